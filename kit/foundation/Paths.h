@@ -1,0 +1,23 @@
+// Places on disk: the user's real home folder, the XDG folders, and the
+// program's resources.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kit {
+
+// The home directory of the current user id from the user database
+// (getpwuid), not $HOME; $HOME only when the database has no entry.
+std::string realHomeDirectory();
+// $XDG_CONFIG_HOME when it is an absolute path, else <real home>/.config.
+std::string xdgConfigHome();
+// The full path of a resource file ("clocks.json", "fonts/X.ttf"): under the
+// install prefix's data folder when the program runs installed, else in the
+// source tree's resources folder. Nothing when the file is in neither.
+std::optional<std::string> resourcePath(const std::string& relative);
+// The folder resources are read from (set by tests to a fixture folder).
+std::string resourceDirectory();
+void setResourceDirectoryOverride(const std::string& folder);
+
+}  // namespace kit

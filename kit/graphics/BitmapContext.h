@@ -1,0 +1,23 @@
+// An offscreen context: a premultiplied 8-bit bitmap of size x scale pixels,
+// with a y-up user space in points (the origin at the bitmap's bottom-left).
+#pragma once
+
+#include "kit/graphics/Context.h"
+
+namespace kit {
+
+class BitmapContext : public Context {
+public:
+    // Pixel size is round(points x scale) on each side; zero or negative sizes
+    // give an empty bitmap that drawing leaves alone. Starts fully transparent.
+    BitmapContext(Size points, double scale = 1.0);
+
+    int pixelWidth() const;
+    int pixelHeight() const;
+    // A snapshot of the pixels so far; later drawing does not change it.
+    Image makeImage() const;
+    // Un-premultiplied colour at device pixel (x, y), y counted from the top row.
+    Color pixel(int x, int y) const;
+};
+
+}  // namespace kit

@@ -1,0 +1,122 @@
+// A drawing context with the semantics the clocks were designed for: user
+// space in points with y up, a graphics state (colours, line style, alpha,
+// clip, transform) saved and restored as a whole, and paths filled or stroked
+// as a unit. Backed by Cairo; faces and renderers never see Cairo itself.
+//
+// Device space is y-up as well (origin at the bottom-left of the surface, one
+// unit per device pixel), so snapping a device y with floor moves a line down,
+// as the design expects.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "kit/geometry/Geometry.h"
+#include "kit/graphics/Color.h"
+#include "kit/graphics/Gradient.h"
+#include "kit/graphics/Image.h"
+#include "kit/graphics/Path.h"
+
+namespace kit {
+
+enum class LineCap { butt, round, square };
+enum class LineJoin { miter, round, bevel };
+enum class InterpolationQuality { none, low, medium, high };
+enum class BlendMode { normal, multiply, screen, overlay, darken, lighten, plusLighter, copy, clear };
+enum class PathDrawingMode { fill, evenOddFill, stroke, fillStroke, evenOddFillStroke };
+
+class Context {
+public:
+    struct Impl;
+    explicit Context(std::unique_ptr<Impl> impl);
+    virtual ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    // Surface size in points and device pixels per point, as set up by the
+    // creator of the context.
+    Size size() const;
+    double scale() const;
+
+    // --- graphics state -------------------------------------------------------
+    void save();
+    void restore();
+
+    void translate(double tx, double ty);
+    void scaleBy(double sx, double sy);
+    void rotate(double radians);  // counter-clockwise for positive angles
+    void concat(const AffineTransform& t);
+    // User space to device space (y-up device pixels).
+    AffineTransform ctm() const;
+
+    void setFillColor(const Color& c);
+    void setStrokeColor(const Color& c);
+    void setLineWidth(double w);
+    void setLineCap(LineCap cap);
+    void setLineJoin(LineJoin join);
+    void setMiterLimit(double limit);
+    // An empty pattern turns dashing off.
+    void setLineDash(double phase, const std::vector<double>& lengths);
+    // Global alpha, multiplied into everything drawn; part of the saved state.
+    void setAlpha(double alpha);
+    double alpha() const;
+    void setShouldAntialias(bool on);
+    void setInterpolationQuality(InterpolationQuality q);
+    void setBlendMode(BlendMode mode);
+
+    // --- the current path -----------------------------------------------------
+    void beginPath();
+    void addPath(const Path& path);
+    void moveTo(Point p);
+    void lineTo(Point p);
+    void addRect(const Rect& r);
+    void addEllipse(const Rect& r);
+    void closePath();
+    // Draws and then clears the current path.
+    void drawPath(PathDrawingMode mode);
+    void fillPath(FillRule rule = FillRule::winding);
+    void strokePath();
+    // Intersects the clip with the current path, then clears it.
+    void clip(FillRule rule = FillRule::winding);
+    void clipToRect(const Rect& r);
+
+    // --- conveniences (leave the current path empty) ---------------------------
+    void fill(const Path& path, FillRule rule = FillRule::winding);
+    void stroke(const Path& path);
+    void fillRect(const Rect& r);
+    void strokeRect(const Rect& r);
+    void fillEllipse(const Rect& r);
+    void strokeEllipse(const Rect& r);
+    // Makes the rect fully transparent, ignoring alpha and blend mode.
+    void clearRect(const Rect& r);
+
+    // --- gradients and images -------------------------------------------------
+    // Both fill the current clip.
+    void drawLinearGradient(const Gradient& g, Point start, Point end,
+                            GradientExtend extend = GradientExtend::none);
+    void drawRadialGradient(const Gradient& g, Point startCenter, double startRadius,
+                            Point endCenter, double endRadius,
+                            GradientExtend extend = GradientExtend::none);
+    // Stretches the image over the rect, its top row at the rect's top.
+    void drawImage(const Image& image, const Rect& r);
+
+    // --- transparency layers --------------------------------------------------
+    // Drawing between begin and end is composited as one group with the alpha
+    // and blend mode in force at begin; `bounds` (user space) limits the group.
+    void beginTransparencyLayer(const Rect& bounds);
+    void beginTransparencyLayer();
+    void endTransparencyLayer();
+
+    // --- conversions ----------------------------------------------------------
+    Point convertToDeviceSpace(Point p) const;
+    Point convertToUserSpace(Point p) const;
+    Rect convertToDeviceSpace(const Rect& r) const;
+    Rect convertToUserSpace(const Rect& r) const;
+
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kit

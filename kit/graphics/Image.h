@@ -1,0 +1,42 @@
+// An immutable bitmap: premultiplied 8-bit RGBA pixels, shared between copies.
+// Images carry no point size; drawing stretches them into a rect.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/graphics/Color.h"
+
+namespace kit {
+
+class Image {
+public:
+    // Pixels in rows from the top, each pixel premultiplied B, G, R, A bytes
+    // in memory order on little-endian machines (Cairo's ARGB32). `stride` is
+    // bytes per row (at least 4 * width).
+    static Image fromPremultipliedBGRA(int width, int height, const std::uint8_t* data, int stride);
+    static std::optional<Image> loadPNG(const std::string& path);
+
+    Image();  // a 0x0 image
+    int width() const;
+    int height() const;
+    bool isEmpty() const { return width() == 0 || height() == 0; }
+
+    // Un-premultiplied colour of the pixel in column x, row y counted from the
+    // top of the bitmap (as stored); transparent outside the image.
+    Color pixel(int x, int y) const;
+    bool savePNG(const std::string& path) const;
+
+    // Opaque handle for kit's own drawing code.
+    struct Impl;
+    const std::shared_ptr<Impl>& impl() const { return impl_; }
+    explicit Image(std::shared_ptr<Impl> impl);
+
+private:
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace kit
