@@ -1,0 +1,344 @@
+#include "faces/TarrowbyFace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tindrel {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// The generator's own turn constant; the line's shape depends on it being this
+// value and not 2 pi.
+constexpr double kTurn = 6.283;
+
+constexpr int kSteps = 1600;  // samples are k / kSteps for k = 0...kSteps
+constexpr int kLoopPoints = 56;
+constexpr double kLoopParamAdvance = 0.007;
+constexpr double kRimRadius = 0.47835;
+constexpr double kWaveDepth = 0.026;
+constexpr double kBumpReach = 3;  // bumps add nothing this many widths away
+
+struct Wave {
+    double f;
+    double a;
+    double p;
+};
+
+struct Bump {
+    double u;
+    double w;
+    double f;
+    double a;
+};
+
+struct Sample {
+    double u;
+    double x;
+    double y;
+};
+
+struct Loop {
+    int i;
+    double rho;
+    double stretch;
+    double over;
+    double dir;
+};
+
+// Draw order is part of the line's identity: every draw below is taken in the
+// order written, and moving one changes every pen.
+std::vector<Wave> drawWaves(TarrowbyFace::Mulberry32& rng) {
+    struct Range {
+        double base;
+        double spread;
+        double amplitude;
+    };
+    static constexpr Range ranges[] = {{2.2, 1.6, 1.0}, {5.5, 3, 0.5}, {11, 5, 0.22}};
+    std::vector<Wave> waves;
+    for (const Range& range : ranges) {
+        const double f = range.base + range.spread * rng.next();
+        const double p = kTurn * rng.next();
+        waves.push_back({f, range.amplitude, p});
+    }
+    return waves;
+}
+
+std::vector<Bump> drawBumps(TarrowbyFace::Mulberry32& rng) {
+    const int count = 2 + static_cast<int>(3 * rng.next());
+    std::vector<Bump> bumps;
+    for (int b = 0; b < count; ++b) {
+        Bump bump{};
+        bump.u = 0.08 + 0.84 * rng.next();
+        bump.w = 0.022 + 0.045 * rng.next();
+        bump.f = 24 + 24 * rng.next();
+        const double magnitude = 0.55 + 0.7 * rng.next();
+        bump.a = rng.next() < 0.5 ? magnitude : -magnitude;
+        bumps.push_back(bump);
+    }
+    return bumps;
+}
+
+std::vector<Loop> drawLoops(TarrowbyFace::Mulberry32& rng) {
+    const int count = 1 + static_cast<int>(3 * rng.next());
+    std::vector<Loop> loops;
+    for (int l = 0; l < count; ++l) {
+        Loop loop{};
+        loop.i = static_cast<int>((0.1 + 0.8 * rng.next()) * kSteps);
+        loop.rho = 0.01 + 0.014 * rng.next();
+        loop.stretch = 1.25 + 0.35 * rng.next();
+        loop.over = 0.35 + 0.5 * rng.next();
+        loop.dir = rng.next() < 0.5 ? 1 : -1;
+        loops.push_back(loop);
+    }
+    std::stable_sort(loops.begin(), loops.end(), [](const Loop& a, const Loop& b) { return a.i < b.i; });
+    return loops;
+}
+
+std::vector<Sample> laySamples(const std::vector<Wave>& waves, const std::vector<Bump>& bumps, int startMin,
+                               int duration) {
+    // A 12-hour dial: 720 minutes are one turn, so a whole-day block goes round twice.
+    const double theta0 = 2 * kPi * static_cast<double>(startMin % 720) / 720 - kPi / 2;
+    const double sweep = 2 * kPi * static_cast<double>(duration) / 720;
+    std::vector<Sample> samples;
+    samples.reserve(kSteps + 1);
+    for (int k = 0; k <= kSteps; ++k) {
+        const double u = static_cast<double>(k) / kSteps;
+        double c = 0;
+        for (const Wave& wave : waves) c += wave.a * std::sin(wave.f * u * kTurn + wave.p);
+        for (const Bump& bump : bumps) {
+            const double d = (u - bump.u) / bump.w;
+            if (std::fabs(d) < kBumpReach)
+                c += bump.a * std::exp(-d * d) * std::sin((u - bump.u) * bump.f * kTurn);
+        }
+        const double r = kRimRadius + kWaveDepth * c;
+        const double theta = theta0 + sweep * u;
+        samples.push_back({u, r * std::cos(theta), r * std::sin(theta)});
+    }
+    return samples;
+}
+
+// An ellipse stretched along the line, starting exactly at sample k and run a
+// little more than once round, after which the line goes on from sample k + 1.
+void appendLoop(TarrowbyFace::Pen& pen, const Loop& loop, const Sample& from, const Sample& next) {
+    const double nx = next.x - from.x;
+    const double ny = next.y - from.y;
+    const double length = std::hypot(nx, ny);
+    const double tx = length > 0 ? nx / length : 1;
+    const double ty = length > 0 ? ny / length : 0;
+    const double normalX = -ty;
+    const double normalY = tx;
+    const double kx = from.x + loop.dir * loop.rho * normalX;
+    const double ky = from.y + loop.dir * loop.rho * normalY;
+    const double a0 = std::atan2(from.y - ky, from.x - kx) - std::atan2(ty, tx);
+    const double span = (kTurn + loop.over) * loop.dir;
+    for (int j = 1; j <= kLoopPoints; ++j) {
+        const double g = static_cast<double>(j) / kLoopPoints;
+        const double alpha = a0 + span * g;
+        const double along = loop.rho * loop.stretch * std::cos(alpha);
+        const double across = loop.rho * std::sin(alpha);
+        pen.points.push_back({kx + along * tx + across * normalX, ky + along * ty + across * normalY});
+        pen.params.push_back(from.u + kLoopParamAdvance * g);
+    }
+}
+
+void appendUtf16(std::u16string& out, char32_t c) {
+    if (c >= 0x10000) {
+        c -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(c));
+    }
+}
+
+// Strict UTF-8 decoding; each malformed sequence becomes one U+FFFD.
+std::u16string utf16FromUtf8(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int extra = 0;
+        char32_t c = 0;
+        char32_t minimum = 0;
+        if (lead < 0x80) {
+            c = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            extra = 1, c = lead & 0x1F, minimum = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            extra = 2, c = lead & 0x0F, minimum = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            extra = 3, c = lead & 0x07, minimum = 0x10000;
+        } else {
+            out.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        std::size_t used = 1;
+        bool valid = true;
+        for (int e = 0; e < extra; ++e, ++used) {
+            if (i + used >= text.size() || (static_cast<unsigned char>(text[i + used]) & 0xC0) != 0x80) {
+                valid = false;
+                break;
+            }
+            c = (c << 6) | (static_cast<unsigned char>(text[i + used]) & 0x3F);
+        }
+        if (valid && (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) valid = false;
+        appendUtf16(out, valid ? c : U'\uFFFD');
+        i += used;
+    }
+    return out;
+}
+
+}  // namespace
+
+double TarrowbyFace::Mulberry32::next() {
+    state_ += 0x6D2B79F5u;
+    std::uint32_t t = state_;
+    t = (t ^ (t >> 15)) * (t | 1u);
+    t = t ^ (t + ((t ^ (t >> 7)) * (t | 61u)));
+    return static_cast<double>(t ^ (t >> 14)) / 4294967296.0;
+}
+
+std::uint32_t TarrowbyFace::fnv1a(std::u16string_view utf16) {
+    std::uint32_t h = 0x811c9dc5u;
+    for (const char16_t c : utf16) {
+        h ^= static_cast<std::uint32_t>(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+std::uint32_t TarrowbyFace::fnv1a(std::string_view utf8) {
+    return fnv1a(std::u16string_view(utf16FromUtf8(utf8)));
+}
+
+TarrowbyFace::Pen TarrowbyFace::generatePen(const std::string& seedKey, int startMin, int duration) {
+    Mulberry32 rng(fnv1a(seedKey));
+    const std::vector<Wave> waves = drawWaves(rng);
+    const std::vector<Bump> bumps = drawBumps(rng);
+    const std::vector<Sample> samples = laySamples(waves, bumps, startMin, duration);
+    const std::vector<Loop> loops = drawLoops(rng);
+
+    Pen pen;
+    const std::size_t capacity = samples.size() + kLoopPoints * loops.size();
+    pen.points.reserve(capacity);
+    pen.params.reserve(capacity);
+    auto loop = loops.begin();
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        pen.points.push_back({samples[k].x, samples[k].y});
+        pen.params.push_back(samples[k].u);
+        for (; loop != loops.end() && static_cast<std::size_t>(loop->i) == k; ++loop) {
+            if (k + 1 < samples.size()) appendLoop(pen, *loop, samples[k], samples[k + 1]);
+        }
+    }
+    return pen;
+}
+
+TarrowbyFace::PenWithLengths TarrowbyFace::generatePenWithLengths(const std::string& seedKey, int startMin,
+                                                                  int duration) {
+    PenWithLengths result{generatePen(seedKey, startMin, duration), {}};
+    const std::vector<Pen::Point>& points = result.pen.points;
+    std::vector<double>& lengths = result.lengths;
+    lengths.reserve(points.size());
+    for (std::size_t j = 0; j < points.size(); ++j) {
+        const double step =
+            j == 0 ? 0 : std::hypot(points[j].x - points[j - 1].x, points[j].y - points[j - 1].y);
+        lengths.push_back(j == 0 ? 0 : lengths.back() + step);
+    }
+    const double total = lengths.empty() ? 0 : lengths.back();
+    if (total > 0) {
+        for (double& length : lengths) length /= total;
+    }
+    return result;
+}
+
+std::optional<std::size_t> TarrowbyFace::lastPoint(double u, const std::vector<double>& params) {
+    const std::size_t n = params.size();
+    if (n < 2 || u <= params[0]) return std::nullopt;
+    if (u >= params[n - 1]) return n - 1;
+    if (n == 2) return std::nullopt;
+    std::size_t lo = 0;
+    std::size_t hi = n - 1;
+    while (lo + 1 < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (u >= params[mid]) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    if (lo >= 1) return lo;
+    return std::nullopt;
+}
+
+const TarrowbyFace::Pen& TarrowbyFace::pen(const std::string& dayKey) {
+    const int start = ((block.startMin % 1440) + 1440) % 1440;
+    const int end = ((block.endMin % 1440) + 1440) % 1440;
+    int duration = end - start;
+    if (duration < 0) duration += 1440;
+    if (duration == 0) duration = 1440;
+    std::string key = dayKey + " " + std::to_string(start) + " " + std::to_string(duration);
+    if (!penCache_ || penCache_->key != key) {
+        penCache_ = CachedPen{std::move(key), generatePen(dayKey, start, duration)};
+    }
+    return penCache_->line;
+}
+
+namespace {
+
+constexpr double kEaseX1 = 0.22;
+constexpr double kEaseX2 = 0.36;
+
+double easeX(double t) {
+    const double s = 1 - t;
+    return 3 * s * s * t * kEaseX1 + 3 * s * t * t * kEaseX2 + t * t * t;
+}
+
+// Both inner control points sit at y = 1.
+double easeY(double t) {
+    const double s = 1 - t;
+    return 3 * s * s * t + 3 * s * t * t + t * t * t;
+}
+
+}  // namespace
+
+double TarrowbyFace::Ease::solveT(double x) {
+    constexpr double tolerance = 1e-6;
+    double t = x;
+    for (int round = 0; round < 8; ++round) {
+        const double error = easeX(t) - x;
+        if (std::fabs(error) < tolerance) return t;
+        const double s = 1 - t;
+        // dx/dt, with the control-point differences 0.22, 0.14 and 0.64.
+        const double slope = 3 * s * s * 0.22 + 6 * s * t * 0.14 + 3 * t * t * 0.64;
+        if (std::fabs(slope) < tolerance) break;
+        t -= error / slope;
+    }
+    double lo = 0;
+    double hi = 1;
+    t = x;
+    while (lo < hi) {
+        const double current = easeX(t);
+        if (std::fabs(current - x) < tolerance) break;
+        if (x > current) {
+            lo = t;
+        } else {
+            hi = t;
+        }
+        const double mid = (lo + hi) / 2;
+        if (std::fabs(mid - t) < 1e-9) break;
+        t = mid;
+    }
+    return t;
+}
+
+double TarrowbyFace::Ease::value(double x) {
+    if (!(x > 0)) return 0;
+    if (x >= 1) return 1;
+    return easeY(solveT(x));
+}
+
+}  // namespace tindrel
