@@ -8,14 +8,31 @@
 
 namespace kit {
 
+namespace detail {
+struct NotificationCenterState;
+}
+
 class NotificationCenter {
 public:
     using Token = std::shared_ptr<void>;
     static NotificationCenter& shared();
 
-    // The observer runs until the returned token is destroyed.
+    // A private center (tests, or a component that wants its own channel).
+    NotificationCenter();
+    ~NotificationCenter();
+    NotificationCenter(const NotificationCenter&) = delete;
+    NotificationCenter& operator=(const NotificationCenter&) = delete;
+
+    // The observer runs until the returned token is destroyed. A token may
+    // outlive its center; dropping it then does nothing.
     [[nodiscard]] Token observe(const std::string& name, std::function<void()> handler);
+    // Calls the observers registered when the post starts, in the order they
+    // registered. One that is removed by an earlier handler of the same post
+    // is not called; one added during the post first hears the next post.
     void post(const std::string& name);
+
+private:
+    std::shared_ptr<detail::NotificationCenterState> state_;
 };
 
 // Posted when the user's locale or its time settings change.

@@ -1,1 +1,122 @@
-// Being written.
+#include "kit/foundation/Paths.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+std::string passwdHome() {
+    long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 1024);
+    for (;;) {
+        passwd entry{};
+        passwd* found = nullptr;
+        const int error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < (1u << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || found == nullptr || found->pw_dir == nullptr) return {};
+        return found->pw_dir;
+    }
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string dirName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// <prefix>/bin/<program> reads its data from <prefix>/<datadir>/tindrel.
+std::string installedResourceFolder() {
+    char exe[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (length <= 0) return {};
+    const std::string prefix = dirName(dirName(std::string(exe, static_cast<size_t>(length))));
+    const std::string installDir = TINDREL_RESOURCE_INSTALL_DIR;
+    const std::string candidate =
+        !installDir.empty() && installDir.front() == '/' ? installDir : prefix + "/" + installDir;
+    return isFolder(candidate) ? candidate : std::string();
+}
+
+// A relative path that stays inside its folder: not absolute, no "..".
+bool staysInside(const std::string& relative) {
+    if (relative.empty() || relative.front() == '/') return false;
+    if (relative.find('\0') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos) end = relative.size();
+        if (relative.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::mutex resourceMutex;
+std::string resourceOverride;
+
+}  // namespace
+
+std::string realHomeDirectory() {
+    std::string home = passwdHome();
+    if (!home.empty()) return home;
+    const char* env = std::getenv("HOME");
+    if (env != nullptr && env[0] != '\0') return env;
+    return "/";
+}
+
+std::string xdgConfigHome() {
+    const char* env = std::getenv("XDG_CONFIG_HOME");
+    // The XDG rules ignore a relative value.
+    if (env != nullptr && env[0] == '/') return env;
+    std::string home = realHomeDirectory();
+    if (home.back() != '/') home += '/';
+    return home + ".config";
+}
+
+std::string resourceDirectory() {
+    {
+        std::lock_guard lock(resourceMutex);
+        if (!resourceOverride.empty()) return resourceOverride;
+    }
+    // The executable does not move while it runs.
+    static const std::string folder = [] {
+        std::string installed = installedResourceFolder();
+        return installed.empty() ? std::string(TINDREL_SOURCE_RESOURCE_DIR) : installed;
+    }();
+    return folder;
+}
+
+void setResourceDirectoryOverride(const std::string& folder) {
+    std::lock_guard lock(resourceMutex);
+    resourceOverride = folder;
+}
+
+std::optional<std::string> resourcePath(const std::string& relative) {
+    if (!staysInside(relative)) return std::nullopt;
+    std::string path = resourceDirectory();
+    if (path.empty()) return std::nullopt;
+    if (path.back() != '/') path += '/';
+    path += relative;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return path;
+}
+
+}  // namespace kit

@@ -14,10 +14,13 @@ std::string realHomeDirectory();
 std::string xdgConfigHome();
 // The full path of a resource file ("clocks.json", "fonts/X.ttf"): under the
 // install prefix's data folder when the program runs installed, else in the
-// source tree's resources folder. Nothing when the file is in neither.
+// source tree's resources folder. Nothing when the file is not there, and for
+// a path that would leave the folder (absolute, or with a ".." part).
 std::optional<std::string> resourcePath(const std::string& relative);
-// The folder resources are read from (set by tests to a fixture folder).
+// The folder resources are read from.
 std::string resourceDirectory();
+// Tests point resources at a fixture folder; an empty folder restores the
+// normal lookup.
 void setResourceDirectoryOverride(const std::string& folder);
 
 }  // namespace kit

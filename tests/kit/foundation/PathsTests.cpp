@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include "ScopedEnv.h"
+#include "TemporaryFolder.h"
+#include "kit/foundation/Files.h"
+#include "kit/foundation/Paths.h"
+
+namespace kit {
+namespace {
+
+using test::ScopedEnv;
+using test::TemporaryFolder;
+
+TEST(Paths, RealHomeComesFromTheUserDatabaseNotHome) {
+    const passwd* entry = getpwuid(getuid());
+    ASSERT_NE(entry, nullptr);
+    ScopedEnv home("HOME", "/somewhere/else");
+    EXPECT_EQ(realHomeDirectory(), entry->pw_dir);
+}
+
+TEST(Paths, XdgConfigHomeAcceptsOnlyAbsolutePaths) {
+    const std::string home = realHomeDirectory();
+    const std::string fallback = home == "/" ? "/.config" : home + "/.config";
+    struct Case {
+        std::optional<std::string> value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/data/config", "/data/config"},
+        {"relative/config", fallback},
+        {"", fallback},
+        {std::nullopt, fallback},
+    };
+    ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+    for (const auto& c : cases) {
+        xdg.set(c.value);
+        EXPECT_EQ(xdgConfigHome(), c.expected) << c.value.value_or("(unset)");
+    }
+}
+
+TEST(Paths, ResourcePathStaysInsideTheResourceFolder) {
+    TemporaryFolder folder;
+    ASSERT_TRUE(writeFileAtomically(folder / "clocks.json", "{}"));
+    ASSERT_TRUE(createDirectories(folder / "fonts"));
+    ASSERT_TRUE(writeFileAtomically(folder / "fonts/Face.ttf", "x"));
+    ASSERT_TRUE(writeFileAtomically(folder.path() + "-outside", "x"));
+    setResourceDirectoryOverride(folder.path());
+
+    struct Case {
+        std::string relative;
+        bool found;
+    };
+    const Case cases[] = {
+        {"clocks.json", true},
+        {"fonts/Face.ttf", true},
+        {"./clocks.json", true},
+        {"missing.json", false},
+        {"", false},
+        {"../x", false},
+        {"fonts/../clocks.json", false},
+        {"/etc/passwd", false},
+        {"../" + folder.path().substr(folder.path().rfind('/') + 1) + "-outside", false},
+        {std::string("clocks.json\0/../x", 17), false},
+    };
+    for (const auto& c : cases) {
+        const auto path = resourcePath(c.relative);
+        EXPECT_EQ(path.has_value(), c.found) << c.relative;
+    }
+    EXPECT_EQ(resourcePath("fonts/Face.ttf"), folder / "fonts/Face.ttf");
+
+    setResourceDirectoryOverride("");
+    unlink((folder.path() + "-outside").c_str());
+    // Run from the build tree, resources come from the source tree.
+    const std::string normal = resourceDirectory();
+    EXPECT_EQ(normal.substr(normal.rfind('/')), "/resources");
+}
+
+}  // namespace
+}  // namespace kit
