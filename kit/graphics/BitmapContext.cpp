@@ -1,1 +1,68 @@
-// Being written.
+#include "kit/graphics/BitmapContext.h"
+
+#include <cmath>
+
+#include "kit/graphics/ContextImpl.h"
+#include "kit/graphics/ImageImpl.h"
+
+namespace kit {
+
+namespace {
+
+int pixelsFor(double points, double scale) {
+    const double n = std::round(points * scale);
+    // Cairo's own limit on image surface sides.
+    return n >= 1 && n <= 32767 ? static_cast<int>(n) : 0;
+}
+
+std::unique_ptr<Context::Impl> makeBitmapImpl(Size points, double scale) {
+    if (!std::isfinite(scale) || scale <= 0) {
+        scale = 1;
+        points = {};
+    }
+    // Sizes that give no pixels are reported as zero.
+    if (!(points.width > 0) || !std::isfinite(points.width)) points.width = 0;
+    if (!(points.height > 0) || !std::isfinite(points.height)) points.height = 0;
+    const int w = pixelsFor(points.width, scale);
+    const int h = pixelsFor(points.height, scale);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        // Out of memory: an empty bitmap instead of a failed one.
+        cairo_surface_destroy(surface);
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+    }
+    cairo_t* cr = cairo_create(surface);
+    auto impl =
+        std::make_unique<Context::Impl>(cr, surface, points, scale, cairo_image_surface_get_height(surface));
+    cairo_destroy(cr);
+    return impl;
+}
+
+}  // namespace
+
+BitmapContext::BitmapContext(Size points, double scale) : Context(makeBitmapImpl(points, scale)) {}
+
+int BitmapContext::pixelWidth() const {
+    return cairo_image_surface_get_width(impl().surface);
+}
+
+int BitmapContext::pixelHeight() const {
+    return cairo_image_surface_get_height(impl().surface);
+}
+
+Image BitmapContext::makeImage() const {
+    cairo_surface_t* surface = impl().surface;
+    cairo_surface_flush(surface);
+    return Image::fromPremultipliedBGRA(pixelWidth(), pixelHeight(), cairo_image_surface_get_data(surface),
+                                        cairo_image_surface_get_stride(surface));
+}
+
+Color BitmapContext::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return Color::clear();
+    cairo_surface_t* surface = impl().surface;
+    cairo_surface_flush(surface);
+    return colorOfARGB32(cairo_image_surface_get_data(surface) +
+                         size_t(y) * cairo_image_surface_get_stride(surface) + size_t(x) * 4);
+}
+
+}  // namespace kit

@@ -1,1 +1,807 @@
-// Being written.
+#include "kit/graphics/Context.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/graphics/CairoContext.h"
+#include "kit/graphics/ContextImpl.h"
+#include "kit/graphics/ImageImpl.h"
+
+namespace kit {
+
+namespace {
+
+bool finite(double v) {
+    return std::isfinite(v);
+}
+bool finite(Point p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+bool finite(const Rect& r) {
+    return finite(r.origin) && finite(r.size.width) && finite(r.size.height);
+}
+
+cairo_matrix_t toCairo(const AffineTransform& t) {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    return m;
+}
+
+AffineTransform fromCairo(const cairo_matrix_t& m) {
+    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+double unit(double v) {
+    return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0);
+}
+Color sanitized(const Color& c) {
+    return {unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha)};
+}
+
+cairo_operator_t operatorFor(BlendMode mode) {
+    switch (mode) {
+        case BlendMode::normal:
+            return CAIRO_OPERATOR_OVER;
+        case BlendMode::multiply:
+            return CAIRO_OPERATOR_MULTIPLY;
+        case BlendMode::screen:
+            return CAIRO_OPERATOR_SCREEN;
+        case BlendMode::overlay:
+            return CAIRO_OPERATOR_OVERLAY;
+        case BlendMode::darken:
+            return CAIRO_OPERATOR_DARKEN;
+        case BlendMode::lighten:
+            return CAIRO_OPERATOR_LIGHTEN;
+        case BlendMode::plusLighter:
+            return CAIRO_OPERATOR_ADD;
+        case BlendMode::copy:
+            return CAIRO_OPERATOR_SOURCE;
+        case BlendMode::clear:
+            return CAIRO_OPERATOR_CLEAR;
+    }
+    return CAIRO_OPERATOR_OVER;
+}
+
+cairo_fill_rule_t fillRuleFor(FillRule rule) {
+    return rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
+}
+
+cairo_filter_t filterFor(InterpolationQuality q) {
+    switch (q) {
+        case InterpolationQuality::none:
+            return CAIRO_FILTER_NEAREST;
+        case InterpolationQuality::low:
+            return CAIRO_FILTER_BILINEAR;
+        case InterpolationQuality::medium:
+        case InterpolationQuality::high:
+            return CAIRO_FILTER_GOOD;
+    }
+    return CAIRO_FILTER_GOOD;
+}
+
+// Appends `path` to Cairo's current path. Stops and reports false at the first
+// point that is not finite (Cairo would turn it into garbage geometry).
+bool emitPath(cairo_t* cr, const Path& path) {
+    Point current, start;
+    for (const PathElement& e : path.elements()) {
+        for (int i = 0; i < e.pointCount(); ++i)
+            if (!finite(e.points[i])) return false;
+        switch (e.type) {
+            case PathElement::Type::moveTo:
+                current = start = e.points[0];
+                cairo_move_to(cr, current.x, current.y);
+                break;
+            case PathElement::Type::lineTo:
+                current = e.points[0];
+                cairo_line_to(cr, current.x, current.y);
+                break;
+            case PathElement::Type::quadTo: {
+                // The same curve as a cubic: control points two thirds of the way
+                // from each end to the quadratic's control point.
+                const Point c = e.points[0], end = e.points[1];
+                cairo_curve_to(cr, current.x + 2.0 / 3.0 * (c.x - current.x),
+                               current.y + 2.0 / 3.0 * (c.y - current.y), end.x + 2.0 / 3.0 * (c.x - end.x),
+                               end.y + 2.0 / 3.0 * (c.y - end.y), end.x, end.y);
+                current = end;
+                break;
+            }
+            case PathElement::Type::curveTo:
+                cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
+                               e.points[2].y);
+                current = e.points[2];
+                break;
+            case PathElement::Type::close:
+                cairo_close_path(cr);
+                current = start;
+                break;
+        }
+    }
+    return true;
+}
+
+// Clip, image and clear operations build throwaway Cairo paths; the design's
+// current path survives them, so a non-empty one is set aside and put back.
+class CurrentPathKeeper {
+public:
+    explicit CurrentPathKeeper(cairo_t* cr) : cr_(cr) {
+        if (cairo_has_current_point(cr_)) saved_ = cairo_copy_path(cr_);
+        cairo_new_path(cr_);
+    }
+    ~CurrentPathKeeper() {
+        cairo_new_path(cr_);
+        if (saved_) {
+            cairo_append_path(cr_, saved_);
+            cairo_path_destroy(saved_);
+        }
+    }
+    CurrentPathKeeper(const CurrentPathKeeper&) = delete;
+    CurrentPathKeeper& operator=(const CurrentPathKeeper&) = delete;
+
+private:
+    cairo_t* cr_;
+    cairo_path_t* saved_ = nullptr;
+};
+
+// How far along a gradient's parameter the ramp has to run, from the circle
+// (c, r) moving by (dc, dr) per unit, before it covers or leaves `box`.
+// Linear gradients are the special case handled by projection instead.
+double radialReach(Point c, double r, Point dc, double dr, const Rect& box) {
+    if (dr < 0) return r / -dr;  // the circle shrinks to nothing there
+    double far = 0;
+    for (Point p : {Point{box.minX(), box.minY()}, Point{box.maxX(), box.minY()},
+                    Point{box.minX(), box.maxY()}, Point{box.maxX(), box.maxY()}})
+        far = std::max(far, std::hypot(p.x - c.x, p.y - c.y));
+    const double move = std::hypot(dc.x, dc.y);
+    const double growth = dr - move;
+    // Enough to swallow the box when the circles grow faster than they move;
+    // otherwise far enough that the cone has left the box behind.
+    const double speed = std::max(move, dr);
+    if (!(speed > 0)) return 0;
+    double t = growth > 1e-9 * speed ? (far - r) / growth : 2 * (far + r) / speed;
+    // A ramp thousands of times longer than needed only costs precision.
+    const double limit = 1e4;
+    return std::clamp(t, 0.0, limit);
+}
+
+}  // namespace
+
+// --- Impl --------------------------------------------------------------------
+
+Context::Impl::Impl(cairo_t* c, cairo_surface_t* s, Size sz, double sc, double pixelHeight)
+    : cr(cairo_reference(c)), surface(s), size(sz), scale(sc) {
+    cairo_save(cr);
+    cairo_matrix_t initial;
+    cairo_get_matrix(cr, &initial);
+    deviceToCairo = AffineTransform{1, 0, 0, -1, 0, pixelHeight}.concat(fromCairo(initial));
+
+    cairo_new_path(cr);
+    cairo_set_line_width(cr, 1);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr, 10);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+
+    state.ctm = AffineTransform::scaling(scale, scale);
+    applyCTM();
+}
+
+Context::Impl::~Impl() {
+    // Hand the Cairo context back as it came (the Context has already closed
+    // any open transparency layers).
+    for (size_t i = 0; i < stack.size(); ++i) cairo_restore(cr);
+    cairo_new_path(cr);
+    cairo_restore(cr);
+    cairo_destroy(cr);
+    if (surface) cairo_surface_destroy(surface);
+}
+
+void Context::Impl::applyCTM() {
+    const AffineTransform m = state.ctm.concat(deviceToCairo);
+    // Cairo accepts exactly what has a finite, non-zero determinant computed
+    // this way; anything else would put the context in an error state.
+    if (!state.ctm.isInvertible() || !m.isInvertible()) {
+        state.singular = true;
+        return;
+    }
+    state.singular = false;
+    const cairo_matrix_t cm = toCairo(m);
+    cairo_set_matrix(cr, &cm);
+}
+
+// --- Context -----------------------------------------------------------------
+
+Context::Context(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Context::~Context() {
+    while (!impl_->layers.empty()) endTransparencyLayer();
+}
+
+Size Context::size() const {
+    return impl_->size;
+}
+double Context::scale() const {
+    return impl_->scale;
+}
+
+void Context::save() {
+    impl_->stack.push_back(impl_->state);
+    cairo_save(impl_->cr);
+}
+
+void Context::restore() {
+    Impl& d = *impl_;
+    const size_t floor = d.layers.empty() ? 0 : d.layers.back().depth;
+    if (d.stack.size() <= floor) return;
+    d.state = d.stack.back();
+    d.stack.pop_back();
+    cairo_restore(d.cr);
+}
+
+void Context::translate(double tx, double ty) {
+    impl_->state.ctm = impl_->state.ctm.translated(tx, ty);
+    impl_->applyCTM();
+}
+
+void Context::scaleBy(double sx, double sy) {
+    impl_->state.ctm = impl_->state.ctm.scaled(sx, sy);
+    impl_->applyCTM();
+}
+
+void Context::rotate(double radians) {
+    impl_->state.ctm = impl_->state.ctm.rotated(radians);
+    impl_->applyCTM();
+}
+
+void Context::concat(const AffineTransform& t) {
+    impl_->state.ctm = t.concat(impl_->state.ctm);
+    impl_->applyCTM();
+}
+
+AffineTransform Context::ctm() const {
+    return impl_->state.ctm;
+}
+bool Context::isCTMSingular() const {
+    return impl_->state.singular;
+}
+
+void Context::setFillColor(const Color& c) {
+    impl_->state.fill = sanitized(c);
+}
+void Context::setStrokeColor(const Color& c) {
+    impl_->state.stroke = sanitized(c);
+}
+Color Context::fillColor() const {
+    return impl_->state.fill;
+}
+Color Context::strokeColor() const {
+    return impl_->state.stroke;
+}
+
+void Context::setLineWidth(double w) {
+    if (!finite(w)) return;
+    w = std::max(w, 0.0);
+    impl_->state.lineWidth = w;
+    cairo_set_line_width(impl_->cr, w);
+}
+
+double Context::lineWidth() const {
+    return impl_->state.lineWidth;
+}
+
+void Context::setLineCap(LineCap cap) {
+    cairo_set_line_cap(impl_->cr, cap == LineCap::round    ? CAIRO_LINE_CAP_ROUND
+                                  : cap == LineCap::square ? CAIRO_LINE_CAP_SQUARE
+                                                           : CAIRO_LINE_CAP_BUTT);
+}
+
+void Context::setLineJoin(LineJoin join) {
+    cairo_set_line_join(impl_->cr, join == LineJoin::round   ? CAIRO_LINE_JOIN_ROUND
+                                   : join == LineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                             : CAIRO_LINE_JOIN_MITER);
+}
+
+void Context::setMiterLimit(double limit) {
+    if (!finite(limit)) return;
+    cairo_set_miter_limit(impl_->cr, limit);
+}
+
+void Context::setLineDash(double phase, const std::vector<double>& lengths) {
+    // Cairo rejects negative or all-zero patterns by failing the whole
+    // context, so those turn dashing off instead.
+    bool usable = !lengths.empty() && finite(phase);
+    bool anyLength = false;
+    for (double v : lengths) {
+        if (!finite(v) || v < 0) usable = false;
+        if (v > 0) anyLength = true;
+    }
+    if (!usable || !anyLength) {
+        cairo_set_dash(impl_->cr, nullptr, 0, 0);
+        return;
+    }
+    cairo_set_dash(impl_->cr, lengths.data(), static_cast<int>(lengths.size()), phase);
+}
+
+void Context::setAlpha(double alpha) {
+    if (std::isnan(alpha)) return;
+    impl_->state.alpha = std::clamp(alpha, 0.0, 1.0);
+}
+
+double Context::alpha() const {
+    return impl_->state.alpha;
+}
+
+void Context::setShouldAntialias(bool on) {
+    impl_->state.antialias = on;
+    cairo_set_antialias(impl_->cr, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+void Context::setInterpolationQuality(InterpolationQuality q) {
+    impl_->state.interpolation = q;
+}
+InterpolationQuality Context::interpolationQuality() const {
+    return impl_->state.interpolation;
+}
+
+void Context::setBlendMode(BlendMode mode) {
+    impl_->state.blend = mode;
+    cairo_set_operator(impl_->cr, operatorFor(mode));
+}
+
+BlendMode Context::blendMode() const {
+    return impl_->state.blend;
+}
+
+// --- drawing helpers -----------------------------------------------------------
+
+namespace {
+
+// Whether anything drawn now could change a pixel: not under a singular CTM,
+// and not at zero alpha unless the operator writes even a clear source.
+bool drawable(const GraphicsState& s) {
+    if (s.singular) return false;
+    return s.alpha > 0 || s.blend == BlendMode::copy || s.blend == BlendMode::clear;
+}
+
+void setSource(cairo_t* cr, const Color& c, double alpha) {
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * alpha);
+}
+
+void fillCurrent(Context::Impl& d, FillRule rule, bool preserve) {
+    cairo_set_fill_rule(d.cr, fillRuleFor(rule));
+    setSource(d.cr, d.state.fill, d.state.alpha);
+    if (preserve)
+        cairo_fill_preserve(d.cr);
+    else
+        cairo_fill(d.cr);
+}
+
+void strokeCurrent(Context::Impl& d) {
+    setSource(d.cr, d.state.stroke, d.state.alpha);
+    cairo_stroke(d.cr);
+}
+
+// Leaves Cairo's current path holding just `path` and reports whether it can
+// be drawn.
+bool loadPath(Context::Impl& d, const Path& path) {
+    cairo_new_path(d.cr);
+    d.pathUnusable = false;
+    if (!drawable(d.state) || path.isEmpty()) return false;
+    if (!emitPath(d.cr, path)) {
+        cairo_new_path(d.cr);
+        return false;
+    }
+    return true;
+}
+
+bool loadRect(Context::Impl& d, const Rect& r) {
+    cairo_new_path(d.cr);
+    d.pathUnusable = false;
+    if (!drawable(d.state) || r.isEmpty() || !finite(r)) return false;
+    const Rect s = r.standardized();
+    cairo_rectangle(d.cr, s.minX(), s.minY(), s.width(), s.height());
+    return true;
+}
+
+// Intersects the clip with nothing: what a clip to a collapsed path does.
+void clipToNothing(cairo_t* cr) {
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, 0, 0, 0);
+    cairo_clip(cr);
+}
+
+}  // namespace
+
+// --- the current path -------------------------------------------------------
+
+void Context::beginPath() {
+    cairo_new_path(impl_->cr);
+    impl_->pathUnusable = false;
+}
+
+void Context::addPath(const Path& path) {
+    Impl& d = *impl_;
+    if (path.isEmpty() || d.pathUnusable) return;
+    if (d.state.singular || !emitPath(d.cr, path)) d.pathUnusable = true;
+}
+
+void Context::moveTo(Point p) {
+    Impl& d = *impl_;
+    if (d.state.singular || !finite(p)) d.pathUnusable = true;
+    if (d.pathUnusable) return;
+    cairo_move_to(d.cr, p.x, p.y);
+}
+
+void Context::lineTo(Point p) {
+    Impl& d = *impl_;
+    if (d.state.singular || !finite(p)) d.pathUnusable = true;
+    if (d.pathUnusable) return;
+    cairo_line_to(d.cr, p.x, p.y);
+}
+
+void Context::addRect(const Rect& r) {
+    Impl& d = *impl_;
+    if (r.isNull()) return;
+    if (d.state.singular || !finite(r)) d.pathUnusable = true;
+    if (d.pathUnusable) return;
+    const Rect s = r.standardized();
+    cairo_rectangle(d.cr, s.minX(), s.minY(), s.width(), s.height());
+}
+
+void Context::addEllipse(const Rect& r) {
+    if (r.isNull()) return;
+    if (!finite(r)) {
+        impl_->pathUnusable = true;
+        return;
+    }
+    addPath(Path::ellipse(r));
+}
+
+void Context::closePath() {
+    if (!impl_->pathUnusable) cairo_close_path(impl_->cr);
+}
+
+void Context::drawPath(PathDrawingMode mode) {
+    Impl& d = *impl_;
+    if (d.pathUnusable || !drawable(d.state)) {
+        beginPath();
+        return;
+    }
+    switch (mode) {
+        case PathDrawingMode::fill:
+            fillCurrent(d, FillRule::winding, false);
+            break;
+        case PathDrawingMode::evenOddFill:
+            fillCurrent(d, FillRule::evenOdd, false);
+            break;
+        case PathDrawingMode::stroke:
+            strokeCurrent(d);
+            break;
+        case PathDrawingMode::fillStroke:
+            fillCurrent(d, FillRule::winding, true);
+            strokeCurrent(d);
+            break;
+        case PathDrawingMode::evenOddFillStroke:
+            fillCurrent(d, FillRule::evenOdd, true);
+            strokeCurrent(d);
+            break;
+    }
+    beginPath();
+}
+
+void Context::fillPath(FillRule rule) {
+    drawPath(rule == FillRule::evenOdd ? PathDrawingMode::evenOddFill : PathDrawingMode::fill);
+}
+
+void Context::strokePath() {
+    drawPath(PathDrawingMode::stroke);
+}
+
+void Context::clip(FillRule rule) {
+    Impl& d = *impl_;
+    if (d.pathUnusable || d.state.singular) {
+        clipToNothing(d.cr);
+    } else {
+        cairo_set_fill_rule(d.cr, fillRuleFor(rule));
+        cairo_clip(d.cr);
+    }
+    beginPath();
+}
+
+void Context::clipToRect(const Rect& r) {
+    Impl& d = *impl_;
+    CurrentPathKeeper keep(d.cr);
+    if (d.state.singular || r.isEmpty() || !finite(r)) {
+        clipToNothing(d.cr);
+        return;
+    }
+    const Rect s = r.standardized();
+    cairo_rectangle(d.cr, s.minX(), s.minY(), s.width(), s.height());
+    cairo_clip(d.cr);
+}
+
+// --- conveniences ------------------------------------------------------------
+
+void Context::fill(const Path& path, FillRule rule) {
+    if (loadPath(*impl_, path)) fillCurrent(*impl_, rule, false);
+    cairo_new_path(impl_->cr);
+}
+
+void Context::stroke(const Path& path) {
+    if (loadPath(*impl_, path)) strokeCurrent(*impl_);
+    cairo_new_path(impl_->cr);
+}
+
+void Context::fillRect(const Rect& r) {
+    if (loadRect(*impl_, r)) fillCurrent(*impl_, FillRule::winding, false);
+    cairo_new_path(impl_->cr);
+}
+
+void Context::strokeRect(const Rect& r) {
+    if (loadRect(*impl_, r)) strokeCurrent(*impl_);
+    cairo_new_path(impl_->cr);
+}
+
+void Context::fillEllipse(const Rect& r) {
+    if (r.isEmpty() || !finite(r)) {
+        beginPath();
+        return;
+    }
+    fill(Path::ellipse(r));
+}
+
+void Context::strokeEllipse(const Rect& r) {
+    if (r.isNull() || !finite(r)) {
+        beginPath();
+        return;
+    }
+    stroke(Path::ellipse(r));
+}
+
+void Context::clearRect(const Rect& r) {
+    Impl& d = *impl_;
+    if (d.state.singular || r.isEmpty() || !finite(r)) return;
+    CurrentPathKeeper keep(d.cr);
+    const Rect s = r.standardized();
+    cairo_save(d.cr);
+    cairo_set_operator(d.cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(d.cr, s.minX(), s.minY(), s.width(), s.height());
+    cairo_fill(d.cr);
+    cairo_restore(d.cr);
+}
+
+// --- gradients and images ------------------------------------------------------
+
+namespace {
+
+// Adds the gradient's stops to `pattern` for a ramp stretched so that the
+// original 0...1 runs over [t0, t1] of the new one (t0 <= 0, t1 >= 1), the end
+// colours held over the added stretch. Returns false when there are no usable
+// stops.
+bool addStops(cairo_pattern_t* pattern, const Gradient& g, double alpha, double t0, double t1) {
+    const double span = t1 - t0;
+    double firstLocation = INFINITY, lastLocation = -INFINITY;
+    const Gradient::Stop* first = nullptr;
+    const Gradient::Stop* last = nullptr;
+    for (const Gradient::Stop& s : g.stops) {
+        if (std::isnan(s.location)) continue;
+        const double at = std::clamp(s.location, 0.0, 1.0);
+        const Color c = sanitized(s.color);
+        cairo_pattern_add_color_stop_rgba(pattern, (at - t0) / span, c.red, c.green, c.blue, c.alpha * alpha);
+        if (at < firstLocation) firstLocation = at, first = &s;
+        if (at >= lastLocation) lastLocation = at, last = &s;
+    }
+    if (!first) return false;
+    if (t0 < 0) {
+        const Color c = sanitized(first->color);
+        cairo_pattern_add_color_stop_rgba(pattern, 0, c.red, c.green, c.blue, c.alpha * alpha);
+    }
+    if (t1 > 1) {
+        const Color c = sanitized(last->color);
+        cairo_pattern_add_color_stop_rgba(pattern, 1, c.red, c.green, c.blue, c.alpha * alpha);
+    }
+    return true;
+}
+
+// Cairo extends a gradient on both sides or on neither. For one side only the
+// ramp is lengthened over the clip on that side and drawn unextended.
+cairo_extend_t extendFor(GradientExtend extend) {
+    return extend == GradientExtend::both ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE;
+}
+bool extendsBefore(GradientExtend e) {
+    return e == GradientExtend::beforeStart;
+}
+bool extendsAfter(GradientExtend e) {
+    return e == GradientExtend::afterEnd;
+}
+
+Rect clipExtents(cairo_t* cr) {
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+void paintPattern(cairo_t* cr, cairo_pattern_t* pattern) {
+    cairo_set_source(cr, pattern);
+    cairo_paint(cr);
+    cairo_pattern_destroy(pattern);
+}
+
+}  // namespace
+
+void Context::drawLinearGradient(const Gradient& g, Point start, Point end, GradientExtend extend) {
+    Impl& d = *impl_;
+    if (!drawable(d.state) || g.stops.empty() || !finite(start) || !finite(end) || start == end) return;
+
+    double t0 = 0, t1 = 1;
+    if (extendsBefore(extend) || extendsAfter(extend)) {
+        const Rect box = clipExtents(d.cr);
+        if (box.isEmpty()) return;
+        const double dx = end.x - start.x, dy = end.y - start.y, len2 = dx * dx + dy * dy;
+        double lo = INFINITY, hi = -INFINITY;
+        for (Point p : {Point{box.minX(), box.minY()}, Point{box.maxX(), box.minY()},
+                        Point{box.minX(), box.maxY()}, Point{box.maxX(), box.maxY()}}) {
+            const double t = ((p.x - start.x) * dx + (p.y - start.y) * dy) / len2;
+            lo = std::min(lo, t);
+            hi = std::max(hi, t);
+        }
+        if (extendsBefore(extend)) t0 = std::min(0.0, lo);
+        if (extendsAfter(extend)) t1 = std::max(1.0, hi);
+        if (!finite(t0) || !finite(t1)) return;
+    }
+    const Point s{start.x + (end.x - start.x) * t0, start.y + (end.y - start.y) * t0};
+    const Point e{start.x + (end.x - start.x) * t1, start.y + (end.y - start.y) * t1};
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(s.x, s.y, e.x, e.y);
+    cairo_pattern_set_extend(pattern, extendFor(extend));
+    if (!addStops(pattern, g, d.state.alpha, t0, t1)) {
+        cairo_pattern_destroy(pattern);
+        return;
+    }
+    paintPattern(d.cr, pattern);
+}
+
+void Context::drawRadialGradient(const Gradient& g, Point startCenter, double startRadius, Point endCenter,
+                                 double endRadius, GradientExtend extend) {
+    Impl& d = *impl_;
+    if (!drawable(d.state) || g.stops.empty() || !finite(startCenter) || !finite(endCenter) ||
+        !finite(startRadius) || !finite(endRadius))
+        return;
+    startRadius = std::max(startRadius, 0.0);
+    endRadius = std::max(endRadius, 0.0);
+    if (startCenter == endCenter && startRadius == endRadius) return;
+
+    const Point dc{endCenter.x - startCenter.x, endCenter.y - startCenter.y};
+    const double dr = endRadius - startRadius;
+    double t0 = 0, t1 = 1;
+    if (extendsBefore(extend) || extendsAfter(extend)) {
+        const Rect box = clipExtents(d.cr);
+        if (box.isEmpty()) return;
+        if (extendsBefore(extend)) t0 = -radialReach(startCenter, startRadius, {-dc.x, -dc.y}, -dr, box);
+        if (extendsAfter(extend)) t1 = 1 + radialReach(endCenter, endRadius, dc, dr, box);
+    }
+    auto center = [&](double t) { return Point{startCenter.x + dc.x * t, startCenter.y + dc.y * t}; };
+    auto radius = [&](double t) { return std::max(0.0, startRadius + dr * t); };
+    const Point c0 = center(t0), c1 = center(t1);
+    cairo_pattern_t* pattern = cairo_pattern_create_radial(c0.x, c0.y, radius(t0), c1.x, c1.y, radius(t1));
+    cairo_pattern_set_extend(pattern, extendFor(extend));
+    if (t1 - t0 <= 0 || !addStops(pattern, g, d.state.alpha, t0, t1)) {
+        cairo_pattern_destroy(pattern);
+        return;
+    }
+    paintPattern(d.cr, pattern);
+}
+
+void Context::drawImage(const Image& image, const Rect& r) {
+    Impl& d = *impl_;
+    if (!drawable(d.state) || image.isEmpty() || r.isEmpty() || !finite(r)) return;
+    const Rect s = r.standardized();
+    const double w = image.width(), h = image.height();
+
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairoSurfaceOf(image));
+    // User space to image pixels: the image's top row at the rect's top.
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, w / s.width(), 0, 0, -h / s.height(), -s.minX() * w / s.width(),
+                      s.maxY() * h / s.height());
+    cairo_pattern_set_matrix(pattern, &m);
+    // Padding keeps the filter from fading the edges into transparency; the
+    // rect itself gives the crisp border.
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, filterFor(d.state.interpolation));
+
+    CurrentPathKeeper keep(d.cr);
+    cairo_set_source(d.cr, pattern);
+    cairo_rectangle(d.cr, s.minX(), s.minY(), s.width(), s.height());
+    if (d.state.alpha >= 1) {
+        cairo_fill(d.cr);
+    } else {
+        cairo_save(d.cr);
+        cairo_clip(d.cr);
+        cairo_paint_with_alpha(d.cr, d.state.alpha);
+        cairo_restore(d.cr);
+    }
+    cairo_pattern_destroy(pattern);
+}
+
+// --- transparency layers -------------------------------------------------------
+
+void Context::beginTransparencyLayer(const Rect& bounds) {
+    Impl& d = *impl_;
+    const double alpha = d.state.alpha;
+    const BlendMode blend = d.state.blend;
+    save();
+    if (!bounds.isNull()) clipToRect(bounds);
+    cairo_push_group(d.cr);
+    d.layers.push_back({d.stack.size(), alpha, blend});
+    d.state.alpha = 1;
+    d.state.blend = BlendMode::normal;
+    cairo_set_operator(d.cr, CAIRO_OPERATOR_OVER);
+}
+
+void Context::beginTransparencyLayer() {
+    beginTransparencyLayer(Rect::null());
+}
+
+void Context::endTransparencyLayer() {
+    Impl& d = *impl_;
+    if (d.layers.empty()) return;
+    const Impl::Layer layer = d.layers.back();
+    while (d.stack.size() > layer.depth) {
+        d.state = d.stack.back();
+        d.stack.pop_back();
+        cairo_restore(d.cr);
+    }
+    d.layers.pop_back();
+    cairo_pattern_t* group = cairo_pop_group(d.cr);
+    // Back in the state saved at begin: its operator is the layer's blend mode.
+    const bool visible = !d.stack.back().singular && (layer.alpha > 0 || layer.blend == BlendMode::copy ||
+                                                      layer.blend == BlendMode::clear);
+    if (visible) {
+        cairo_set_source(d.cr, group);
+        cairo_paint_with_alpha(d.cr, layer.alpha);
+    }
+    cairo_pattern_destroy(group);
+    restore();
+}
+
+// --- conversions -------------------------------------------------------------
+
+Point Context::convertToDeviceSpace(Point p) const {
+    return impl_->state.ctm.apply(p);
+}
+Point Context::convertToUserSpace(Point p) const {
+    return impl_->state.ctm.inverted().apply(p);
+}
+Rect Context::convertToDeviceSpace(const Rect& r) const {
+    return impl_->state.ctm.applyToRect(r);
+}
+Rect Context::convertToUserSpace(const Rect& r) const {
+    return impl_->state.ctm.inverted().applyToRect(r);
+}
+
+// --- hosts ---------------------------------------------------------------------
+
+std::unique_ptr<Context> makeCairoContext(cairo_t* cr, Size points, double scale) {
+    if (!finite(scale) || scale <= 0) scale = 1;
+    if (!(points.width > 0) || !finite(points.width)) points.width = 0;
+    if (!(points.height > 0) || !finite(points.height)) points.height = 0;
+    cairo_surface_t* placeholder = nullptr;
+    if (!cr) {
+        // Nothing to draw into: a context over an empty bitmap keeps every
+        // call harmless.
+        placeholder = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+        cr = cairo_create(placeholder);
+        auto context = std::make_unique<Context>(
+            std::make_unique<Context::Impl>(cr, placeholder, points, scale, points.height * scale));
+        cairo_destroy(cr);
+        return context;
+    }
+    return std::make_unique<Context>(
+        std::make_unique<Context::Impl>(cr, nullptr, points, scale, points.height * scale));
+}
+
+cairo_t* cairoOf(Context& context) {
+    return context.impl().cr;
+}
+
+}  // namespace kit

@@ -48,21 +48,34 @@ public:
     void concat(const AffineTransform& t);
     // User space to device space (y-up device pixels).
     AffineTransform ctm() const;
+    // While the CTM is singular (or not finite) nothing is drawn; a restore
+    // that brings back a usable CTM makes drawing work again.
+    bool isCTMSingular() const;
 
     void setFillColor(const Color& c);
     void setStrokeColor(const Color& c);
+    Color fillColor() const;
+    Color strokeColor() const;
+    // Negative widths count as zero; widths that are not finite are ignored.
     void setLineWidth(double w);
+    double lineWidth() const;
     void setLineCap(LineCap cap);
     void setLineJoin(LineJoin join);
     void setMiterLimit(double limit);
-    // An empty pattern turns dashing off.
+    // An empty pattern turns dashing off, and so does one that is all zeros or
+    // has a negative or non-finite length.
     void setLineDash(double phase, const std::vector<double>& lengths);
     // Global alpha, multiplied into everything drawn; part of the saved state.
+    // Clamped to 0...1; NaN is ignored.
     void setAlpha(double alpha);
     double alpha() const;
     void setShouldAntialias(bool on);
+    // How images are filtered when drawn: none is nearest-pixel; the default
+    // is medium.
     void setInterpolationQuality(InterpolationQuality q);
+    InterpolationQuality interpolationQuality() const;
     void setBlendMode(BlendMode mode);
+    BlendMode blendMode() const;
 
     // --- the current path -----------------------------------------------------
     void beginPath();
@@ -91,18 +104,20 @@ public:
     void clearRect(const Rect& r);
 
     // --- gradients and images -------------------------------------------------
-    // Both fill the current clip.
+    // Both fill the current clip. An empty gradient draws nothing; so does a
+    // linear one whose start and end coincide.
     void drawLinearGradient(const Gradient& g, Point start, Point end,
                             GradientExtend extend = GradientExtend::none);
-    void drawRadialGradient(const Gradient& g, Point startCenter, double startRadius,
-                            Point endCenter, double endRadius,
-                            GradientExtend extend = GradientExtend::none);
+    void drawRadialGradient(const Gradient& g, Point startCenter, double startRadius, Point endCenter,
+                            double endRadius, GradientExtend extend = GradientExtend::none);
     // Stretches the image over the rect, its top row at the rect's top.
     void drawImage(const Image& image, const Rect& r);
 
     // --- transparency layers --------------------------------------------------
     // Drawing between begin and end is composited as one group with the alpha
     // and blend mode in force at begin; `bounds` (user space) limits the group.
+    // Inside, alpha starts at 1 and the blend mode at normal; end restores the
+    // whole state in force at begin (unbalanced saves inside are undone).
     void beginTransparencyLayer(const Rect& bounds);
     void beginTransparencyLayer();
     void endTransparencyLayer();
@@ -114,6 +129,7 @@ public:
     Rect convertToUserSpace(const Rect& r) const;
 
     Impl& impl() { return *impl_; }
+    const Impl& impl() const { return *impl_; }
 
 private:
     std::unique_ptr<Impl> impl_;

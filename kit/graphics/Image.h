@@ -1,5 +1,6 @@
 // An immutable bitmap: premultiplied 8-bit RGBA pixels, shared between copies.
-// Images carry no point size; drawing stretches them into a rect.
+// Images carry no point size; drawing stretches them into a rect. Unlike most
+// of the kit, images may be made, copied and read on any thread.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@ class Image {
 public:
     // Pixels in rows from the top, each pixel premultiplied B, G, R, A bytes
     // in memory order on little-endian machines (Cairo's ARGB32). `stride` is
-    // bytes per row (at least 4 * width).
+    // bytes per row (at least 4 * width). Bad sizes or no data give the empty image.
     static Image fromPremultipliedBGRA(int width, int height, const std::uint8_t* data, int stride);
     static std::optional<Image> loadPNG(const std::string& path);
 

@@ -1,0 +1,560 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "kit/graphics/BitmapContext.h"
+#include "kit/graphics/CairoContext.h"
+
+using namespace kit;
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+// One 8-bit step and a little rounding.
+constexpr double kTol = 1.5 / 255;
+
+::testing::AssertionResult near(const Color& actual, const Color& expected, double tolerance = kTol) {
+    const double d =
+        std::max({std::fabs(actual.red - expected.red), std::fabs(actual.green - expected.green),
+                  std::fabs(actual.blue - expected.blue), std::fabs(actual.alpha - expected.alpha)});
+    if (d <= tolerance) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "got (" << actual.red << ", " << actual.green << ", " << actual.blue << ", " << actual.alpha
+           << ") expected (" << expected.red << ", " << expected.green << ", " << expected.blue << ", "
+           << expected.alpha << ")";
+}
+
+// Device pixel probe in y-up points terms for a scale-1 bitmap: the pixel whose
+// centre is at (x + 0.5, y + 0.5) in user space.
+Color at(const BitmapContext& c, int x, int y) {
+    return c.pixel(x, c.pixelHeight() - 1 - y);
+}
+
+const Color red = Color::sRGB(1, 0, 0);
+const Color blue = Color::sRGB(0, 0, 1);
+
+}  // namespace
+
+TEST(Context, UserAndDeviceSpaceAreYUp) {
+    BitmapContext c({40, 30});
+    EXPECT_EQ(c.pixelWidth(), 40);
+    EXPECT_EQ(c.pixelHeight(), 30);
+    EXPECT_TRUE(near(c.pixel(0, 0), Color::clear()));
+    c.fillRect(Rect(0, 0, 10, 10));
+    // Origin at the bottom-left: the last stored rows hold the rect.
+    EXPECT_TRUE(near(c.pixel(5, 25), Color::black()));
+    EXPECT_TRUE(near(c.pixel(5, 5), Color::clear()));
+    // Positive rotation turns counter-clockwise: +x goes to +y.
+    c.translate(20, 5);
+    c.rotate(pi / 2);
+    c.fillRect(Rect(2, -1, 10, 2));  // lies along +x before the turn
+    EXPECT_TRUE(near(at(c, 20, 12), Color::black()));
+    EXPECT_TRUE(near(at(c, 27, 5), Color::clear()));
+}
+
+TEST(Context, ScaleMapsPointsToDevicePixels) {
+    struct Case {
+        Size points;
+        double scale;
+        int width, height;
+    };
+    const Case cases[] = {
+        {{20, 10}, 2, 40, 20}, {{10.4, 10.6}, 1, 10, 11}, {{3, 3}, 1.5, 5, 5},   {{0, 10}, 2, 0, 20},
+        {{-4, 10}, 1, 0, 10},  {{10, 10}, 0, 0, 0},       {{10, 10}, NAN, 0, 0},
+    };
+    for (const Case& k : cases) {
+        BitmapContext c(k.points, k.scale);
+        EXPECT_EQ(c.pixelWidth(), k.width) << k.points.width << " x" << k.scale;
+        EXPECT_EQ(c.pixelHeight(), k.height) << k.points.height << " x" << k.scale;
+        c.fillRect(Rect(0, 0, 100, 100));  // never crashes, even on empty bitmaps
+    }
+
+    BitmapContext c({20, 20}, 2);
+    EXPECT_EQ(c.scale(), 2);
+    EXPECT_EQ(c.ctm(), AffineTransform::scaling(2, 2));
+    c.fillRect(Rect(0, 0, 5, 5));
+    EXPECT_TRUE(near(c.pixel(9, 30), Color::black()));  // device (9, 9) in y-up
+    EXPECT_TRUE(near(c.pixel(10, 30), Color::clear()));
+    EXPECT_TRUE(near(c.pixel(9, 29), Color::clear()));
+
+    c.translate(3, 4);
+    EXPECT_EQ(c.convertToDeviceSpace(Point{1, 1}), (Point{8, 10}));
+    EXPECT_EQ(c.convertToUserSpace(Point{8, 10}), (Point{1, 1}));
+    EXPECT_EQ(c.convertToDeviceSpace(Rect(0, 0, 1, 2)), Rect(6, 8, 2, 4));
+    // Flooring a device y moves down, as snapping expects.
+    const Point d = c.convertToDeviceSpace(Point{0.3, 0.3});
+    EXPECT_EQ(std::floor(d.y), 8);
+}
+
+TEST(Context, FillRulesDecideTheHoleOfARing) {
+    Path ring = Path::ellipse(Rect(2, 2, 36, 36));
+    ring.addEllipse(Rect(12, 12, 16, 16));  // same direction as the outer circle
+    for (FillRule rule : {FillRule::winding, FillRule::evenOdd}) {
+        BitmapContext c({40, 40});
+        c.fill(ring, rule);
+        EXPECT_TRUE(near(at(c, 20, 20), rule == FillRule::winding ? Color::black() : Color::clear()));
+        EXPECT_TRUE(near(at(c, 6, 20), Color::black()));
+        EXPECT_TRUE(near(at(c, 0, 0), Color::clear()));
+
+        // The same through the current path and drawPath.
+        BitmapContext d({40, 40});
+        d.addPath(ring);
+        d.drawPath(rule == FillRule::winding ? PathDrawingMode::fill : PathDrawingMode::evenOddFill);
+        EXPECT_EQ(d.pixel(20, 20), c.pixel(20, 20));
+    }
+}
+
+TEST(Context, SingularOrNonFiniteTransformsNeverBlankLaterDrawing) {
+    struct Case {
+        const char* name;
+        void (*apply)(Context&);
+    };
+    const Case cases[] = {
+        {"scale 0,0", [](Context& c) { c.scaleBy(0, 0); }},
+        {"scale 0,1", [](Context& c) { c.scaleBy(0, 1); }},
+        {"translate nan", [](Context& c) { c.translate(NAN, 0); }},
+        {"concat infinite",
+         [](Context& c) {
+             c.concat({INFINITY, 0, 0, 1, 0, 0});
+         }},
+        {"rotate nan", [](Context& c) { c.rotate(NAN); }},
+    };
+    for (const Case& k : cases) {
+        BitmapContext c({20, 20});
+        c.save();
+        k.apply(c);
+        EXPECT_TRUE(c.isCTMSingular()) << k.name;
+        // Everything drawn while singular is nothing...
+        c.fillRect(Rect(0, 0, 20, 20));
+        c.fill(Path::ellipse(Rect(0, 0, 20, 20)));
+        c.drawLinearGradient(Gradient::evenly({red, blue}), {0, 0}, {20, 0}, GradientExtend::both);
+        c.moveTo({0, 0});
+        c.lineTo({20, 20});
+        c.strokePath();
+        c.clipToRect(Rect(0, 0, 5, 5));
+        c.beginTransparencyLayer(Rect(0, 0, 20, 20));
+        c.fillRect(Rect(0, 0, 20, 20));
+        c.endTransparencyLayer();
+        EXPECT_TRUE(near(at(c, 10, 10), Color::clear())) << k.name;
+        // ...and the restore brings drawing back.
+        c.restore();
+        EXPECT_FALSE(c.isCTMSingular()) << k.name;
+        c.fillRect(Rect(0, 0, 20, 20));
+        EXPECT_TRUE(near(at(c, 10, 10), Color::black())) << k.name;
+        EXPECT_TRUE(near(at(c, 1, 18), Color::black())) << k.name;
+    }
+}
+
+TEST(Context, ExtremeValuesNeverPoisonTheContext) {
+    struct Case {
+        const char* name;
+        void (*abuse)(Context&);
+    };
+    const Case cases[] = {
+        {"huge rect", [](Context& c) { c.fillRect(Rect(-1e300, -1e300, 2e300, 2e300)); }},
+        {"huge scale",
+         [](Context& c) {
+             c.scaleBy(1e150, 1e150);
+             c.fillRect(Rect(0, 0, 1, 1));
+             c.strokeRect(Rect(0, 0, 1, 1));
+         }},
+        {"tiny scale",
+         [](Context& c) {
+             c.scaleBy(1e-160, 1e-160);
+             c.fillRect(Rect(0, 0, 1, 1));
+         }},
+        {"huge line width",
+         [](Context& c) {
+             c.setLineWidth(1e300);
+             c.strokeRect(Rect(1, 1, 2, 2));
+         }},
+        {"huge dash",
+         [](Context& c) {
+             c.setLineDash(1e300, {1e300, 1e-300});
+             c.strokeRect(Rect(1, 1, 2, 2));
+         }},
+        {"nan dash",
+         [](Context& c) {
+             c.setLineDash(NAN, {1, 2});
+             c.strokeRect(Rect(1, 1, 2, 2));
+         }},
+        {"nan style",
+         [](Context& c) {
+             c.setLineWidth(NAN);
+             c.setMiterLimit(NAN);
+             c.setAlpha(NAN);
+             c.setFillColor(Color::sRGB(NAN, 2, -1, NAN));
+             c.fillRect(Rect(1, 1, 2, 2));
+         }},
+        {"huge radial",
+         [](Context& c) {
+             c.drawRadialGradient(Gradient::evenly({red, blue}), {0, 0}, 0, {1e200, 0}, 1e-200,
+                                  GradientExtend::both);
+             c.drawRadialGradient(Gradient::evenly({red, blue}), {0, 0}, 1, {1, 0}, 2,
+                                  GradientExtend::afterEnd);
+         }},
+        {"huge linear",
+         [](Context& c) {
+             c.drawLinearGradient(Gradient::evenly({red}), {0, 0}, {1e-300, 0}, GradientExtend::beforeStart);
+         }},
+        {"huge image rect",
+         [](Context& c) {
+             const uint32_t px = 0xff00ff00;
+             c.drawImage(Image::fromPremultipliedBGRA(1, 1, reinterpret_cast<const uint8_t*>(&px), 4),
+                         Rect(0, 0, 1e300, 1e-300));
+         }},
+        {"huge arc",
+         [](Context& c) {
+             Path p;
+             p.addArc({0, 0}, 1e300, 0, 1e300, false);
+             c.fill(p);
+         }},
+    };
+    for (const Case& k : cases) {
+        BitmapContext c({10, 10});
+        c.save();
+        k.abuse(c);
+        c.restore();
+        c.setFillColor(red);
+        c.fillRect(Rect(4, 4, 2, 2));
+        EXPECT_TRUE(near(at(c, 5, 5), red)) << k.name;
+    }
+}
+
+TEST(Context, SaveAndRestoreCoverTheWholeState) {
+    BitmapContext c({20, 20});
+    c.setAlpha(0.5);
+    c.setFillColor(red);
+    c.setLineWidth(3);
+    c.setBlendMode(BlendMode::plusLighter);
+    c.setInterpolationQuality(InterpolationQuality::none);
+    c.save();
+    c.setAlpha(1);
+    c.setFillColor(blue);
+    c.setLineWidth(7);
+    c.setBlendMode(BlendMode::copy);
+    c.setInterpolationQuality(InterpolationQuality::high);
+    c.translate(100, 100);
+    c.clipToRect(Rect(0, 0, 1, 1));
+    c.restore();
+    c.restore();  // unbalanced: ignored
+
+    EXPECT_EQ(c.alpha(), 0.5);
+    EXPECT_EQ(c.fillColor(), red);
+    EXPECT_EQ(c.lineWidth(), 3);
+    EXPECT_EQ(c.blendMode(), BlendMode::plusLighter);
+    EXPECT_EQ(c.interpolationQuality(), InterpolationQuality::none);
+    EXPECT_EQ(c.ctm(), AffineTransform::identity());
+    c.setBlendMode(BlendMode::normal);
+    c.fillRect(Rect(0, 0, 20, 20));  // clip and translation are gone too
+    EXPECT_TRUE(near(at(c, 10, 10), red.withAlpha(0.5)));
+}
+
+TEST(Context, StrokesFollowLineStyle) {
+    // A horizontal line along y = 10.5 from x = 4 to 16, probed on it, beyond
+    // its end, away from its axis and in the first gap of a 2-on 4-off dash.
+    struct Case {
+        const char* name;
+        void (*style)(Context&);
+        bool pastEnd;     // x = 17, within a square or round cap
+        bool offAxis;     // y = 12, within a width-6 line
+        bool inFirstGap;  // x = 7, inside the first dash gap
+    };
+    const Case cases[] = {
+        {"defaults: width 1, butt", [](Context&) {}, false, false, false},
+        {"width 6", [](Context& c) { c.setLineWidth(6); }, false, true, false},
+        {"square cap",
+         [](Context& c) {
+             c.setLineWidth(6);
+             c.setLineCap(LineCap::square);
+         },
+         true, true, false},
+        {"dash 2 on 4 off",
+         [](Context& c) {
+             c.setLineDash(0, {2, 4});
+         },
+         false, false, true},
+        {"negative dash is off",
+         [](Context& c) {
+             c.setLineDash(0, {2, -4});
+         },
+         false, false, false},
+        {"zero dash is off",
+         [](Context& c) {
+             c.setLineDash(0, {0, 0});
+         },
+         false, false, false},
+        {"negative width is zero", [](Context& c) { c.setLineWidth(-3); }, false, false, true},
+    };
+    for (const Case& k : cases) {
+        BitmapContext c({20, 20});
+        k.style(c);
+        Path line;
+        line.moveTo({4, 10.5});
+        line.lineTo({16, 10.5});
+        c.stroke(line);
+        const bool widthZero = std::string(k.name).starts_with("negative width");
+        EXPECT_EQ(at(c, 5, 10).alpha > 0.9, !widthZero) << k.name;
+        EXPECT_EQ(at(c, 17, 10).alpha > 0.5, k.pastEnd) << k.name;
+        EXPECT_EQ(at(c, 12, 12).alpha > 0.5, k.offAxis) << k.name;
+        EXPECT_EQ(at(c, 7, 10).alpha < 0.5, k.inFirstGap) << k.name;
+    }
+
+    // Fill and stroke in one go, each with its own colour.
+    BitmapContext c({20, 20});
+    c.setFillColor(red);
+    c.setStrokeColor(blue);
+    c.setLineWidth(4);
+    c.addRect(Rect(4, 4, 12, 12));
+    c.drawPath(PathDrawingMode::fillStroke);
+    EXPECT_TRUE(near(at(c, 10, 10), red));
+    EXPECT_TRUE(near(at(c, 4, 10), blue));
+}
+
+TEST(Context, GlobalAlphaAndTransparencyLayers) {
+    // Two overlapping opaque rects at alpha 0.5: drawn directly the overlap
+    // builds up to 75%, in a layer the whole group is 50%.
+    for (bool layered : {false, true}) {
+        BitmapContext c({30, 20});
+        c.setAlpha(0.5);
+        if (layered) c.beginTransparencyLayer(Rect(0, 0, 30, 20));
+        EXPECT_EQ(c.alpha(), layered ? 1.0 : 0.5);
+        c.fillRect(Rect(0, 0, 20, 20));
+        c.fillRect(Rect(10, 0, 20, 20));
+        if (layered) {
+            c.save();  // left open: the layer's end undoes it
+            c.setAlpha(0.1);
+            c.endTransparencyLayer();
+        }
+        EXPECT_EQ(c.alpha(), 0.5);
+        EXPECT_TRUE(near(at(c, 5, 10), Color::black().withAlpha(0.5))) << layered;
+        EXPECT_TRUE(near(at(c, 15, 10), Color::black().withAlpha(layered ? 0.5 : 0.75))) << layered;
+        EXPECT_TRUE(near(at(c, 25, 10), Color::black().withAlpha(0.5))) << layered;
+    }
+
+    // The layer's bounds limit it; its blend mode is the one in force at
+    // begin, and inside the layer drawing blends normally.
+    BitmapContext c({30, 20});
+    c.setFillColor(Color::grey(0.5));
+    c.fillRect(Rect(0, 0, 30, 20));
+    c.setBlendMode(BlendMode::plusLighter);
+    c.beginTransparencyLayer(Rect(0, 0, 20, 20));
+    EXPECT_EQ(c.blendMode(), BlendMode::normal);
+    c.setFillColor(Color::grey(0.25));
+    c.fillRect(Rect(0, 0, 30, 20));
+    c.endTransparencyLayer();
+    EXPECT_EQ(c.blendMode(), BlendMode::plusLighter);
+    EXPECT_TRUE(near(at(c, 10, 10), Color::grey(0.75)));
+    EXPECT_TRUE(near(at(c, 25, 10), Color::grey(0.5)));
+
+    c.endTransparencyLayer();    // unbalanced: ignored
+    c.beginTransparencyLayer();  // left open: composited when the context goes
+}
+
+TEST(Context, BlendModesAndClearRect) {
+    struct Case {
+        BlendMode mode;
+        Color expected;  // 50% grey drawn over opaque 50% grey at alpha 0.5
+    };
+    const double g = 0.5;
+    const Case cases[] = {
+        {BlendMode::normal, Color::grey(g)},
+        {BlendMode::multiply, Color::grey(g * (0.5 * g + 0.5))},
+        {BlendMode::plusLighter, Color::grey(g + 0.5 * g)},
+        {BlendMode::copy, Color::grey(g, 0.5)},
+        {BlendMode::clear, Color::clear()},
+    };
+    for (const Case& k : cases) {
+        BitmapContext c({10, 10});
+        c.setFillColor(Color::grey(g));
+        c.fillRect(Rect(0, 0, 10, 10));
+        c.setAlpha(0.5);
+        c.setBlendMode(k.mode);
+        c.fillRect(Rect(0, 0, 5, 10));
+        EXPECT_TRUE(near(at(c, 2, 5), k.expected, 2.5 / 255)) << int(k.mode);
+        EXPECT_TRUE(near(at(c, 7, 5), Color::grey(g))) << int(k.mode);
+    }
+
+    // clearRect ignores alpha and blend mode but honours the clip.
+    BitmapContext c({10, 10});
+    c.fillRect(Rect(0, 0, 10, 10));
+    c.setAlpha(0.3);
+    c.setBlendMode(BlendMode::plusLighter);
+    c.clipToRect(Rect(0, 0, 10, 5));
+    c.clearRect(Rect(0, 0, 10, 10));
+    EXPECT_TRUE(near(at(c, 5, 2), Color::clear()));
+    EXPECT_TRUE(near(at(c, 5, 7), Color::black()));
+}
+
+TEST(Context, ClippingAndTheCurrentPath) {
+    BitmapContext c({20, 20});
+    // Building a path, clipping to a rect in between, then filling: the clip
+    // leaves the path alone.
+    c.moveTo({0, 0});
+    c.lineTo({20, 0});
+    c.lineTo({20, 20});
+    c.clipToRect(Rect(10, 0, 10, 20));
+    c.closePath();
+    c.fillPath();
+    EXPECT_TRUE(near(at(c, 18, 5), Color::black()));
+    EXPECT_TRUE(near(at(c, 5, 1), Color::clear()));  // inside the triangle, outside the clip
+
+    // Clip to an even-odd ring: only the band paints.
+    BitmapContext d({40, 40});
+    d.addEllipse(Rect(0, 0, 40, 40));
+    d.addEllipse(Rect(10, 10, 20, 20));
+    d.clip(FillRule::evenOdd);
+    d.fillRect(Rect(0, 0, 40, 40));
+    EXPECT_TRUE(near(at(d, 20, 20), Color::clear()));
+    EXPECT_TRUE(near(at(d, 5, 20), Color::black()));
+
+    // Bad paths draw nothing and leave the context working.
+    BitmapContext e({10, 10});
+    e.moveTo({0, 0});
+    e.lineTo({NAN, 5});
+    e.lineTo({10, 10});
+    e.fillPath();
+    e.fillRect(Rect(NAN, 0, 5, 5));
+    e.fillEllipse(Rect(0, 0, -10, 0));
+    e.fill(Path());
+    e.stroke(Path());
+    e.strokeRect(Rect::null());
+    e.clipToRect(Rect(0, 0, INFINITY, 10));
+    e.fillRect(Rect(0, 0, 10, 10));  // clipped away by the bad clip
+    EXPECT_TRUE(near(at(e, 5, 5), Color::clear()));
+}
+
+TEST(Context, Gradients) {
+    const Gradient ramp = Gradient::evenly({red, blue});
+    // A horizontal ramp from x = 10 to x = 30 over a 40-wide bitmap.
+    struct Case {
+        GradientExtend extend;
+        bool before, after;
+    };
+    const Case cases[] = {
+        {GradientExtend::none, false, false},
+        {GradientExtend::beforeStart, true, false},
+        {GradientExtend::afterEnd, false, true},
+        {GradientExtend::both, true, true},
+    };
+    for (const Case& k : cases) {
+        BitmapContext c({40, 4});
+        c.drawLinearGradient(ramp, {10, 0}, {30, 0}, k.extend);
+        EXPECT_TRUE(near(at(c, 2, 1), k.before ? red : Color::clear())) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 37, 1), k.after ? blue : Color::clear())) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 19, 1), red.mix(blue, 0.475), 3.0 / 255)) << int(k.extend);
+
+        // Radial: from a point at the centre to radius 10.
+        BitmapContext r({40, 40});
+        r.drawRadialGradient(ramp, {20, 20}, 0, {20, 20}, 10, k.extend);
+        EXPECT_TRUE(near(at(r, 20, 20), red, 0.1)) << int(k.extend);
+        EXPECT_TRUE(near(at(r, 2, 2), k.after ? blue : Color::clear())) << int(k.extend);
+    }
+
+    // Colours interpolate with straight alpha: red to clear is half-alpha
+    // half-bright red in the middle, not half-alpha full red.
+    BitmapContext c({41, 1});
+    c.setAlpha(0.5);
+    c.drawLinearGradient(Gradient::evenly({red, Color::clear()}), {0, 0}, {41, 0});
+    EXPECT_TRUE(near(at(c, 20, 0), Color::sRGB(0.5, 0, 0, 0.25), 6.0 / 255));
+
+    // A single colour is flat; nothing at all is nothing; gradients fill the clip.
+    BitmapContext f({10, 10});
+    f.clipToRect(Rect(0, 0, 5, 10));
+    f.drawLinearGradient(Gradient::evenly({blue}), {0, 0}, {0, 10}, GradientExtend::both);
+    f.drawLinearGradient(Gradient(), {0, 0}, {0, 10}, GradientExtend::both);
+    f.drawLinearGradient(ramp, {1, 1}, {1, 1}, GradientExtend::both);
+    f.drawRadialGradient(ramp, {NAN, 1}, 1, {1, 1}, 4, GradientExtend::both);
+    EXPECT_TRUE(near(at(f, 2, 5), blue));
+    EXPECT_TRUE(near(at(f, 7, 5), Color::clear()));
+}
+
+TEST(Context, DrawImageOrientationAndFiltering) {
+    // Two rows: red on top, blue at the bottom, as stored.
+    const uint32_t px[4] = {0xffff0000, 0xffff0000, 0xff0000ff, 0xff0000ff};
+    const Image image = Image::fromPremultipliedBGRA(2, 2, reinterpret_cast<const uint8_t*>(px), 8);
+
+    struct Case {
+        InterpolationQuality quality;
+        bool smooth;
+    };
+    for (const Case& k : {Case{InterpolationQuality::none, false}, Case{InterpolationQuality::low, true},
+                          Case{InterpolationQuality::medium, true}, Case{InterpolationQuality::high, true}}) {
+        BitmapContext c({20, 20});
+        c.setInterpolationQuality(k.quality);
+        c.drawImage(image, Rect(0, 0, 20, 20));
+        EXPECT_TRUE(near(at(c, 10, 19), red)) << int(k.quality);
+        EXPECT_TRUE(near(at(c, 10, 0), blue)) << int(k.quality);
+        // Just above the middle: nearest keeps pure red, smoothing mixes.
+        const Color mid = at(c, 10, 10);
+        if (k.smooth)
+            EXPECT_GT(mid.blue, 0.1) << int(k.quality);
+        else
+            EXPECT_TRUE(near(mid, red)) << int(k.quality);
+    }
+
+    // Under a flip the image flips with user space; alpha applies; the edges
+    // stay crisp rather than fading into transparency.
+    BitmapContext c({20, 20});
+    c.translate(0, 20);
+    c.scaleBy(1, -1);
+    c.setAlpha(0.5);
+    c.drawImage(image, Rect(5, 5, 10, 10));
+    EXPECT_TRUE(near(at(c, 10, 14), blue.withAlpha(0.5)));
+    EXPECT_TRUE(near(at(c, 10, 5), red.withAlpha(0.5)));
+    EXPECT_TRUE(near(at(c, 4, 10), Color::clear()));
+
+    c.drawImage(Image(), Rect(0, 0, 20, 20));
+    c.drawImage(image, Rect(0, 0, 0, 20));
+    c.drawImage(image, Rect(NAN, 0, 1, 20));
+}
+
+TEST(Context, AntialiasingCanBeTurnedOff) {
+    for (bool on : {true, false}) {
+        BitmapContext c({10, 10});
+        c.setShouldAntialias(on);
+        c.fillRect(Rect(0, 0, 5.5, 10));
+        const double edge = at(c, 5, 5).alpha;
+        if (on)
+            EXPECT_NEAR(edge, 0.5, 0.01);
+        else
+            EXPECT_TRUE(edge == 0 || edge == 1);
+    }
+}
+
+TEST(Context, HostContextFlipsAndHandsTheCairoContextBack) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 60, 40);
+    cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, 10, 0);  // the host's own offset, e.g. a child widget
+    cairo_set_line_width(cr, 5);
+    {
+        auto c = makeCairoContext(cr, {25, 20}, 2);
+        EXPECT_EQ(c->size(), (Size{25, 20}));
+        EXPECT_EQ(cairoOf(*c), cr);
+        c->fillRect(Rect(0, 0, 5, 5));
+        c->save();
+        c->scaleBy(0, 0);
+        c->beginTransparencyLayer();
+        // Left unbalanced on purpose.
+    }
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_get_line_width(cr), 5);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    EXPECT_EQ(m.x0, 10);
+    EXPECT_EQ(m.yy, 1);
+
+    const Image image = Image::fromPremultipliedBGRA(60, 40, cairo_image_surface_get_data(surface),
+                                                     cairo_image_surface_get_stride(surface));
+    // 5 points at scale 2 from the bottom-left of the host's area (x from 10).
+    EXPECT_TRUE(near(image.pixel(15, 35), Color::black()));
+    EXPECT_TRUE(near(image.pixel(5, 35), Color::clear()));
+    EXPECT_TRUE(near(image.pixel(15, 25), Color::clear()));
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+
+    auto none = makeCairoContext(nullptr, {10, 10}, 1);
+    none->fillRect(Rect(0, 0, 10, 10));
+}
