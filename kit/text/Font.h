@@ -14,6 +14,8 @@ namespace kit {
 
 enum class FontWeight { regular, medium, semibold, bold };
 
+// A size that is zero, negative or not finite gives a 12-point font, as a
+// size of zero does in the design.
 class Font {
 public:
     // The registered or installed font whose PostScript name, full name or
@@ -31,6 +33,7 @@ public:
     double size() const;
     std::string postScriptName() const;
     std::string familyName() const;
+    std::string fullName() const;
     double ascent() const;
     double descent() const;
     double leading() const;
@@ -46,8 +49,10 @@ public:
     // position. Cached per face.
     Path glyphPath(std::uint32_t glyph) const;
 
+    // The shared face; its definition is private to kit/text.
     struct Face;
     const std::shared_ptr<Face>& face() const { return face_; }
+    // A null face gives an inert font that has no glyphs and zero metrics.
     Font(std::shared_ptr<Face> face, double size);
 
     friend bool operator==(const Font& a, const Font& b) { return a.face_ == b.face_ && a.size_ == b.size_; }
