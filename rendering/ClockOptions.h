@@ -1,0 +1,73 @@
+// Per-clock user options: what a clock offers (ClockOption), where values are
+// kept (a host store installed by the screen saver, and the options file that
+// every program shares), and the validated lookup all readers use.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tindrel {
+
+struct ClockOption {
+    struct Choice {
+        std::string value;
+        std::string label;
+        friend bool operator==(const Choice&, const Choice&) = default;
+    };
+
+    std::string key;
+    std::string label;
+    std::vector<Choice> choices;
+    std::string defaultValue;
+
+    // The value when it is exactly one of the choices, else the default.
+    std::string resolve(const std::optional<std::string>& value) const;
+    friend bool operator==(const ClockOption&, const ClockOption&) = default;
+};
+
+// A host's own option store (the screen saver's defaults).
+class ClockOptionsBacking {
+public:
+    virtual ~ClockOptionsBacking() = default;
+    virtual std::optional<std::string> read(const std::string& clockID, const std::string& key) = 0;
+    virtual void write(const std::string& clockID, const std::string& key, const std::string& value) = 0;
+};
+
+// clock identifier -> option key -> value
+using OptionsTable = std::map<std::string, std::map<std::string, std::string>>;
+
+// "options.json" in its candidate locations, most preferred first. Readers
+// take the first copy that decodes; a write goes to every location.
+struct ClockOptionsFileStore {
+    std::vector<std::string> urls;
+
+    // The shared configuration folder ($XDG_CONFIG_HOME/tindrel), then
+    // "Library/Application Support/Tindrel" under the real home folder.
+    static std::vector<std::string> productionURLs();
+
+    OptionsTable read() const;
+    void write(const OptionsTable& table) const;
+};
+
+struct ClockOptions {
+    static std::optional<std::string> backingValue(const std::string& clockID, const std::string& key);
+
+    static std::string value(const ClockOption& option, const std::string& clockID);
+    // The stored text without validation: the backing's, else the file's.
+    static std::optional<std::string> rawValue(const std::string& clockID, const std::string& key);
+    // To the backing when one is installed, and always to the options file.
+    static void set(const std::string& clockID, const std::string& key, const std::string& value);
+
+    // The process-wide host store; installed once by the screen saver.
+    static std::shared_ptr<ClockOptionsBacking> backing;
+    // Made on first use from productionURLs().
+    static const ClockOptionsFileStore& fileStore();
+    // Points the store elsewhere (tests and tools that must not touch the
+    // user's files).
+    static void replaceFileStore(ClockOptionsFileStore store);
+};
+
+}  // namespace tindrel
