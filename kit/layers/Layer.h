@@ -1,0 +1,187 @@
+// A node of the layer tree that renderers build their clocks from: geometry in
+// its superlayer's y-up space, a background, border and contents image, and
+// sublayers drawn in insertion order. Always held by std::shared_ptr; a layer
+// knows its superlayer weakly.
+//
+// Colours, opacity and contents animate implicitly inside an explicit
+// Transaction with a duration; geometry, transforms and paths never animate.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/geometry/Geometry.h"
+#include "kit/graphics/Color.h"
+#include "kit/graphics/Image.h"
+#include "kit/graphics/Path.h"
+#include "kit/layers/Render.h"
+
+namespace kit {
+
+namespace detail {
+struct LayerAnimation;
+struct LayerAnimations;
+}  // namespace detail
+
+// The properties that animate implicitly.
+enum class LayerProperty {
+    backgroundColor,
+    borderColor,
+    opacity,
+    contents,
+    fillColor,
+    strokeColor,
+    foregroundColor
+};
+
+// How a contents image is fitted into the bounds.
+enum class ContentsGravity {
+    resize,        // stretched over the bounds
+    resizeAspect,  // as large as fits, centred, keeping the image's aspect
+};
+
+// parent-from-layer = T(position) * transform * T(-(bounds.origin + anchorPoint * bounds.size))
+AffineTransform parentFromLayerTransform(const Rect& bounds, Point position, Point anchorPoint,
+                                         const AffineTransform& transform);
+
+class Layer : public std::enable_shared_from_this<Layer> {
+public:
+    static std::shared_ptr<Layer> make();
+    virtual ~Layer();
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+    // --- geometry (never animated) ---------------------------------------------
+    const Rect& bounds() const { return bounds_; }
+    void setBounds(const Rect& bounds);
+    Point position() const { return position_; }
+    void setPosition(Point position);
+    // In unit coordinates of the bounds; (0.5, 0.5) by default.
+    Point anchorPoint() const { return anchorPoint_; }
+    void setAnchorPoint(Point anchorPoint);
+    const AffineTransform& transform() const { return transform_; }
+    void setTransform(const AffineTransform& transform);
+    // The bounds as they land in the superlayer. Setting it keeps bounds.origin
+    // and the anchor point, and is meant for untransformed layers.
+    Rect frame() const;
+    void setFrame(const Rect& frame);
+    AffineTransform parentFromLayer() const;
+
+    // --- appearance ------------------------------------------------------------
+    double opacity() const { return opacity_; }  // 1 by default
+    void setOpacity(double opacity);
+    const std::optional<Color>& backgroundColor() const { return backgroundColor_; }  // none by default
+    void setBackgroundColor(const std::optional<Color>& color);
+    double cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(double radius);
+    // The border lies inside the bounds and is drawn above the sublayers.
+    double borderWidth() const { return borderWidth_; }
+    void setBorderWidth(double width);
+    const std::optional<Color>& borderColor() const { return borderColor_; }  // opaque black by default
+    void setBorderColor(const std::optional<Color>& color);
+    // Clips contents, own drawing and sublayers to the bounds rounded by the corner radius.
+    bool masksToBounds() const { return masksToBounds_; }
+    void setMasksToBounds(bool masks);
+    // Drawn with its top row at the top of the bounds. A change inside an
+    // animating transaction cross-fades from the old image to the new.
+    const std::optional<Image>& contents() const { return contents_; }
+    void setContents(const std::optional<Image>& image);
+    ContentsGravity contentsGravity() const { return contentsGravity_; }
+    void setContentsGravity(ContentsGravity gravity);
+    // Pixels per point of the contents image; 1 by default.
+    double contentsScale() const { return contentsScale_; }
+    void setContentsScale(double scale);
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden);
+    const std::string& name() const { return name_; }
+    void setName(std::string name);
+
+    // --- the tree --------------------------------------------------------------
+    std::shared_ptr<Layer> superlayer() const { return superlayer_.lock(); }
+    const std::vector<std::shared_ptr<Layer>>& sublayers() const { return sublayers_; }
+    // Each takes the layer out of its old superlayer first. Adding a layer to
+    // itself or to one of its own sublayers is ignored.
+    void addSublayer(const std::shared_ptr<Layer>& layer);
+    void insertSublayer(const std::shared_ptr<Layer>& layer, std::size_t index);
+    void insertSublayerBelow(const std::shared_ptr<Layer>& layer, const Layer& sibling);
+    void insertSublayerAbove(const std::shared_ptr<Layer>& layer, const Layer& sibling);
+    void removeFromSuperlayer();
+    bool isDescendantOf(const Layer& ancestor) const;
+
+    // --- presentation ----------------------------------------------------------
+    // What a frame at media time `time` shows: the running animation's value,
+    // or the model value when none runs.
+    double presentedOpacity(double time) const;
+    std::optional<Color> presentedColor(LayerProperty property, double time) const;
+    // Whether an animation of the property is still running at `time`.
+    bool isAnimating(LayerProperty property, double time) const;
+    bool hasAnimations() const;
+    void removeAllAnimations();
+
+protected:
+    Layer();
+
+    // A subclass's own drawing in layer coordinates, after the contents image
+    // and before the sublayers.
+    virtual void drawContent(Context& context, const RenderMode& mode) const;
+    // How many separately composited parts drawContent paints; more than one
+    // part (counting background, contents and border) makes a translucent
+    // layer draw as a group.
+    virtual int contentPartCount(const RenderMode& mode) const;
+    // The model value of an animatable colour property of this class.
+    virtual std::optional<Color> modelColor(LayerProperty property) const;
+
+    // Stores a colour model value, animating the change when the open
+    // transaction asks for it.
+    void changeColor(LayerProperty property, std::optional<Color>& stored, const std::optional<Color>& value);
+    std::optional<Color> colorFor(LayerProperty property, const std::optional<Color>& model,
+                                  const RenderMode& mode) const;
+    // Marks the tree as changed for hosts that skip unchanged frames.
+    static void didChange();
+
+private:
+    friend void render(const Layer&, Context&, const RenderMode&);
+    friend class LayerTree;
+
+    const detail::LayerAnimation* activeAnimation(LayerProperty property, double time) const;
+    void addAnimation(detail::LayerAnimation&& animation);
+    void removeAnimation(LayerProperty property);
+    // Removes animations ended at `time`; true when any were removed.
+    bool pruneAnimations(double time);
+    void renderTree(Context& context, const RenderMode& mode, const AffineTransform& parentCTM,
+                    bool applyGeometry) const;
+    void drawContents(Context& context, const RenderMode& mode) const;
+    bool hasVisibleContents(const RenderMode& mode) const;
+    Rect contentsRect(const Image& image) const;
+    const Path& roundedBoundsPath() const;
+    void attach(const std::shared_ptr<Layer>& layer, std::size_t index);
+
+    Rect bounds_;
+    Point position_;
+    Point anchorPoint_{0.5, 0.5};
+    AffineTransform transform_;
+    double opacity_ = 1;
+    std::optional<Color> backgroundColor_;
+    double cornerRadius_ = 0;
+    double borderWidth_ = 0;
+    std::optional<Color> borderColor_ = Color::black();
+    bool masksToBounds_ = false;
+    std::optional<Image> contents_;
+    ContentsGravity contentsGravity_ = ContentsGravity::resize;
+    double contentsScale_ = 1;
+    bool hidden_ = false;
+    std::string name_;
+
+    std::weak_ptr<Layer> superlayer_;
+    std::vector<std::shared_ptr<Layer>> sublayers_;
+    std::unique_ptr<detail::LayerAnimations> animations_;
+
+    mutable Path roundedPath_;
+    mutable Rect roundedPathBounds_;
+    mutable double roundedPathRadius_ = -1;
+};
+
+}  // namespace kit

@@ -1,0 +1,42 @@
+// A host without a screen, for tests and off-screen tools: its size, backing
+// scale and visibility are set by hand, its display links fire when asked, and
+// it renders its view tree into a bitmap.
+#pragma once
+
+#include <memory>
+
+#include "kit/graphics/Image.h"
+#include "kit/views/ViewHost.h"
+
+namespace kit {
+
+class ManualViewHost : public ViewHost {
+public:
+    static std::shared_ptr<ManualViewHost> make(Size contentSize, double backingScale = 2.0);
+
+    Size contentSize() const override { return size_; }
+    double backingScaleFactor() const override { return scale_; }
+    bool isVisible() const override { return visible_; }
+    void setContentSize(Size size);
+    // Tells the views (viewDidChangeBackingProperties) when the scale changes.
+    void setBackingScaleFactor(double scale);
+    // Visible by default; while hidden, fire() does nothing.
+    void setVisible(bool visible);
+
+    // One display frame: every valid link is called with `targetTime` as its
+    // target timestamp (and one 60 Hz frame earlier as its timestamp), then
+    // animations ended by `targetTime` are retired.
+    void fire(double targetTime);
+    // The window's content drawn into a transparent bitmap of contentSize at
+    // the backing scale.
+    Image snapshot(const RenderMode& mode);
+
+    ManualViewHost(Size contentSize, double backingScale);
+
+private:
+    Size size_;
+    double scale_;
+    bool visible_ = true;
+};
+
+}  // namespace kit

@@ -1,0 +1,256 @@
+// The view tree in a manual host: layout on demand, draw-style backing
+// stores, window moves, display links, events and coordinates.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/graphics/Context.h"
+#include "kit/layers/LayerTree.h"
+#include "kit/views/ManualViewHost.h"
+#include "kit/views/View.h"
+
+namespace kit {
+namespace {
+
+const Color red = Color::sRGB(1, 0, 0);
+
+class LayoutCounter : public View {
+public:
+    void layout() override {
+        ++layouts;
+        laidOutFor = bounds().size;
+    }
+    int layouts = 0;
+    Size laidOutFor;
+};
+
+class Painter : public View {
+public:
+    bool wantsDraw() const override { return true; }
+    void draw(Context& context, const Rect& dirty) override {
+        ++draws;
+        lastDirty = dirty;
+        context.setFillColor(red);
+        context.fillRect({0, 0, bounds().size.width / 2, bounds().size.height});  // left half
+    }
+    int draws = 0;
+    Rect lastDirty;
+};
+
+// Records the hooks it hears, in a log shared by a tree.
+class Recorder : public View {
+public:
+    Recorder(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+    void viewDidMoveToWindow() override { log_.push_back(name_ + (window() ? " in" : " out")); }
+    void viewDidChangeBackingProperties() override {
+        log_.push_back(name_ + " scale " + std::to_string(int(backingScaleFactor())));
+    }
+    void mouseDown(const MouseEvent& e) override { log_.push_back(name_ + " down " + where(e)); }
+    void mouseDragged(const MouseEvent& e) override { log_.push_back(name_ + " dragged " + where(e)); }
+    void mouseUp(const MouseEvent& e) override { log_.push_back(name_ + " up " + where(e)); }
+    void keyDown(const KeyEvent& e) override { log_.push_back(name_ + " key " + e.key); }
+    bool acceptsFirstResponder() const override { return true; }
+
+private:
+    static std::string where(const MouseEvent& e) {
+        return std::to_string(int(e.location.x)) + "," + std::to_string(int(e.location.y));
+    }
+    std::string name_;
+    std::vector<std::string>& log_;
+};
+
+class Transparent : public View {
+public:
+    std::shared_ptr<View> hitTest(Point) override { return nullptr; }
+};
+
+TEST(ViewLayoutTest, LayoutRunsOnDemandAfterAResize) {
+    auto view = std::make_shared<LayoutCounter>();
+    view->setFrame({0, 0, 100, 50});
+    EXPECT_TRUE(view->needsLayout());
+    EXPECT_EQ(view->layouts, 0);
+    view->layoutIfNeeded();
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->layouts, 1);
+
+    view->setFrameOrigin({10, 10});  // a move is not a resize
+    EXPECT_FALSE(view->needsLayout());
+    view->setFrameSize({200, 50});
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->layouts, 2);
+    EXPECT_EQ(view->laidOutFor, (Size{200, 50}));
+}
+
+TEST(ViewLayoutTest, AutoresizingSharesTheChangeAmongFlexibleParts) {
+    using A = Autoresizing;
+    struct Case {
+        unsigned mask;
+        Rect expected;
+    } cases[] = {
+        {A::none, {10, 10, 80, 30}},
+        {A::flexibleWidth | A::flexibleHeight, {10, 10, 180, 80}},
+        {A::flexibleMinX | A::flexibleMaxX | A::flexibleMinY | A::flexibleMaxY, {60, 35, 80, 30}},
+        {A::flexibleMinX | A::flexibleWidth, {60, 10, 130, 30}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(autoresizedFrame({10, 10, 80, 30}, c.mask, {100, 50}, {200, 100}), c.expected) << c.mask;
+
+    auto parent = View::make({0, 0, 100, 50});
+    auto child = View::make({10, 10, 80, 30});
+    child->setAutoresizingMask(A::flexibleWidth | A::flexibleHeight);
+    parent->addSubview(child);
+    parent->setFrameSize({200, 100});
+    EXPECT_EQ(child->frame(), (Rect{10, 10, 180, 80}));
+}
+
+TEST(ViewDrawTest, BackingStorePersistsUntilAskedAndFollowsTheScale) {
+    auto host = ManualViewHost::make({40, 20}, 2.0);
+    auto painter = std::make_shared<Painter>();
+    host->setContentView(painter);
+
+    painter->displayIfNeeded();
+    painter->displayIfNeeded();
+    EXPECT_EQ(painter->draws, 1);
+    ASSERT_TRUE(painter->layer()->contents());
+    EXPECT_EQ(painter->layer()->contents()->width(), 80);
+    EXPECT_EQ(painter->layer()->contentsScale(), 2.0);
+
+    const Image shot = host->snapshot(RenderMode::model());
+    EXPECT_EQ(shot.pixel(10, 20), red);
+    EXPECT_LT(shot.pixel(70, 20).alpha, 0.01);
+
+    painter->setNeedsDisplay({0, 0, 5, 5});
+    painter->displayIfNeeded();
+    EXPECT_EQ(painter->draws, 2);
+    EXPECT_EQ(painter->lastDirty, (Rect{0, 0, 5, 5}));
+
+    host->setBackingScaleFactor(1.0);
+    painter->displayIfNeeded();
+    EXPECT_EQ(painter->draws, 3);
+    EXPECT_EQ(painter->layer()->contents()->width(), 40);
+
+    host->setContentSize({60, 20});
+    painter->displayIfNeeded();
+    EXPECT_EQ(painter->draws, 4);
+    EXPECT_EQ(painter->layer()->contents()->width(), 60);
+}
+
+TEST(ViewTreeTest, WindowMovesReachTheWholeSubtree) {
+    std::vector<std::string> log;
+    auto root = std::make_shared<Recorder>("root", log);
+    auto child = std::make_shared<Recorder>("child", log);
+    auto grandchild = std::make_shared<Recorder>("grandchild", log);
+    root->addSubview(child);
+    child->addSubview(grandchild);
+    EXPECT_TRUE(log.empty());
+
+    auto host = ManualViewHost::make({100, 100}, 3.0);
+    host->setContentView(root);
+    EXPECT_EQ(log, (std::vector<std::string>{"root in", "child in", "grandchild in", "root scale 3",
+                                             "child scale 3", "grandchild scale 3"}));
+    EXPECT_EQ(grandchild->window(), host);
+
+    log.clear();
+    child->removeFromSuperview();
+    EXPECT_EQ(log, (std::vector<std::string>{"child out", "grandchild out"}));
+    EXPECT_EQ(grandchild->window(), nullptr);
+    EXPECT_EQ(grandchild->backingScaleFactor(), 2.0);
+
+    log.clear();
+    root->addSubview(child);
+    host.reset();  // the window goes away
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"child in", "grandchild in", "child scale 3", "grandchild scale 3",
+                                        "root out", "child out", "grandchild out"}));
+}
+
+TEST(ViewTreeTest, SubviewLayersFollowTheViewsOwnLayersInSubviewOrder) {
+    auto root = View::make({0, 0, 100, 100});
+    auto own = Layer::make();
+    root->layer()->addSublayer(own);
+    auto a = View::make();
+    auto b = View::make();
+    root->addSubview(b);
+    root->insertSubview(a, 0);
+    const auto& sublayers = root->layer()->sublayers();
+    ASSERT_EQ(sublayers.size(), 3u);
+    EXPECT_EQ(sublayers[0], own);
+    EXPECT_EQ(sublayers[1], a->layer());
+    EXPECT_EQ(sublayers[2], b->layer());
+}
+
+TEST(DisplayLinkTest, ManualHostFiresLinksWithTheTargetTime) {
+    auto host = ManualViewHost::make({10, 10});
+    auto view = View::make();
+    EXPECT_EQ(view->displayLink([](DisplayLink&) {}), nullptr);  // no window yet
+    host->setContentView(view);
+
+    std::vector<std::pair<double, double>> frames;
+    auto link =
+        view->displayLink([&](DisplayLink& l) { frames.emplace_back(l.timestamp(), l.targetTimestamp()); });
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(host->hasDisplayLinks());
+    host->fire(10.0);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].second, 10.0);
+    EXPECT_LT(frames[0].first, 10.0);
+
+    host->setVisible(false);
+    host->fire(11.0);
+    EXPECT_EQ(frames.size(), 1u);
+    host->setVisible(true);
+
+    link->invalidate();
+    host->fire(12.0);
+    EXPECT_EQ(frames.size(), 1u);
+    EXPECT_FALSE(host->hasDisplayLinks());
+
+    // A link may end itself from its own callback.
+    int calls = 0;
+    auto once = view->displayLink([&](DisplayLink& l) {
+        ++calls;
+        l.invalidate();
+    });
+    host->fire(13.0);
+    host->fire(14.0);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(ViewEventTest, MouseLocationsAreYUpInTheReceivingView) {
+    std::vector<std::string> log;
+    auto host = ManualViewHost::make({200, 100});
+    auto root = std::make_shared<Recorder>("root", log);
+    auto child = std::make_shared<Recorder>("child", log);
+    auto plain = View::make({0, 0, 20, 20});  // passes events on to its superview
+    auto overlay = std::make_shared<Transparent>();
+    host->setContentView(root);
+    child->setFrame({50, 20, 100, 60});
+    root->addSubview(child);
+    child->addSubview(plain);
+    overlay->setFrame({0, 0, 200, 100});
+    root->addSubview(overlay);  // on top, yet never hit
+    log.clear();
+
+    auto send = [&](MouseEventType type, Point p) {
+        MouseEvent e;
+        e.locationInWindow = p;
+        host->sendMouseEvent(type, e);
+    };
+    send(MouseEventType::down, {60, 70});
+    send(MouseEventType::dragged, {10, 10});  // outside the child: still the child's drag
+    send(MouseEventType::up, {10, 10});
+    send(MouseEventType::down, {55, 25});  // on the plain view, handled by its superview
+    send(MouseEventType::down, {5, 5});
+    KeyEvent key;
+    key.key = "Escape";
+    host->sendKeyEvent(KeyEventType::down, key);
+
+    EXPECT_EQ(log, (std::vector<std::string>{"child down 10,50", "child dragged -40,-10", "child up -40,-10",
+                                             "child down 5,5", "root down 5,5", "root key Escape"}));
+    EXPECT_EQ(child->convertTo(Point{0, 0}, root.get()), (Point{50, 20}));
+    EXPECT_EQ(plain->convertFrom(Point{60, 30}, nullptr), (Point{10, 10}));
+}
+
+}  // namespace
+}  // namespace kit
