@@ -1,0 +1,65 @@
+#include "rendering/ClockBundleRegistry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <unordered_map>
+
+#include "rendering/renderers/QuorletRenderer.h"
+
+namespace tindrel {
+
+namespace {
+
+struct Entry {
+    std::function<std::shared_ptr<DisplayLinkView>(std::shared_ptr<TimeProvider>)> makeView;
+    std::function<std::vector<ClockOption>()> options;
+};
+
+using Table = std::unordered_map<std::string, Entry>;
+
+template <ClockBundle B>
+void insert(Table& table) {
+    const std::string id = B::clockID;
+    if (table.contains(id)) {
+        std::fprintf(stderr, "tindrel: two clock bundles share the identifier \"%s\"\n", id.c_str());
+        std::abort();
+    }
+    table.emplace(id, Entry{[](std::shared_ptr<TimeProvider> tp) -> std::shared_ptr<DisplayLinkView> {
+                                return B::makeView(std::move(tp));
+                            },
+                            [] { return bundleOptions<B>(); }});
+}
+
+const Table& bundles() {
+    static const Table table = [] {
+        Table t;
+        t.reserve(16);
+        insert<QuorletBundle>(t);
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+std::shared_ptr<DisplayLinkView> ClockBundleRegistry::makeView(const std::string& clockID,
+                                                               std::shared_ptr<TimeProvider> timeProvider) {
+    const auto it = bundles().find(clockID);
+    if (it == bundles().end()) return nullptr;
+    return it->second.makeView(std::move(timeProvider));
+}
+
+std::vector<ClockOption> ClockBundleRegistry::options(const std::string& clockID) {
+    const auto it = bundles().find(clockID);
+    if (it == bundles().end()) return {};
+    return it->second.options();
+}
+
+std::set<std::string> ClockBundleRegistry::registeredClockIDs() {
+    std::set<std::string> ids;
+    for (const auto& [id, entry] : bundles()) ids.insert(id);
+    return ids;
+}
+
+}  // namespace tindrel

@@ -1,0 +1,98 @@
+#include "rendering/DisplayLinkView.h"
+
+#include "kit/foundation/Calendar.h"
+#include "kit/foundation/MediaTime.h"
+#include "kit/layers/Transaction.h"
+
+namespace tindrel {
+
+namespace {
+
+void setSublayerScale(const kit::Layer& layer, double scale) {
+    for (const auto& sublayer : layer.sublayers()) {
+        sublayer->setContentsScale(scale);
+        setSublayerScale(*sublayer, scale);
+    }
+}
+
+}  // namespace
+
+DisplayLinkView::DisplayLinkView(std::shared_ptr<TimeProvider> timeProvider)
+    : timeProvider_(std::move(timeProvider)) {}
+
+DisplayLinkView::~DisplayLinkView() {
+    if (displayLink_) displayLink_->invalidate();
+}
+
+const kit::TimingFunction& DisplayLinkView::themeFadeTiming() {
+    static const kit::TimingFunction timing(0.25, 0.1, 0.25, 1.0);
+    return timing;
+}
+
+double DisplayLinkView::mediaNow() const { return mediaTimeOverride.value_or(kit::MediaTime::now()); }
+
+void DisplayLinkView::tick(kit::Date) {}
+
+void DisplayLinkView::themeDidChange(Theme theme) {
+    withThemeFade([&] { layer()->setBackgroundColor(theme.background().cgColor()); });
+}
+
+void DisplayLinkView::withThemeFade(const std::function<void()>& body) {
+    kit::Transaction::animate(themeFadeDuration, themeFadeTiming(), body);
+}
+
+void DisplayLinkView::backingScaleDidChange(double scale) { setSublayerScale(*layer(), scale); }
+
+void DisplayLinkView::primeTheme(Theme theme) {
+    currentTheme_ = theme;
+    themeDidChange(theme);
+}
+
+void DisplayLinkView::viewDidMoveToWindow() {
+    View::viewDidMoveToWindow();
+    if (!window()) {
+        if (displayLink_) displayLink_->invalidate();
+        displayLink_.reset();
+        return;
+    }
+    const kit::Date date = timeProvider_->wallTime(kit::MediaTime::now());
+    currentTheme_ = ThemeProvider::theme(kit::Calendar::current().hour(date));
+    // Always, so a renderer gets its first styling here even when the theme
+    // did not change.
+    themeDidChange(currentTheme_);
+    startDisplayLink();
+}
+
+void DisplayLinkView::viewDidChangeBackingProperties() {
+    View::viewDidChangeBackingProperties();
+    backingScaleDidChange(backingScaleFactor());
+}
+
+void DisplayLinkView::startDisplayLink() {
+    if (displayLink_) return;
+    std::weak_ptr<View> weakSelf = weak_from_this();
+    displayLink_ = displayLink([weakSelf](kit::DisplayLink& link) {
+        const auto self = std::static_pointer_cast<DisplayLinkView>(weakSelf.lock());
+        if (!self) return;
+        self->lastDisplayLinkTickAt_ = kit::MediaTime::now();
+        self->performTick(link.targetTimestamp());
+    });
+}
+
+void DisplayLinkView::performTick(double t) {
+    const kit::Date date = timeProvider_->wallTime(t);
+    // Read afresh every frame so a change of time zone applies at once.
+    const Theme theme = ThemeProvider::theme(kit::Calendar::current().hour(date));
+    if (theme != currentTheme_) {
+        currentTheme_ = theme;
+        themeDidChange(theme);
+    }
+    tick(date);
+}
+
+void DisplayLinkView::tickIfStale(double staleThreshold) {
+    const double now = kit::MediaTime::now();
+    if (now - lastDisplayLinkTickAt_ > staleThreshold) performTick(now);
+}
+
+}  // namespace tindrel

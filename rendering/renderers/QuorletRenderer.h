@@ -1,0 +1,51 @@
+// The Quorlet clock: an analog dial whose twelve hour marks are the digits 0
+// and 1 as block shapes, alternating from a 0 at twelve o'clock. A fixed layer
+// tree; each frame only turns the three hands.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "kit/layers/Layer.h"
+#include "kit/layers/ShapeLayer.h"
+#include "rendering/DisplayLinkView.h"
+
+namespace tindrel {
+
+class QuorletRenderer : public DisplayLinkView {
+public:
+    explicit QuorletRenderer(std::shared_ptr<TimeProvider> timeProvider);
+
+    void layout() override;
+    void tick(kit::Date date) override;
+    void themeDidChange(Theme theme) override;
+
+    // The tree, for hosts' tests and snapshots.
+    const std::shared_ptr<kit::Layer>& clockLayer() const { return clockLayer_; }
+    const std::shared_ptr<kit::Layer>& hourHand() const { return hourHand_; }
+    const std::shared_ptr<kit::Layer>& minuteHand() const { return minuteHand_; }
+    const std::shared_ptr<kit::Layer>& secondHand() const { return secondHand_; }
+    const std::shared_ptr<kit::Layer>& secondTail() const { return secondTail_; }
+    const std::shared_ptr<kit::Layer>& centerCap() const { return centerCap_; }
+    const std::array<std::shared_ptr<kit::ShapeLayer>, 12>& digitLayers() const { return digitLayers_; }
+
+private:
+    void applyTheme(Theme theme);
+
+    std::shared_ptr<kit::Layer> clockLayer_;
+    std::shared_ptr<kit::Layer> hourHand_;
+    std::shared_ptr<kit::Layer> minuteHand_;
+    std::shared_ptr<kit::Layer> secondHand_;
+    std::shared_ptr<kit::Layer> secondTail_;
+    std::shared_ptr<kit::Layer> centerCap_;
+    std::array<std::shared_ptr<kit::ShapeLayer>, 12> digitLayers_;
+};
+
+struct QuorletBundle {
+    static constexpr const char* clockID = "quorlet";
+    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
+        return std::make_shared<QuorletRenderer>(std::move(timeProvider));
+    }
+};
+
+}  // namespace tindrel
