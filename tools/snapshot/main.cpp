@@ -1,0 +1,80 @@
+// tindrel-snapshot: renders one clock to a PNG, off screen.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "kit/foundation/Calendar.h"
+#include "rendering/ClockBundleRegistry.h"
+#include "tools/snapshot/ClockSnapshot.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tindrel-snapshot --clock ID --time YYYY-MM-DDTHH:MM:SS[.fff] --size WxH [--scale S] "
+    "[--tz ZONE] [--frames N] --out FILE.png\n";
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "tindrel-snapshot: %s\n", message.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tindrel::SnapshotRequest request;
+    std::string time, size, out, zone;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (i + 1 >= argc) return fail("missing value after " + arg + "\n" + kUsage);
+        const std::string value = argv[++i];
+        if (arg == "--clock") {
+            request.clockID = value;
+        } else if (arg == "--time") {
+            time = value;
+        } else if (arg == "--size") {
+            size = value;
+        } else if (arg == "--scale") {
+            char* end = nullptr;
+            request.scale = std::strtod(value.c_str(), &end);
+            if (*end || !(request.scale > 0 && request.scale <= 8)) return fail("bad --scale " + value);
+        } else if (arg == "--tz") {
+            zone = value;
+        } else if (arg == "--frames") {
+            char* end = nullptr;
+            const long frames = std::strtol(value.c_str(), &end, 10);
+            if (*end || frames < 1 || frames > 100000) return fail("bad --frames " + value);
+            request.frames = int(frames);
+        } else if (arg == "--out") {
+            out = value;
+        } else {
+            return fail("unknown option " + arg + "\n" + kUsage);
+        }
+    }
+    if (request.clockID.empty() || time.empty() || size.empty() || out.empty()) return fail(std::string(kUsage));
+
+    if (!zone.empty()) {
+        if (!kit::Calendar::inTimeZone(zone)) return fail("unknown time zone " + zone);
+        setenv("TZ", zone.c_str(), 1);
+        tzset();
+    }
+    int width = 0, height = 0, consumed = 0;
+    if (std::sscanf(size.c_str(), "%dx%d%n", &width, &height, &consumed) != 2 || consumed != int(size.size()) ||
+        width < 1 || height < 1 || width > 16384 || height > 16384)
+        return fail("bad --size " + size);
+    request.size = {double(width), double(height)};
+    const auto date = tindrel::parseLocalTime(time);
+    if (!date) return fail("bad --time " + time);
+    request.date = *date;
+
+    if (!tindrel::ClockBundleRegistry::registeredClockIDs().contains(request.clockID))
+        return fail("no clock \"" + request.clockID + "\"");
+    const auto image = tindrel::snapshotClock(request);
+    if (!image) return fail("no clock \"" + request.clockID + "\"");
+    if (!image->savePNG(out)) return fail("cannot write " + out);
+    return 0;
+}
