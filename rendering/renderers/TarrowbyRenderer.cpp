@@ -1,0 +1,342 @@
+#include "rendering/renderers/TarrowbyRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "faces/Accent.h"
+#include "faces/FaceContext.h"
+#include "faces/TarrowbyFace.h"
+#include "kit/foundation/Calendar.h"
+#include "kit/layers/Transaction.h"
+#include "rendering/AnalogClockMath.h"
+
+namespace tindrel {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr int kMinutesPerDay = 1440;
+// The block is laid on a 12-hour dial: a mark every 12 minutes.
+constexpr int kDialMinutes = 720;
+constexpr int kMinutesPerMark = 12;
+
+// The marks' outer edge lies at 0.8 of the short side: they cover this share
+// of the footprint's diameter.
+constexpr double kInkInset = 0.9867;
+constexpr double kMarkRimInset = 0.00665;
+constexpr double kMajorLength = 0.03, kMinorLength = 0.01335;
+constexpr double kMajorThickness = 0.005, kMinMajorThickness = 2;
+constexpr double kMinorThickness = 0.002, kMinMinorThickness = 1;
+
+constexpr double kHourWidth = 9, kHourLength = 0.275;
+constexpr double kMinuteWidth = 7, kMinuteLength = 0.325;
+constexpr double kSecondWidth = 2, kSecondLength = 0.43335;
+constexpr double kTailLength = 0.07;
+constexpr double kCapDiameter = 24, kCapInnerDiameter = 12;
+constexpr double kPenWidth = 0.0025, kMinPenWidth = 1.5;
+
+// Marks leave (and return) one after another, each over kMarkFade.
+constexpr double kMarkFade = 0.8;
+constexpr double kMarkStagger = 0.016;
+constexpr double kPenFade = 0.8;
+// Setup mode moves marks at 1 / kMarkFade per second, and a stalled display
+// link never advances them by more than this much time in one tick.
+constexpr double kSetupMaxStep = 0.05;
+// A mark fully cleared in setup mode keeps an invertible transform.
+constexpr double kSetupMinScale = 0.0001;
+
+// A non-negative remainder of minutes in a day.
+double wrapDay(double minutes) {
+    const double r = std::fmod(minutes, kMinutesPerDay);
+    return r < 0 ? r + kMinutesPerDay : r;
+}
+
+// Halves away from zero, as every rounding of the dial.
+int roundHalfAway(double value) {
+    return static_cast<int>(std::round(value));
+}
+
+kit::AffineTransform clockwise(double degrees) {
+    return kit::AffineTransform::rotation(-degrees * kPi / 180.0);
+}
+
+void standOnCentre(kit::Layer& hand, double width, double length, double centre) {
+    hand.setBounds(kit::Rect(0, 0, width, length));
+    hand.setAnchorPoint({0.5, 0});
+    hand.setPosition({centre, centre});
+}
+
+std::string dayKey(const kit::DateComponents& c) {
+    return std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day);
+}
+
+}  // namespace
+
+TarrowbyRenderer::TarrowbyRenderer(std::shared_ptr<TimeProvider> timeProvider)
+    : TarrowbyRenderer(std::move(timeProvider), TarrowbyBlock::current()) {}
+
+TarrowbyRenderer::TarrowbyRenderer(std::shared_ptr<TimeProvider> timeProvider, TarrowbyBlock block)
+    : DisplayLinkView(std::move(timeProvider)),
+      block(block),
+      clockLayer_(kit::Layer::make()),
+      penLayer_(kit::ShapeLayer::make()),
+      hourHand_(kit::Layer::make()),
+      minuteHand_(kit::Layer::make()),
+      secondHand_(kit::Layer::make()),
+      secondTail_(kit::Layer::make()),
+      centerCap_(kit::Layer::make()),
+      centerCapInner_(kit::Layer::make()) {
+    recomputeBlockGeometry();
+
+    // Drawing order: marks, pen, hands, hub.
+    layer()->addSublayer(clockLayer_);
+    for (auto& mark : markerLayers_) {
+        mark = kit::Layer::make();
+        clockLayer_->addSublayer(mark);
+    }
+    penLayer_->setFillColor(std::nullopt);
+    penLayer_->setStrokeColor(Accent::red());
+    penLayer_->setLineCap(kit::LineCap::round);
+    penLayer_->setLineJoin(kit::LineJoin::round);
+    penLayer_->setOpacity(0);
+    penLayer_->setMasksToBounds(false);
+    clockLayer_->addSublayer(penLayer_);
+    clockLayer_->addSublayer(hourHand_);
+    clockLayer_->addSublayer(minuteHand_);
+    clockLayer_->addSublayer(secondHand_);
+    secondHand_->addSublayer(secondTail_);
+    clockLayer_->addSublayer(centerCap_);
+    centerCap_->addSublayer(centerCapInner_);
+
+    applyTheme(currentTheme());
+}
+
+void TarrowbyRenderer::recomputeBlockGeometry() {
+    const int startOnDial = ((block.startMin % kDialMinutes) + kDialMinutes) % kDialMinutes;
+    gapStartTick_ = roundHalfAway(static_cast<double>(startOnDial) / kMinutesPerMark) % markCount;
+    gapTickCount_ =
+        std::min(markCount, roundHalfAway(static_cast<double>(block.duration()) / kMinutesPerMark));
+    penPathDayKey_.clear();
+    if (penSize_ > 0) rebuildPenPath();
+}
+
+// --- layout ----------------------------------------------------------------------------
+
+void TarrowbyRenderer::layout() {
+    DisplayLinkView::layout();
+    kit::Transaction::withoutActions([&] {
+        const kit::Rect b = bounds();
+        const double fp = ClockLayout::footprint(b, kInkInset);
+        clockLayer_->setFrame(kit::Rect((b.width() - fp) / 2, (b.height() - fp) / 2, fp, fp));
+        const double c = fp / 2;
+        const double w = clockLayer_->bounds().width();
+
+        const double rim = c - kMarkRimInset * fp;
+        for (int i = 0; i < markCount; ++i) {
+            const bool major = i % 5 == 0;
+            const double length = (major ? kMajorLength : kMinorLength) * fp;
+            const double thickness = major ? std::max(kMinMajorThickness, kMajorThickness * fp)
+                                           : std::max(kMinMinorThickness, kMinorThickness * fp);
+            const double angle = 6.0 * i * kPi / 180.0;
+            kit::Layer& mark = *markerLayers_[i];
+            mark.setBounds(kit::Rect(0, 0, length, thickness));
+            // Pinned at its outer end, so a fading mark shrinks toward the rim.
+            mark.setAnchorPoint({1, 0.5});
+            mark.setPosition({c + rim * std::sin(angle), c + rim * std::cos(angle)});
+            mark.setCornerRadius(0);
+            // A horizontal bar until a tick turns it to point from the rim to the centre.
+            markerRotations_[i] = kPi / 2 - angle;
+        }
+
+        standOnCentre(*hourHand_, kHourWidth, kHourLength * fp, w / 2);
+        standOnCentre(*minuteHand_, kMinuteWidth, kMinuteLength * fp, w / 2);
+        standOnCentre(*secondHand_, kSecondWidth, kSecondLength * fp, w / 2);
+        secondTail_->setBounds(kit::Rect(0, 0, kSecondWidth, kTailLength * fp));
+        secondTail_->setAnchorPoint({0.5, 1});
+        secondTail_->setPosition({kSecondWidth / 2, 0});
+
+        centerCap_->setFrame(
+            kit::Rect(c - kCapDiameter / 2, c - kCapDiameter / 2, kCapDiameter, kCapDiameter));
+        centerCap_->setCornerRadius(kCapDiameter / 2);
+        const double innerOrigin = (kCapDiameter - kCapInnerDiameter) / 2;
+        centerCapInner_->setFrame(kit::Rect(innerOrigin, innerOrigin, kCapInnerDiameter, kCapInnerDiameter));
+        centerCapInner_->setCornerRadius(kCapInnerDiameter / 2);
+
+        penLayer_->setFrame(clockLayer_->bounds());
+        penLayer_->setLineWidth(std::max(kMinPenWidth, kPenWidth * fp));
+        if (penSize_ != fp) {
+            penSize_ = fp;
+            rebuildPenPath();
+        }
+    });
+}
+
+void TarrowbyRenderer::rebuildPenPath() {
+    if (penDayKey_.empty() || penSize_ <= 0) return;
+    if (penPoints_.empty() || penPathDayKey_ != penDayKey_) {
+        generatePen(penDayKey_);
+        penPathDayKey_ = penDayKey_;
+    }
+    if (penPoints_.size() < 2) return;
+    // The whole line goes into the path; the stroke end decides how much shows.
+    const double s = penSize_;
+    kit::Path path;
+    path.moveTo({penPoints_[0].x * s + s / 2, s / 2 - penPoints_[0].y * s});
+    for (std::size_t i = 1; i < penPoints_.size(); ++i)
+        path.lineTo({penPoints_[i].x * s + s / 2, s / 2 - penPoints_[i].y * s});
+    penLayer_->setPath(path);
+}
+
+void TarrowbyRenderer::generatePen(const std::string& seedKey) {
+    const int start = ((block.startMin % kMinutesPerDay) + kMinutesPerDay) % kMinutesPerDay;
+    TarrowbyFace::PenWithLengths pen = TarrowbyFace::generatePenWithLengths(seedKey, start, block.duration());
+    penPoints_.clear();
+    penPoints_.reserve(pen.pen.points.size());
+    for (const auto& point : pen.pen.points) penPoints_.push_back({point.x, point.y});
+    penParam_ = std::move(pen.pen.params);
+    penLength_ = std::move(pen.lengths);
+}
+
+// The share of the line's length up to the last point reached at progress u;
+// the line grows point by point, never between two.
+double TarrowbyRenderer::strokeEnd(double u) const {
+    const std::size_t n = penParam_.size();
+    if (n < 2 || u <= penParam_.front()) return 0;
+    if (u >= penParam_.back()) return 1;
+    const std::optional<std::size_t> last = TarrowbyFace::lastPoint(u, penParam_);
+    return last ? penLength_[*last] : 0;
+}
+
+// --- tick ------------------------------------------------------------------------------
+
+void TarrowbyRenderer::tick(kit::Date date) {
+    const kit::Calendar calendar = kit::Calendar::current();
+    const kit::DateComponents c = calendar.components(date);
+    const double minuteOfDay = 60.0 * c.hour + c.minute + c.second / 60.0 + c.nanosecond / 6e10;
+
+    // A new day lays a new line, at midnight even in the middle of a block.
+    const std::string key = dayKey(c);
+    if (key != penDayKey_) {
+        penDayKey_ = key;
+        rebuildPenPath();
+    }
+
+    const double intoBlock = wrapDay(minuteOfDay - block.startMin);
+    const double duration = block.duration();
+    const bool inside = setupMode || intoBlock < duration;
+
+    // The first tick shows the end state at once; later changes animate.
+    const double now = mediaNow();
+    if (!blockActive_ || *blockActive_ != inside) {
+        transitionSettled_ = !blockActive_.has_value();
+        transitionStart_ = now;
+        blockActive_ = inside;
+    }
+
+    kit::Transaction::withoutActions([&] {
+        const AnalogClockMath::Hands hands = AnalogClockMath::handDegrees(date, calendar);
+        hourHand_->setTransform(clockwise(hands.hour));
+        minuteHand_->setTransform(clockwise(hands.minute));
+        secondHand_->setTransform(clockwise(hands.second));
+
+        if (setupMode) {
+            tickSetup(now);
+            return;
+        }
+        const double elapsed =
+            transitionSettled_ ? std::numeric_limits<double>::infinity() : now - transitionStart_;
+        bool allSettled = true;
+        tickMarks(elapsed, inside, allSettled);
+        tickPen(elapsed, inside, intoBlock / duration, allSettled);
+    });
+}
+
+void TarrowbyRenderer::tickMarks(double elapsed, bool inside, bool& allSettled) {
+    for (int j = 0; j < markCount; ++j) {
+        const kit::AffineTransform rotation = kit::AffineTransform::rotation(markerRotations_[j]);
+        kit::Layer& mark = *markerLayers_[j];
+        // k = 0 is the mark at the block's start; the arc clears and returns in that order.
+        const int k = (j - gapStartTick_ + markCount) % markCount;
+        if (k >= gapTickCount_) {
+            mark.setOpacity(1);
+            mark.setTransform(rotation);
+            continue;
+        }
+        const double x = (elapsed - kMarkStagger * k) / kMarkFade;
+        double p = 1;
+        if (x < 1) {
+            allSettled = false;
+            p = TarrowbyFace::Ease::value(x);
+        }
+        const double visibility = inside ? 1 - p : p;
+        mark.setOpacity(visibility);
+        mark.setTransform(kit::AffineTransform::scaling(visibility, 1).concat(rotation));
+    }
+}
+
+void TarrowbyRenderer::tickPen(double elapsed, bool inside, double progress, bool allSettled) {
+    const double q = elapsed / kPenFade;
+    if (inside) {
+        penLayer_->setStrokeEnd(strokeEnd(std::clamp(progress, 0.0, 1.0)));
+        penLayer_->setOpacity(q < 0 ? 0 : q < 1 ? q : 1);
+    } else {
+        // The line keeps its last length while it fades.
+        penLayer_->setOpacity(1 - std::clamp(q, 0.0, 1.0));
+    }
+    // The pen fades in or out even when the arc has no marks to wait for (a
+    // block under six minutes), so it settles only once its own fade is over.
+    if (q >= 1 && allSettled) transitionSettled_ = true;
+}
+
+void TarrowbyRenderer::tickSetup(double now) {
+    const double last = setupLastTick_;
+    setupLastTick_ = now;
+    const bool first = last == 0;
+    const double step = std::clamp(now - last, 0.0, kSetupMaxStep) / kMarkFade;
+    for (int i = 0; i < markCount; ++i) {
+        const bool onArc = (i - gapStartTick_ + markCount) % markCount < gapTickCount_;
+        const double target = onArc || setupClearTicks.contains(i) ? 1 : 0;
+        const double current = setupMarkerProgress_[i];
+        double next = target;
+        if (!first) {
+            if (current < target) {
+                next = std::min(current + step, target);
+            } else if (target <= current - step) {
+                next = current - step;
+            }
+        }
+        setupMarkerProgress_[i] = next;
+        const double p = TarrowbyFace::Ease::value(next);
+        kit::Layer& mark = *markerLayers_[i];
+        mark.setOpacity(1 - p);
+        mark.setTransform(kit::AffineTransform::scaling(std::max(1 - p, kSetupMinScale), 1)
+                              .concat(kit::AffineTransform::rotation(markerRotations_[i])));
+    }
+    // The pen is hidden while the block is being edited.
+    penLayer_->setOpacity(0);
+}
+
+// --- theme -----------------------------------------------------------------------------
+
+void TarrowbyRenderer::themeDidChange(Theme theme) {
+    DisplayLinkView::themeDidChange(theme);
+    applyTheme(theme);
+}
+
+void TarrowbyRenderer::applyTheme(Theme theme) {
+    const kit::Color ink = theme.foreground().cgColor();
+    withThemeFade([&] {
+        for (const auto& mark : markerLayers_) mark->setBackgroundColor(ink);
+        hourHand_->setBackgroundColor(ink);
+        minuteHand_->setBackgroundColor(ink);
+        centerCap_->setBackgroundColor(Accent::red());
+        centerCapInner_->setBackgroundColor(ink);
+        secondHand_->setBackgroundColor(Accent::red());
+        secondTail_->setBackgroundColor(Accent::red());
+        penLayer_->setStrokeColor(Accent::red());
+    });
+}
+
+}  // namespace tindrel
