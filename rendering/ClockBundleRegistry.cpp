@@ -5,7 +5,11 @@
 #include <functional>
 #include <unordered_map>
 
+#include "rendering/renderers/AmbertollRenderer.h"
+#include "rendering/renderers/PallowinRenderer.h"
 #include "rendering/renderers/QuorletRenderer.h"
+#include "rendering/renderers/SkellanRenderer.h"
+#include "rendering/renderers/TarrowbyRenderer.h"
 
 namespace tindrel {
 
@@ -36,6 +40,10 @@ const Table& bundles() {
         Table t;
         t.reserve(16);
         insert<QuorletBundle>(t);
+        insert<PallowinBundle>(t);
+        insert<AmbertollBundle>(t);
+        insert<SkellanBundle>(t);
+        insert<TarrowbyBundle>(t);
         return t;
     }();
     return table;

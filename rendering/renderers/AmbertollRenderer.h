@@ -1,0 +1,48 @@
+// The Ambertoll clock, live: a draw-style view that hosts one Ambertoll face
+// and redraws it every frame, cross-fading its greys over half a second when
+// the theme changes.
+#pragma once
+
+#include <memory>
+
+#include "faces/AmbertollFace.h"
+#include "faces/FaceContext.h"
+#include "faces/Theme.h"
+#include "kit/foundation/Date.h"
+#include "rendering/DisplayLinkView.h"
+
+namespace tindrel {
+
+class AmbertollRenderer : public DisplayLinkView {
+public:
+    explicit AmbertollRenderer(std::shared_ptr<TimeProvider> timeProvider);
+
+    void layout() override;
+    void tick(kit::Date date) override;
+    void themeDidChange(Theme theme) override;
+    bool wantsDraw() const override { return true; }
+    void draw(kit::Context& context, const kit::Rect& dirty) override;
+
+    // What the face is drawn with at this media time: the fade so far, and
+    // sizes fixed in points.
+    FaceContext faceContext() const;
+    // Smoothstep of the share of the fade that has run; 0 before, 1 after.
+    static double fadeProgress(double elapsed);
+
+private:
+    AmbertollFace face_;
+    kit::Date currentDate_;
+    Theme themeFrom_ = Theme::day;
+    Theme themeTo_ = Theme::day;
+    double themeTransitionStart_ = 0;
+    bool didSeedTheme_ = false;
+};
+
+struct AmbertollBundle {
+    static constexpr const char* clockID = "ambertoll";
+    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
+        return std::make_shared<AmbertollRenderer>(std::move(timeProvider));
+    }
+};
+
+}  // namespace tindrel

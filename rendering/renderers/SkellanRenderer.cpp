@@ -1,0 +1,77 @@
+#include "rendering/renderers/SkellanRenderer.h"
+
+#include <algorithm>
+
+#include "kit/foundation/Calendar.h"
+#include "kit/layers/TimingFunction.h"
+
+namespace tindrel {
+
+namespace {
+
+// Control points of the drawn greys' fade: a gentler landing than the
+// (0.25, 0.1, 0.25, 1.0) of the layer background beneath.
+constexpr kit::TimingFunction kGreyFade(0.25, 0.1, 0.25, 0.65);
+
+double mix(double from, double to, double e) {
+    return from + e * (to - from);
+}
+
+Theme::Color mix(const Theme::Color& from, const Theme::Color& to, double e) {
+    return {mix(from.red, to.red, e), mix(from.green, to.green, e), mix(from.blue, to.blue, e)};
+}
+
+}  // namespace
+
+SkellanRenderer::SkellanRenderer(std::shared_ptr<TimeProvider> timeProvider)
+    : DisplayLinkView(std::move(timeProvider)) {
+    currentDate_ = this->timeProvider()->wallTime(mediaNow());
+}
+
+void SkellanRenderer::layout() {
+    DisplayLinkView::layout();
+    setNeedsDisplay(bounds());
+}
+
+void SkellanRenderer::tick(kit::Date date) {
+    currentDate_ = date;
+    const SkellanFace::HandValues q = SkellanFace::quantised(date, movement_, kit::Calendar::current());
+    // A value that is not a number compares unequal, so it counts as a change.
+    const bool changed = !(q == lastQuantised_);
+    lastQuantised_ = q;
+    if (changed || mediaNow() - themeTransitionStart_ < themeFadeDuration) setNeedsDisplay(bounds());
+}
+
+void SkellanRenderer::themeDidChange(Theme theme) {
+    DisplayLinkView::themeDidChange(theme);
+    if (didSeedTheme_) {
+        themeFrom_ = themeTo_;
+        themeTo_ = theme;
+        themeTransitionStart_ = mediaNow();
+    } else {
+        // The first theme arrives as the view enters a window: nothing to fade from.
+        themeFrom_ = themeTo_ = theme;
+        didSeedTheme_ = true;
+    }
+    setNeedsDisplay(bounds());
+}
+
+void SkellanRenderer::draw(kit::Context& context, const kit::Rect&) {
+    const Greys greys = blendedTheme();
+    SkellanFace::draw(context, bounds().size, backingScaleFactor(), currentDate_, greys.background.cgColor(),
+                      greys.foreground.cgColor(), SkellanFace::red(), movement_,
+                      SkellanFace::fullRadiusFraction);
+}
+
+SkellanRenderer::Greys SkellanRenderer::blendedTheme() const {
+    const double p = std::max(std::min((mediaNow() - themeTransitionStart_) / themeFadeDuration, 1.0), 0.0);
+    const double e = ease(p);
+    return {mix(themeFrom_.background(), themeTo_.background(), e),
+            mix(themeFrom_.foreground(), themeTo_.foreground(), e)};
+}
+
+double SkellanRenderer::ease(double x) {
+    return kGreyFade.valueAt(x);
+}
+
+}  // namespace tindrel

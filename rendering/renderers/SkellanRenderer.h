@@ -1,0 +1,53 @@
+// The Skellan clock, live: a draw-style view that hands its whole picture to
+// the Skellan face and redraws only when a hand moves or the greys are fading.
+#pragma once
+
+#include <memory>
+
+#include "faces/SkellanFace.h"
+#include "faces/Theme.h"
+#include "kit/foundation/Date.h"
+#include "rendering/DisplayLinkView.h"
+
+namespace tindrel {
+
+class SkellanRenderer : public DisplayLinkView {
+public:
+    explicit SkellanRenderer(std::shared_ptr<TimeProvider> timeProvider);
+
+    void layout() override;
+    void tick(kit::Date date) override;
+    void themeDidChange(Theme theme) override;
+    bool wantsDraw() const override { return true; }
+    void draw(kit::Context& context, const kit::Rect& dirty) override;
+
+    // The two greys drawn at this media time, part way through the last fade.
+    struct Greys {
+        Theme::Color background;
+        Theme::Color foreground;
+    };
+    Greys blendedTheme() const;
+    // The fade's own curve, slower to settle than the layer background's.
+    static double ease(double x);
+
+    SkellanFace::Movement movement() const { return movement_; }
+
+private:
+    const SkellanFace::Movement movement_ = SkellanFace::Movement::digital;
+    kit::Date currentDate_;
+    // Starts where no clock can stand, so the first tick always draws.
+    SkellanFace::HandValues lastQuantised_{-1, -1, -1};
+    Theme themeFrom_ = Theme::day;
+    Theme themeTo_ = Theme::day;
+    double themeTransitionStart_ = 0;
+    bool didSeedTheme_ = false;
+};
+
+struct SkellanBundle {
+    static constexpr const char* clockID = "skellan";
+    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
+        return std::make_shared<SkellanRenderer>(std::move(timeProvider));
+    }
+};
+
+}  // namespace tindrel

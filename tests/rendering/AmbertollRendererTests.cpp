@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "RendererFixture.h"
+#include "faces/AmbertollFace.h"
+#include "kit/views/ManualViewHost.h"
+#include "rendering/renderers/AmbertollRenderer.h"
+
+using namespace tindrel;
+using tindrel::testing::FixedClocks;
+
+namespace {
+
+constexpr double kStart = 100;
+constexpr double kFrame = 1.0 / 60;
+
+class CountingAmbertoll : public AmbertollRenderer {
+public:
+    using AmbertollRenderer::AmbertollRenderer;
+    void draw(kit::Context& context, const kit::Rect& dirty) override {
+        ++draws;
+        AmbertollRenderer::draw(context, dirty);
+    }
+    int draws = 0;
+};
+
+struct Shown {
+    FixedClocks clocks;
+    std::shared_ptr<CountingAmbertoll> renderer;
+    std::shared_ptr<kit::ManualViewHost> host;
+
+    // `at` is the wall-clock moment of the first frame, at media time kStart.
+    Shown(kit::Date at, kit::Size size) {
+        clocks.media = kStart;
+        const double ms = at.milliseconds();
+        auto provider = std::make_shared<TimeProvider>([ms] { return ms; }, [] { return kStart; }, false,
+                                                       [this] { return clocks.media; });
+        renderer = std::make_shared<CountingAmbertoll>(provider);
+        host = kit::ManualViewHost::make(size, 1.0);
+        host->setContentView(renderer);
+        frameAfter(0);
+    }
+
+    void frameAfter(double seconds) {
+        clocks.media = kStart + seconds;
+        host->fire(clocks.media);
+        renderer->displayIfNeeded();
+    }
+};
+
+}  // namespace
+
+TEST(AmbertollRenderer, FadeProgressIsASmoothstepOverHalfASecond) {
+    const struct {
+        double elapsed, progress;
+    } cases[] = {
+        {-1, 0}, {0, 0}, {0.125, 0.15625}, {0.25, 0.5}, {0.375, 0.84375}, {0.5, 1}, {3, 1}, {NAN, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(AmbertollRenderer::fadeProgress(c.elapsed), c.progress) << c.elapsed;
+}
+
+TEST(AmbertollRenderer, ThemeChangeFadesTheDrawnGreys) {
+    // The frame a quarter second in reads 18:00:00.0 and turns the theme.
+    Shown shown(FixedClocks::utc(17, 59, 59, 750'000'000), {300, 200});
+    const FaceContext seeded = shown.renderer->faceContext();
+    EXPECT_EQ(seeded.themeFrom, Theme::day) << "the first theme comes without a fade";
+    EXPECT_EQ(seeded.themeTo, Theme::day);
+    EXPECT_EQ(seeded.themeProgress, 1);
+
+    const Theme day = Theme::day, night = Theme::night;
+    const struct {
+        double after, progress;
+    } frames[] = {{0.25, 0}, {0.25 + 0.25, 0.5}, {0.25 + 0.5, 1}, {0.25 + 2, 1}};
+    for (const auto& f : frames) {
+        shown.frameAfter(f.after);
+        const FaceContext context = shown.renderer->faceContext();
+        EXPECT_EQ(context.themeFrom, day) << f.after;
+        EXPECT_EQ(context.themeTo, night) << f.after;
+        EXPECT_NEAR(context.themeProgress, f.progress, 1e-12) << f.after;
+        // The face fills the whole view with the blended background.
+        const kit::Image image = shown.host->snapshot(kit::RenderMode::model());
+        const double expected =
+            day.background().red + f.progress * (night.background().red - day.background().red);
+        EXPECT_NEAR(image.pixel(1, 1).red, expected, 1.0 / 255) << f.after;
+    }
+}
+
+TEST(AmbertollRenderer, RedrawsEveryFrameAtFixedPointSizes) {
+    Shown shown(FixedClocks::utc(10, 8, 42), {1000, 800});
+    EXPECT_EQ(shown.renderer->draws, 1);
+    for (int i = 1; i <= 5; ++i) {
+        shown.frameAfter(i * kFrame);
+        EXPECT_EQ(shown.renderer->draws, 1 + i);
+    }
+    // The dial spans 0.8 of the short side: 640 points here, 940 face units.
+    const FaceContext context = shown.renderer->faceContext();
+    EXPECT_EQ(context.sizing, FaceContext::Sizing::fixedPoints);
+    EXPECT_NEAR(AmbertollFace::unit({1000, 800}, context.sizing), 640.0 / 940, 1e-12);
+    EXPECT_FALSE(context.isLuminanceReduced);
+
+    // Something is drawn in ink, near the middle, and nothing at the far corners.
+    const kit::Image image = shown.host->snapshot(kit::RenderMode::model());
+    const double background = Theme(Theme::day).background().red;
+    int inked = 0;
+    for (int y = 80; y < 720; y += 4)
+        for (int x = 180; x < 820; x += 4) inked += image.pixel(x, y).red < background - 0.5;
+    EXPECT_GT(inked, 100);
+    EXPECT_NEAR(image.pixel(5, 5).red, background, 1.0 / 255);
+    EXPECT_NEAR(image.pixel(994, 794).red, background, 1.0 / 255);
+}
+
+TEST(AmbertollRenderer, ZeroSizedViewDrawsNothing) {
+    Shown shown(FixedClocks::utc(10, 8, 42), {0, 0});
+    shown.frameAfter(kFrame);
+    EXPECT_EQ(shown.renderer->draws, 0);
+    EXPECT_FALSE(shown.renderer->layer()->contents());
+}
+
+TEST(AmbertollBundle, BuildsANewRendererEachTime) {
+    FixedClocks clocks;
+    const auto a = AmbertollBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
+    const auto b = AmbertollBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(std::dynamic_pointer_cast<AmbertollRenderer>(a));
+    EXPECT_EQ(std::string(AmbertollBundle::clockID), "ambertoll");
+}

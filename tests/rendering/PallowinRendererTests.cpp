@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "RendererFixture.h"
+#include "faces/Accent.h"
+#include "kit/views/ManualViewHost.h"
+#include "rendering/renderers/PallowinRenderer.h"
+
+using namespace tindrel;
+using tindrel::testing::FixedClocks;
+
+namespace {
+
+// The direction a layer's local +y axis points to after its transform, in
+// degrees clockwise from twelve o'clock.
+double pointing(const kit::Layer& layer) {
+    const kit::AffineTransform t = layer.transform();
+    const kit::Point up{t.c, t.d};
+    double degrees = std::atan2(up.x, up.y) * 180 / std::numbers::pi;
+    degrees = std::fmod(degrees + 360, 360);
+    return degrees > 360 - 1e-9 ? 0 : degrees;
+}
+
+// The same for a point in the dial, seen from its centre.
+double bearing(kit::Point p, double c) {
+    const double degrees = std::atan2(p.x - c, p.y - c) * 180 / std::numbers::pi;
+    return std::fmod(degrees + 360, 360);
+}
+
+struct Shown {
+    FixedClocks clocks;
+    std::shared_ptr<PallowinRenderer> renderer;
+    std::shared_ptr<kit::ManualViewHost> host;
+
+    Shown(kit::Date at, kit::Size size) {
+        renderer = std::make_shared<PallowinRenderer>(clocks.provider(at));
+        host = kit::ManualViewHost::make(size, 1.0);
+        host->setContentView(renderer);
+        host->fire(0);
+        renderer->layoutIfNeeded();
+    }
+};
+
+}  // namespace
+
+TEST(PallowinRenderer, HourAndMinuteTurnClockwiseAndTheSecondHandTheOtherWay) {
+    const struct {
+        kit::Date at;
+        double hour, minute, second;
+    } cases[] = {
+        {FixedClocks::utc(12, 0, 0), 0, 0, 0},
+        // Fifteen seconds in: the second hand stands on nine o'clock.
+        {FixedClocks::utc(12, 0, 15), 0, 1.5, 270},
+        {FixedClocks::utc(12, 0, 45), 0, 4.5, 90},
+        {FixedClocks::utc(15, 30, 45, 500'000'000), 105, 184.5, 360 - 273},
+        {FixedClocks::utc(21, 10, 7, 250'000'000), 275, 60.7, 360 - 43.5},
+    };
+    for (const auto& c : cases) {
+        Shown shown(c.at, {800, 800});
+        const PallowinRenderer& r = *shown.renderer;
+        EXPECT_NEAR(pointing(*r.hourHand()), c.hour, 1e-9);
+        EXPECT_NEAR(pointing(*r.minuteHand()), c.minute, 1e-9);
+        EXPECT_NEAR(pointing(*r.secondHand()), c.second, 1e-9);
+
+        // The tail hangs from the hub on the side away from the tip.
+        const kit::Rect dial = r.clockLayer()->bounds();
+        const double c0 = dial.width() / 2;
+        const kit::AffineTransform toDial = r.secondHand()->parentFromLayer();
+        const kit::Rect tail = r.secondTail()->frame();
+        const kit::Point tailEnd = toDial.apply({tail.midX(), tail.minY()});
+        EXPECT_NEAR(std::hypot(tailEnd.x - c0, tailEnd.y - c0), 0.07 * dial.width(), 1e-9);
+        EXPECT_NEAR(std::fmod(bearing(tailEnd, c0) + 180, 360), c.second, 1e-6);
+    }
+}
+
+TEST(PallowinRenderer, MarksStandRadiallyWithTheirOuterEndsOnOneCircle) {
+    const struct {
+        kit::Size size;
+        double longThickness, shortThickness;
+    } cases[] = {
+        {{1000, 800}, 800 * 0.8 / 0.9867 * 0.005, 800 * 0.8 / 0.9867 * 0.002},
+        // A small dial keeps its marks at least two and one points thick.
+        {{300, 300}, 2, 1},
+    };
+    for (const auto& c : cases) {
+        Shown shown(FixedClocks::utc(12, 0, 0), c.size);
+        const PallowinRenderer& r = *shown.renderer;
+        const double fp = std::min(c.size.width, c.size.height) * 0.8 / 0.9867;
+        const kit::Rect frame = r.clockLayer()->frame();
+        EXPECT_NEAR(frame.width(), fp, 1e-9);
+        EXPECT_NEAR(frame.midX(), c.size.width / 2, 1e-9);
+        EXPECT_NEAR(frame.midY(), c.size.height / 2, 1e-9);
+
+        const double centre = fp / 2;
+        const double outer = centre - 0.00665 * fp;
+        ASSERT_EQ(r.markerLayers().size(), 60u);
+        for (int i = 0; i < 60; ++i) {
+            const kit::Layer& mark = *r.markerLayers()[i];
+            const bool isLong = i % 5 == 0;
+            const kit::Rect b = mark.bounds();
+            EXPECT_NEAR(b.width(), (isLong ? 0.03 : 0.01335) * fp, 1e-9) << i;
+            EXPECT_NEAR(b.height(), isLong ? c.longThickness : c.shortThickness, 1e-9) << i;
+            const kit::AffineTransform toDial = mark.parentFromLayer();
+            const kit::Point outerEnd = toDial.apply({b.width(), b.height() / 2});
+            const kit::Point innerEnd = toDial.apply({0, b.height() / 2});
+            EXPECT_NEAR(std::hypot(outerEnd.x - centre, outerEnd.y - centre), outer, 1e-9) << i;
+            EXPECT_NEAR(bearing(outerEnd, centre), i * 6.0, 1e-6) << i;
+            EXPECT_NEAR(bearing(innerEnd, centre), i * 6.0, 1e-6) << i;
+        }
+    }
+}
+
+TEST(PallowinRenderer, PaintsInkAndTheAccentRed) {
+    const struct {
+        int hour;
+        Theme theme;
+    } cases[] = {{12, Theme::day}, {22, Theme::night}};
+    auto near = [](const kit::Color& a, const kit::Color& b) {
+        return std::fabs(a.red - b.red) < 1.0 / 255 && std::fabs(a.green - b.green) < 1.0 / 255 &&
+               std::fabs(a.blue - b.blue) < 1.0 / 255;
+    };
+    for (const auto& c : cases) {
+        // Fifteen seconds past the hour: hour and minute hands up, second hand left.
+        Shown shown(FixedClocks::utc(c.hour, 0, 15), {400, 400});
+        const kit::Image image = shown.host->snapshot(kit::RenderMode::model());
+        const kit::Color ink = c.theme.foreground().cgColor();
+        const std::string label = std::to_string(c.hour);
+        EXPECT_TRUE(near(image.pixel(2, 2), c.theme.background().cgColor())) << label;
+        EXPECT_TRUE(near(image.pixel(200, 200 - 60), ink)) << label << " hands up";
+        EXPECT_TRUE(near(image.pixel(200 - 60, 200), Accent::red())) << label << " second hand left";
+        EXPECT_TRUE(near(image.pixel(200 + 18, 200), Accent::red())) << label << " tail right";
+        EXPECT_TRUE(near(image.pixel(200 + 30, 200), c.theme.background().cgColor()))
+            << label << " past the tail";
+        EXPECT_TRUE(near(image.pixel(200 + 9, 200), Accent::red())) << label << " cap";
+        EXPECT_TRUE(near(image.pixel(200, 200), ink)) << label << " inner cap";
+        // Twelve o'clock's long mark, just inside the dial's top edge.
+        const double fp = 400 * 0.8 / 0.9867;
+        EXPECT_TRUE(near(image.pixel(200, int(200 - fp / 2 + 0.00665 * fp + 0.015 * fp)), ink)) << label;
+    }
+}
+
+TEST(PallowinBundle, BuildsANewRendererEachTime) {
+    FixedClocks clocks;
+    const auto a = PallowinBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
+    const auto b = PallowinBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(std::dynamic_pointer_cast<PallowinRenderer>(a));
+    EXPECT_EQ(std::string(PallowinBundle::clockID), "pallowin");
+}
