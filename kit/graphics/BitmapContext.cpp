@@ -57,6 +57,15 @@ Image BitmapContext::makeImage() const {
                                         cairo_image_surface_get_stride(surface));
 }
 
+Image BitmapContext::makeSharedImage() {
+    cairo_surface_t* surface = impl().surface;
+    cairo_surface_flush(surface);
+    if (pixelWidth() == 0 || pixelHeight() == 0) return Image();
+    auto shared = std::make_shared<Image::Impl>(cairo_surface_reference(surface));
+    shared_ = shared;
+    return Image(std::move(shared));
+}
+
 Color BitmapContext::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return Color::clear();
     cairo_surface_t* surface = impl().surface;

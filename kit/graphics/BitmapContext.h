@@ -16,8 +16,16 @@ public:
     int pixelHeight() const;
     // A snapshot of the pixels so far; later drawing does not change it.
     Image makeImage() const;
+    // The pixels as an image without copying them. Nothing may draw into the
+    // context while such an image lives; sharedImageInUse() tells when it is
+    // safe again (double-buffered backing stores rely on this).
+    Image makeSharedImage();
+    bool sharedImageInUse() const { return !shared_.expired(); }
     // Un-premultiplied colour at device pixel (x, y), y counted from the top row.
     Color pixel(int x, int y) const;
+
+private:
+    std::weak_ptr<Image::Impl> shared_;
 };
 
 }  // namespace kit

@@ -237,6 +237,7 @@ void View::updateBackingStore() {
                           std::isfinite(b.origin.y);
     if (!drawable) {
         backing_.reset();
+        spare_.reset();
         needsDisplay_ = false;
         dirty_ = Rect::null();
         Transaction::withoutActions([this] { layer_->setContents(std::nullopt); });
@@ -248,11 +249,23 @@ void View::updateBackingStore() {
     Rect dirty = b;
     if (stale) {
         backing_ = std::make_unique<BitmapContext>(b.size, scale);
+        spare_.reset();
         backingSize_ = b.size;
         backingScale_ = scale;
     } else {
         const Rect asked = dirty_.intersection(b);
         if (!asked.isNull() && !(asked == b)) dirty = asked;
+        if (backing_->sharedImageInUse()) {
+            // The layer still shows this buffer: draw into the other one.
+            if (!spare_ || spare_->sharedImageInUse()) spare_ = std::make_unique<BitmapContext>(b.size, scale);
+            if (!(dirty == b)) {
+                // A partial redraw keeps the rest of the last picture.
+                const Rect whole(0, 0, b.size.width, b.size.height);
+                spare_->clearRect(whole);
+                spare_->drawImage(backing_->makeSharedImage(), whole);
+            }
+            std::swap(backing_, spare_);
+        }
     }
     needsDisplay_ = false;
     dirty_ = Rect::null();
@@ -265,7 +278,7 @@ void View::updateBackingStore() {
     draw(context, dirty);
     context.restore();
 
-    const Image picture = context.makeImage();
+    const Image picture = context.makeSharedImage();
     Transaction::withoutActions([&] {
         layer_->setContents(picture);
         layer_->setContentsScale(scale);

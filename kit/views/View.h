@@ -171,8 +171,11 @@ private:
     std::vector<std::shared_ptr<View>> subviews_;
     std::weak_ptr<ViewHost> window_;
 
-    // The draw-style backing store, reused while size and scale stay.
+    // The draw-style backing store, reused while size and scale stay. Two
+    // buffers: the layer shows one without a copy while the next frame is
+    // drawn into the other.
     std::unique_ptr<BitmapContext> backing_;
+    std::unique_ptr<BitmapContext> spare_;
     Size backingSize_;
     double backingScale_ = 0;
 };

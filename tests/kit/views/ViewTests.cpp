@@ -120,19 +120,30 @@ TEST(ViewDrawTest, BackingStorePersistsUntilAskedAndFollowsTheScale) {
     EXPECT_EQ(shot.pixel(10, 20), red);
     EXPECT_LT(shot.pixel(70, 20).alpha, 0.01);
 
+    // A picture someone still holds is never drawn over; a partial redraw
+    // keeps the rest of the last picture.
+    const Image held = *painter->layer()->contents();
     painter->setNeedsDisplay({0, 0, 5, 5});
     painter->displayIfNeeded();
     EXPECT_EQ(painter->draws, 2);
     EXPECT_EQ(painter->lastDirty, (Rect{0, 0, 5, 5}));
+    EXPECT_NE(painter->layer()->contents()->impl(), held.impl());
+    EXPECT_EQ(held.pixel(10, 20), red);
+    EXPECT_EQ(host->snapshot(RenderMode::model()).pixel(10, 20), red);
+    EXPECT_EQ(host->snapshot(RenderMode::model()).pixel(5, 35), red);
+    painter->setNeedsDisplay();
+    painter->displayIfNeeded();
+    EXPECT_EQ(painter->draws, 3);
+    EXPECT_EQ(host->snapshot(RenderMode::model()).pixel(10, 20), red);
 
     host->setBackingScaleFactor(1.0);
     painter->displayIfNeeded();
-    EXPECT_EQ(painter->draws, 3);
+    EXPECT_EQ(painter->draws, 4);
     EXPECT_EQ(painter->layer()->contents()->width(), 40);
 
     host->setContentSize({60, 20});
     painter->displayIfNeeded();
-    EXPECT_EQ(painter->draws, 4);
+    EXPECT_EQ(painter->draws, 5);
     EXPECT_EQ(painter->layer()->contents()->width(), 60);
 }
 
