@@ -24,15 +24,7 @@ void AmbertollRenderer::tick(kit::Date date) {
 
 void AmbertollRenderer::themeDidChange(Theme theme) {
     DisplayLinkView::themeDidChange(theme);
-    if (didSeedTheme_) {
-        themeFrom_ = themeTo_;
-        themeTo_ = theme;
-        themeTransitionStart_ = mediaNow();
-    } else {
-        // The first theme arrives as the view enters a window: nothing to fade from.
-        themeFrom_ = themeTo_ = theme;
-        didSeedTheme_ = true;
-    }
+    theme_.change(theme, mediaNow());
     setNeedsDisplay(bounds());
 }
 
@@ -41,7 +33,7 @@ void AmbertollRenderer::draw(kit::Context& context, const kit::Rect&) {
 }
 
 FaceContext AmbertollRenderer::faceContext() const {
-    return FaceContext(themeFrom_, themeTo_, fadeProgress(mediaNow() - themeTransitionStart_), false,
+    return FaceContext(theme_.from, theme_.to, fadeProgress(mediaNow() - theme_.start), false,
                        FaceContext::Sizing::fixedPoints, 0, std::nullopt);
 }
 

@@ -10,6 +10,7 @@
 #include "faces/Theme.h"
 #include "kit/foundation/Date.h"
 #include "rendering/DisplayLinkView.h"
+#include "rendering/ThemeTransition.h"
 
 namespace tindrel {
 
@@ -32,10 +33,7 @@ public:
 private:
     AmbertollFace face_;
     kit::Date currentDate_;
-    Theme themeFrom_ = Theme::day;
-    Theme themeTo_ = Theme::day;
-    double themeTransitionStart_ = 0;
-    bool didSeedTheme_ = false;
+    ThemeTransition theme_;
 };
 
 struct AmbertollBundle {

@@ -9,6 +9,7 @@
 #include "kit/foundation/Calendar.h"
 #include "kit/layers/Transaction.h"
 #include "rendering/AnalogClockMath.h"
+#include "rendering/AnalogDial.h"
 
 namespace tindrel {
 
@@ -16,30 +17,11 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// The share of its box that the dial's ink covers.
-constexpr double kInset = 0.9867;
-constexpr int kMarkCount = 60;
-constexpr double kMarkMargin = 0.00665;  // between the marks' outer ends and the box
-constexpr double kLongMarkLength = 0.03, kShortMarkLength = 0.01335;
-constexpr double kLongMarkThickness = 0.005, kShortMarkThickness = 0.002;
-// Thin marks never fall below a visible width on small dials.
-constexpr double kMinLongMarkThickness = 2, kMinShortMarkThickness = 1;
-
 constexpr double kHourWidth = 9, kHourLength = 0.275;
 constexpr double kMinuteWidth = 7, kMinuteLength = 0.325;
 constexpr double kSecondWidth = 2, kSecondLength = 0.43335;
 constexpr double kTailLength = 0.07;
 constexpr double kCapDiameter = 24, kInnerCapDiameter = 12;
-
-double radians(double degrees) {
-    return degrees * kPi / 180.0;
-}
-
-void standOnCentre(kit::Layer& hand, double width, double length, double c) {
-    hand.setBounds(kit::Rect(0, 0, width, length));
-    hand.setAnchorPoint({0.5, 0});
-    hand.setPosition({c, c});
-}
 
 }  // namespace
 
@@ -53,8 +35,8 @@ PallowinRenderer::PallowinRenderer(std::shared_ptr<TimeProvider> timeProvider)
       centerCap_(kit::Layer::make()),
       centerCapInner_(kit::Layer::make()) {
     layer()->addSublayer(clockLayer_);
-    markerLayers_.reserve(kMarkCount);
-    for (int i = 0; i < kMarkCount; ++i) {
+    markerLayers_.reserve(AnalogDial::minuteMarkCount);
+    for (int i = 0; i < AnalogDial::minuteMarkCount; ++i) {
         markerLayers_.push_back(kit::Layer::make());
         clockLayer_->addSublayer(markerLayers_.back());
     }
@@ -73,52 +55,38 @@ void PallowinRenderer::layout() {
     DisplayLinkView::layout();
     kit::Transaction::withoutActions([&] {
         const kit::Rect b = bounds();
-        const double fp = ClockLayout::footprint(b, kInset);
+        const double fp = ClockLayout::footprint(b, AnalogDial::stationInset);
         clockLayer_->setFrame(kit::Rect((b.width() - fp) / 2, (b.height() - fp) / 2, fp, fp));
         const double c = fp / 2;
 
-        const double outer = c - kMarkMargin * fp;
-        for (int i = 0; i < kMarkCount; ++i) {
-            const bool isLong = i % 5 == 0;
-            const double length = (isLong ? kLongMarkLength : kShortMarkLength) * fp;
-            const double thickness = isLong ? std::max(kLongMarkThickness * fp, kMinLongMarkThickness)
-                                            : std::max(kShortMarkThickness * fp, kMinShortMarkThickness);
-            const double v = radians(i * 6.0);
-            const double rho = outer - length / 2;  // the mark's outer end lies on `outer`
+        for (int i = 0; i < AnalogDial::minuteMarkCount; ++i) {
+            const AnalogDial::MinuteMark m = AnalogDial::minuteMark(i, fp);
             kit::Layer& mark = *markerLayers_[i];
-            mark.setBounds(kit::Rect(0, 0, length, thickness));
-            mark.setAnchorPoint({0.5, 0.5});
-            mark.setPosition({c + rho * std::sin(v), c + rho * std::cos(v)});
+            mark.setBounds(kit::Rect(0, 0, m.length, m.thickness));
+            // Pinned at its outer end, lying along the radius.
+            mark.setAnchorPoint({1, 0.5});
+            mark.setPosition(m.outerEnd);
             mark.setCornerRadius(0);
-            mark.setTransform(kit::AffineTransform::rotation(kPi / 2 - v));
+            mark.setTransform(kit::AffineTransform::rotation(kPi / 2 - m.angle));
         }
 
         const double hub = clockLayer_->bounds().width() / 2;
-        standOnCentre(*hourHand_, kHourWidth, kHourLength * fp, hub);
-        standOnCentre(*minuteHand_, kMinuteWidth, kMinuteLength * fp, hub);
-        standOnCentre(*secondHand_, kSecondWidth, kSecondLength * fp, hub);
-        // The tail hangs from the second hand's foot, on the far side of the hub.
-        secondTail_->setBounds(kit::Rect(0, 0, kSecondWidth, kTailLength * fp));
-        secondTail_->setAnchorPoint({0.5, 1.0});
-        secondTail_->setPosition({kSecondWidth / 2, 0});
-
-        centerCap_->setFrame(
-            kit::Rect(c - kCapDiameter / 2, c - kCapDiameter / 2, kCapDiameter, kCapDiameter));
-        centerCap_->setCornerRadius(kCapDiameter / 2);
-        const double inset = (kCapDiameter - kInnerCapDiameter) / 2;
-        centerCapInner_->setFrame(kit::Rect(inset, inset, kInnerCapDiameter, kInnerCapDiameter));
-        centerCapInner_->setCornerRadius(kInnerCapDiameter / 2);
+        AnalogDial::standOnCentre(*hourHand_, kHourWidth, kHourLength * fp, hub);
+        AnalogDial::standOnCentre(*minuteHand_, kMinuteWidth, kMinuteLength * fp, hub);
+        AnalogDial::standOnCentre(*secondHand_, kSecondWidth, kSecondLength * fp, hub);
+        AnalogDial::hangTail(*secondTail_, kSecondWidth, kTailLength * fp);
+        AnalogDial::placeDisc(*centerCap_, c, kCapDiameter);
+        AnalogDial::placeDisc(*centerCapInner_, kCapDiameter / 2, kInnerCapDiameter);
     });
 }
 
 void PallowinRenderer::tick(kit::Date date) {
     const AnalogClockMath::Hands hands = AnalogClockMath::handDegrees(date, kit::Calendar::current());
     kit::Transaction::withoutActions([&] {
-        // A negative turn is clockwise in y-up layer space; the second hand
-        // alone runs the other way.
-        hourHand_->setTransform(kit::AffineTransform::rotation(-radians(hands.hour)));
-        minuteHand_->setTransform(kit::AffineTransform::rotation(-radians(hands.minute)));
-        secondHand_->setTransform(kit::AffineTransform::rotation(radians(hands.second)));
+        // The second hand alone runs the other way.
+        hourHand_->setTransform(AnalogDial::clockwise(hands.hour));
+        minuteHand_->setTransform(AnalogDial::clockwise(hands.minute));
+        secondHand_->setTransform(AnalogDial::clockwise(-hands.second));
     });
 }
 

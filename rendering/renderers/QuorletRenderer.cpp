@@ -7,6 +7,7 @@
 #include "kit/foundation/Calendar.h"
 #include "kit/layers/Transaction.h"
 #include "rendering/AnalogClockMath.h"
+#include "rendering/AnalogDial.h"
 
 namespace tindrel {
 
@@ -44,16 +45,6 @@ std::shared_ptr<kit::ShapeLayer> makeDigit(int index) {
     return digit;
 }
 
-void standOnCentre(kit::Layer& hand, double width, double length, double c) {
-    hand.setBounds(kit::Rect(0, 0, width, length));
-    hand.setAnchorPoint({0.5, 0});
-    hand.setPosition({c, c});
-}
-
-kit::AffineTransform clockwise(double degrees) {
-    return kit::AffineTransform::rotation(-degrees * std::numbers::pi / 180.0);
-}
-
 }  // namespace
 
 QuorletRenderer::QuorletRenderer(std::shared_ptr<TimeProvider> timeProvider)
@@ -87,16 +78,11 @@ void QuorletRenderer::layout() {
         const double c = fp / 2;
         const double w = clockLayer_->bounds().width();
 
-        standOnCentre(*hourHand_, kHourWidth, kHourLength * w, c);
-        standOnCentre(*minuteHand_, kMinuteWidth, kMinuteLength * w, c);
-        standOnCentre(*secondHand_, kSecondWidth, kSecondLength * w, c);
-        // The tail hangs from the second hand's foot, on the far side of the hub.
-        secondTail_->setBounds(kit::Rect(0, 0, kSecondWidth, kTailLength * fp));
-        secondTail_->setAnchorPoint({0.5, 1.0});
-        secondTail_->setPosition({kSecondWidth / 2, 0});
-
-        centerCap_->setFrame(kit::Rect(c - kCapDiameter / 2, c - kCapDiameter / 2, kCapDiameter, kCapDiameter));
-        centerCap_->setCornerRadius(kCapDiameter / 2);
+        AnalogDial::standOnCentre(*hourHand_, kHourWidth, kHourLength * w, c);
+        AnalogDial::standOnCentre(*minuteHand_, kMinuteWidth, kMinuteLength * w, c);
+        AnalogDial::standOnCentre(*secondHand_, kSecondWidth, kSecondLength * w, c);
+        AnalogDial::hangTail(*secondTail_, kSecondWidth, kTailLength * fp);
+        AnalogDial::placeDisc(*centerCap_, c, kCapDiameter);
 
         const double radius = c - kDigitBox / 2;
         for (int i = 0; i < 12; ++i) {
@@ -109,9 +95,9 @@ void QuorletRenderer::layout() {
 void QuorletRenderer::tick(kit::Date date) {
     const AnalogClockMath::Hands hands = AnalogClockMath::handDegrees(date, kit::Calendar::current());
     kit::Transaction::withoutActions([&] {
-        secondHand_->setTransform(clockwise(hands.second));
-        minuteHand_->setTransform(clockwise(hands.minute));
-        hourHand_->setTransform(clockwise(hands.hour));
+        secondHand_->setTransform(AnalogDial::clockwise(hands.second));
+        minuteHand_->setTransform(AnalogDial::clockwise(hands.minute));
+        hourHand_->setTransform(AnalogDial::clockwise(hands.hour));
     });
 }
 

@@ -39,20 +39,12 @@ void SkellanRenderer::tick(kit::Date date) {
     // A value that is not a number compares unequal, so it counts as a change.
     const bool changed = !(q == lastQuantised_);
     lastQuantised_ = q;
-    if (changed || mediaNow() - themeTransitionStart_ < themeFadeDuration) setNeedsDisplay(bounds());
+    if (changed || theme_.isRunning(mediaNow())) setNeedsDisplay(bounds());
 }
 
 void SkellanRenderer::themeDidChange(Theme theme) {
     DisplayLinkView::themeDidChange(theme);
-    if (didSeedTheme_) {
-        themeFrom_ = themeTo_;
-        themeTo_ = theme;
-        themeTransitionStart_ = mediaNow();
-    } else {
-        // The first theme arrives as the view enters a window: nothing to fade from.
-        themeFrom_ = themeTo_ = theme;
-        didSeedTheme_ = true;
-    }
+    theme_.change(theme, mediaNow());
     setNeedsDisplay(bounds());
 }
 
@@ -64,10 +56,9 @@ void SkellanRenderer::draw(kit::Context& context, const kit::Rect&) {
 }
 
 SkellanRenderer::Greys SkellanRenderer::blendedTheme() const {
-    const double p = std::max(std::min((mediaNow() - themeTransitionStart_) / themeFadeDuration, 1.0), 0.0);
-    const double e = ease(p);
-    return {mix(themeFrom_.background(), themeTo_.background(), e),
-            mix(themeFrom_.foreground(), themeTo_.foreground(), e)};
+    const double e = ease(theme_.progress(mediaNow()));
+    return {mix(theme_.from.background(), theme_.to.background(), e),
+            mix(theme_.from.foreground(), theme_.to.foreground(), e)};
 }
 
 double SkellanRenderer::ease(double x) {

@@ -8,6 +8,7 @@
 #include "faces/Theme.h"
 #include "kit/foundation/Date.h"
 #include "rendering/DisplayLinkView.h"
+#include "rendering/ThemeTransition.h"
 
 namespace tindrel {
 
@@ -37,10 +38,7 @@ private:
     kit::Date currentDate_;
     // Starts where no clock can stand, so the first tick always draws.
     SkellanFace::HandValues lastQuantised_{-1, -1, -1};
-    Theme themeFrom_ = Theme::day;
-    Theme themeTo_ = Theme::day;
-    double themeTransitionStart_ = 0;
-    bool didSeedTheme_ = false;
+    ThemeTransition theme_;
 };
 
 struct SkellanBundle {

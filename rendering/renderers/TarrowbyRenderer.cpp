@@ -11,6 +11,7 @@
 #include "kit/foundation/Calendar.h"
 #include "kit/layers/Transaction.h"
 #include "rendering/AnalogClockMath.h"
+#include "rendering/AnalogDial.h"
 
 namespace tindrel {
 
@@ -22,13 +23,6 @@ constexpr int kMinutesPerDay = 1440;
 constexpr int kDialMinutes = 720;
 constexpr int kMinutesPerMark = 12;
 
-// The marks' outer edge lies at 0.8 of the short side: they cover this share
-// of the footprint's diameter.
-constexpr double kInkInset = 0.9867;
-constexpr double kMarkRimInset = 0.00665;
-constexpr double kMajorLength = 0.03, kMinorLength = 0.01335;
-constexpr double kMajorThickness = 0.005, kMinMajorThickness = 2;
-constexpr double kMinorThickness = 0.002, kMinMinorThickness = 1;
 
 constexpr double kHourWidth = 9, kHourLength = 0.275;
 constexpr double kMinuteWidth = 7, kMinuteLength = 0.325;
@@ -56,16 +50,6 @@ double wrapDay(double minutes) {
 // Halves away from zero, as every rounding of the dial.
 int roundHalfAway(double value) {
     return static_cast<int>(std::round(value));
-}
-
-kit::AffineTransform clockwise(double degrees) {
-    return kit::AffineTransform::rotation(-degrees * kPi / 180.0);
-}
-
-void standOnCentre(kit::Layer& hand, double width, double length, double centre) {
-    hand.setBounds(kit::Rect(0, 0, width, length));
-    hand.setAnchorPoint({0.5, 0});
-    hand.setPosition({centre, centre});
 }
 
 std::string dayKey(const kit::DateComponents& c) {
@@ -128,41 +112,29 @@ void TarrowbyRenderer::layout() {
     DisplayLinkView::layout();
     kit::Transaction::withoutActions([&] {
         const kit::Rect b = bounds();
-        const double fp = ClockLayout::footprint(b, kInkInset);
+        const double fp = ClockLayout::footprint(b, AnalogDial::stationInset);
         clockLayer_->setFrame(kit::Rect((b.width() - fp) / 2, (b.height() - fp) / 2, fp, fp));
         const double c = fp / 2;
         const double w = clockLayer_->bounds().width();
 
-        const double rim = c - kMarkRimInset * fp;
         for (int i = 0; i < markCount; ++i) {
-            const bool major = i % 5 == 0;
-            const double length = (major ? kMajorLength : kMinorLength) * fp;
-            const double thickness = major ? std::max(kMinMajorThickness, kMajorThickness * fp)
-                                           : std::max(kMinMinorThickness, kMinorThickness * fp);
-            const double angle = 6.0 * i * kPi / 180.0;
+            const AnalogDial::MinuteMark m = AnalogDial::minuteMark(i, fp);
             kit::Layer& mark = *markerLayers_[i];
-            mark.setBounds(kit::Rect(0, 0, length, thickness));
+            mark.setBounds(kit::Rect(0, 0, m.length, m.thickness));
             // Pinned at its outer end, so a fading mark shrinks toward the rim.
             mark.setAnchorPoint({1, 0.5});
-            mark.setPosition({c + rim * std::sin(angle), c + rim * std::cos(angle)});
+            mark.setPosition(m.outerEnd);
             mark.setCornerRadius(0);
             // A horizontal bar until a tick turns it to point from the rim to the centre.
-            markerRotations_[i] = kPi / 2 - angle;
+            markerRotations_[i] = kPi / 2 - m.angle;
         }
 
-        standOnCentre(*hourHand_, kHourWidth, kHourLength * fp, w / 2);
-        standOnCentre(*minuteHand_, kMinuteWidth, kMinuteLength * fp, w / 2);
-        standOnCentre(*secondHand_, kSecondWidth, kSecondLength * fp, w / 2);
-        secondTail_->setBounds(kit::Rect(0, 0, kSecondWidth, kTailLength * fp));
-        secondTail_->setAnchorPoint({0.5, 1});
-        secondTail_->setPosition({kSecondWidth / 2, 0});
-
-        centerCap_->setFrame(
-            kit::Rect(c - kCapDiameter / 2, c - kCapDiameter / 2, kCapDiameter, kCapDiameter));
-        centerCap_->setCornerRadius(kCapDiameter / 2);
-        const double innerOrigin = (kCapDiameter - kCapInnerDiameter) / 2;
-        centerCapInner_->setFrame(kit::Rect(innerOrigin, innerOrigin, kCapInnerDiameter, kCapInnerDiameter));
-        centerCapInner_->setCornerRadius(kCapInnerDiameter / 2);
+        AnalogDial::standOnCentre(*hourHand_, kHourWidth, kHourLength * fp, w / 2);
+        AnalogDial::standOnCentre(*minuteHand_, kMinuteWidth, kMinuteLength * fp, w / 2);
+        AnalogDial::standOnCentre(*secondHand_, kSecondWidth, kSecondLength * fp, w / 2);
+        AnalogDial::hangTail(*secondTail_, kSecondWidth, kTailLength * fp);
+        AnalogDial::placeDisc(*centerCap_, c, kCapDiameter);
+        AnalogDial::placeDisc(*centerCapInner_, kCapDiameter / 2, kCapInnerDiameter);
 
         penLayer_->setFrame(clockLayer_->bounds());
         penLayer_->setLineWidth(std::max(kMinPenWidth, kPenWidth * fp));
@@ -237,9 +209,9 @@ void TarrowbyRenderer::tick(kit::Date date) {
 
     kit::Transaction::withoutActions([&] {
         const AnalogClockMath::Hands hands = AnalogClockMath::handDegrees(date, calendar);
-        hourHand_->setTransform(clockwise(hands.hour));
-        minuteHand_->setTransform(clockwise(hands.minute));
-        secondHand_->setTransform(clockwise(hands.second));
+        hourHand_->setTransform(AnalogDial::clockwise(hands.hour));
+        minuteHand_->setTransform(AnalogDial::clockwise(hands.minute));
+        secondHand_->setTransform(AnalogDial::clockwise(hands.second));
 
         if (setupMode) {
             tickSetup(now);
