@@ -1,0 +1,460 @@
+#include "kit/x11/X11ViewHost.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+#include <glib-unix.h>
+#include <glib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kit/foundation/MediaTime.h"
+#include "kit/graphics/CairoContext.h"
+#include "kit/layers/LayerTree.h"
+
+namespace kit {
+
+namespace {
+
+// X refuses drawables larger than this on a side.
+constexpr int kLargestDrawable = 32767;
+constexpr double kReferenceDpi = 96;
+constexpr double kLargestScale = 4;
+
+// What the error handler learns, kept outside any host: Xlib calls the handler
+// with no user data, and it must not call back into Xlib.
+struct ErrorState {
+    unsigned long window = 0;
+    unsigned long backBuffer = 0;
+    bool windowGone = false;
+    bool backBufferFailed = false;
+};
+
+ErrorState& errorState() {
+    static ErrorState state;
+    return state;
+}
+
+int onXError(Display*, XErrorEvent* error) {
+    ErrorState& state = errorState();
+    const bool aboutWindow = error->resourceid == state.window && state.window != 0;
+    if (aboutWindow && (error->error_code == BadWindow || error->error_code == BadDrawable))
+        state.windowGone = true;
+    else if ((state.backBuffer != 0 && error->resourceid == state.backBuffer) ||
+             (error->error_code == BadAlloc && error->request_code == X_CreatePixmap))
+        state.backBufferFailed = true;
+    // Anything else (a request that raced a resize, say) is harmless to skip.
+    return 0;
+}
+
+// The connection is gone with the server: there is nothing left to draw into
+// and nothing to save, so leave as a finished screen saver would.
+int onXIOError(Display*) {
+    std::_Exit(0);
+}
+
+std::string hex(unsigned long id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
+// Pixels per point from the Xft.dpi resource: whole steps of 96 dpi, so
+// ordinary screens keep 1 and only clearly dense ones get 2 or more.
+double scaleFromResources(Display* display) {
+    const char* resources = XResourceManagerString(display);
+    if (!resources) return 1;
+    XrmInitialize();
+    XrmDatabase db = XrmGetStringDatabase(resources);
+    if (!db) return 1;
+    double scale = 1;
+    char* type = nullptr;
+    XrmValue value;
+    if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+        const double dpi = std::strtod(value.addr, nullptr);
+        if (std::isfinite(dpi) && dpi > 0)
+            scale = std::clamp(std::floor(dpi / kReferenceDpi), 1.0, kLargestScale);
+    }
+    XrmDestroyDatabase(db);
+    return scale;
+}
+
+}  // namespace
+
+struct X11ViewHost::Private {};
+
+struct X11ViewHost::X11 {
+    Display* display = nullptr;
+    Visual* visual = nullptr;
+    int depth = 0;
+    Atom wmProtocols = None;
+    Atom wmDeleteWindow = None;
+    Cursor blankCursor = None;
+    GC gc = nullptr;
+    Pixmap backBuffer = None;
+    cairo_surface_t* surface = nullptr;
+    int surfaceWidth = 0;
+    int surfaceHeight = 0;
+    GMainLoop* loop = nullptr;
+    GSource* frameSource = nullptr;
+    std::vector<guint> sources;
+};
+
+X11ViewHost::X11ViewHost(const Private&) : x_(std::make_unique<X11>()) {}
+
+std::shared_ptr<X11ViewHost> X11ViewHost::open(const X11WindowRequest& request, std::string& error) {
+    auto host = std::make_shared<X11ViewHost>(Private{});
+    if (!host->connect(request, error)) return nullptr;
+    host->installLoopSources();
+    return host;
+}
+
+X11ViewHost::~X11ViewHost() {
+    for (const guint id : x_->sources) g_source_remove(id);
+    if (x_->frameSource) {
+        g_source_destroy(x_->frameSource);
+        g_source_unref(x_->frameSource);
+    }
+    if (x_->loop) g_main_loop_unref(x_->loop);
+    if (!x_->display) return;
+    releaseBackBuffer();
+    if (x_->gc) XFreeGC(x_->display, x_->gc);
+    if (ownsWindow_ && !errorState().windowGone) XDestroyWindow(x_->display, window_);
+    if (x_->blankCursor != None) XFreeCursor(x_->display, x_->blankCursor);
+    XCloseDisplay(x_->display);
+    errorState() = {};
+}
+
+Size X11ViewHost::contentSize() const {
+    return {pixelWidth_ / scale_, pixelHeight_ / scale_};
+}
+
+// --- connecting ------------------------------------------------------------------
+
+bool X11ViewHost::connect(const X11WindowRequest& request, std::string& error) {
+    XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onXIOError);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        const char* name = std::getenv("DISPLAY");
+        error = std::string("cannot open the X display \"") + (name ? name : "") + "\"";
+        return false;
+    }
+    x_->display = display;
+    scale_ = scaleFromResources(display);
+
+    if (request.kind == X11WindowRequest::Kind::ownWindow) {
+        createOwnWindow();
+    } else {
+        window_ = request.kind == X11WindowRequest::Kind::rootWindow ? DefaultRootWindow(display)
+                                                                     : request.windowID;
+        errorState().window = window_;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window_, &attributes) || errorState().windowGone) {
+            error = "there is no window " + hex(window_);
+            return false;
+        }
+        x_->visual = attributes.visual;
+        x_->depth = attributes.depth;
+        pixelWidth_ = attributes.width;
+        pixelHeight_ = attributes.height;
+        mapped_ = attributes.map_state != IsUnmapped;
+        // Our own selection on someone else's window; theirs stays as it is.
+        XSelectInput(display, window_, StructureNotifyMask | ExposureMask | VisibilityChangeMask);
+    }
+    x_->gc = XCreateGC(display, window_, 0, nullptr);
+    XSync(display, False);
+    if (errorState().windowGone) {
+        error = "there is no window " + hex(window_);
+        return false;
+    }
+    return true;
+}
+
+void X11ViewHost::createOwnWindow() {
+    Display* display = x_->display;
+    const int screen = DefaultScreen(display);
+    const Window root = RootWindow(display, screen);
+    pixelWidth_ = DisplayWidth(display, screen);
+    pixelHeight_ = DisplayHeight(display, screen);
+    x_->visual = DefaultVisual(display, screen);
+    x_->depth = DefaultDepth(display, screen);
+
+    XSetWindowAttributes attributes{};
+    // No background: the server never clears the window on an expose, so
+    // nothing flashes before the next frame covers it.
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
+    attributes.event_mask = StructureNotifyMask | ExposureMask | VisibilityChangeMask | KeyPressMask;
+    window_ = XCreateWindow(display, root, 0, 0, static_cast<unsigned>(pixelWidth_),
+                            static_cast<unsigned>(pixelHeight_), 0, x_->depth, InputOutput, x_->visual,
+                            CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
+    ownsWindow_ = true;
+    errorState().window = window_;
+
+    XStoreName(display, window_, "tindrel");
+    XClassHint classHint{const_cast<char*>("tindrel"), const_cast<char*>("Tindrel")};
+    XSetClassHint(display, window_, &classHint);
+
+    // Asked before mapping, so the window manager maps it full screen at once.
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    XChangeProperty(display, window_, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&fullscreen), 1);
+    x_->wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    x_->wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, window_, &x_->wmDeleteWindow, 1);
+
+    // A screen saver shows no pointer.
+    static const char emptyBits[1] = {0};
+    const Pixmap empty = XCreateBitmapFromData(display, window_, emptyBits, 1, 1);
+    XColor black{};
+    x_->blankCursor = XCreatePixmapCursor(display, empty, empty, &black, &black, 0, 0);
+    XFreePixmap(display, empty);
+    XDefineCursor(display, window_, x_->blankCursor);
+
+    XMapRaised(display, window_);
+    // Shown once MapNotify arrives.
+    mapped_ = false;
+}
+
+// --- the loop ----------------------------------------------------------------------
+
+namespace {
+
+using WeakHost = std::weak_ptr<X11ViewHost>;
+
+void deleteWeakHost(gpointer data) noexcept {
+    delete static_cast<WeakHost*>(data);
+}
+
+gboolean dispatchReadySource(GSource*, GSourceFunc callback, gpointer data) noexcept {
+    return callback ? callback(data) : G_SOURCE_REMOVE;
+}
+
+GSourceFuncs frameSourceFuncs = {nullptr, nullptr, dispatchReadySource, nullptr, nullptr, nullptr};
+
+}  // namespace
+
+void X11ViewHost::installLoopSources() {
+    const auto self = std::static_pointer_cast<X11ViewHost>(shared_from_this());
+    const auto weak = [&] { return new WeakHost(self); };
+
+    // Frames: a source with an explicit ready time, so the 60 Hz pace does not
+    // drift by a rounded millisecond every frame.
+    x_->frameSource = g_source_new(&frameSourceFuncs, sizeof(GSource));
+    g_source_set_priority(x_->frameSource, G_PRIORITY_DEFAULT);
+    g_source_set_callback(
+        x_->frameSource,
+        [](gpointer data) noexcept -> gboolean {
+            if (const auto host = static_cast<WeakHost*>(data)->lock()) host->frame();
+            return G_SOURCE_CONTINUE;
+        },
+        weak(), deleteWeakHost);
+    nextFrameMicroseconds_ = g_get_monotonic_time();
+    g_source_set_ready_time(x_->frameSource, nextFrameMicroseconds_);
+    g_source_attach(x_->frameSource, nullptr);
+
+    // Events as soon as they arrive (a destroyed window ends the run at once).
+    x_->sources.push_back(g_unix_fd_add_full(
+        G_PRIORITY_DEFAULT, ConnectionNumber(x_->display), G_IO_IN,
+        [](gint, GIOCondition, gpointer data) noexcept -> gboolean {
+            if (const auto host = static_cast<WeakHost*>(data)->lock()) host->processEvents();
+            return G_SOURCE_CONTINUE;
+        },
+        weak(), deleteWeakHost));
+
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        x_->sources.push_back(g_unix_signal_add_full(
+            G_PRIORITY_HIGH, signal,
+            [](gpointer data) noexcept -> gboolean {
+                if (const auto host = static_cast<WeakHost*>(data)->lock()) host->end(EndReason::signal);
+                return G_SOURCE_CONTINUE;
+            },
+            weak(), deleteWeakHost));
+}
+
+X11ViewHost::EndReason X11ViewHost::run() {
+    // quit() ends one run; a signal or the window's end ends them all.
+    if (ended_ && endReason_ == EndReason::quit) ended_ = false;
+    if (!ended_) {
+        if (!x_->loop) x_->loop = g_main_loop_new(nullptr, FALSE);
+        processEvents();
+        if (!ended_) g_main_loop_run(x_->loop);
+    }
+    return endReason_;
+}
+
+void X11ViewHost::quit() {
+    end(EndReason::quit);
+}
+
+void X11ViewHost::end(EndReason reason) {
+    if (ended_) return;
+    ended_ = true;
+    endReason_ = reason;
+    if (x_->loop) g_main_loop_quit(x_->loop);
+}
+
+void X11ViewHost::frame() {
+    const std::int64_t period = static_cast<std::int64_t>(std::llround(frameInterval * 1e6));
+    const std::int64_t now = g_get_monotonic_time();
+    nextFrameMicroseconds_ += period;
+    // After a stall, start the beat again rather than rush to catch up.
+    if (nextFrameMicroseconds_ <= now) nextFrameMicroseconds_ = now + period;
+    g_source_set_ready_time(x_->frameSource, nextFrameMicroseconds_);
+
+    processEvents();
+    if (ended_ || !isVisible() || pixelWidth_ <= 0 || pixelHeight_ <= 0) return;
+
+    const double time = MediaTime::now();
+    const double target = time + frameInterval;
+    fireDisplayLinks(time, target);
+    if (frameCallback_) frameCallback_();
+    LayerTree::advance(target);
+    if (ended_) return;
+    if (needsDraw_ || LayerTree::generation() != drawnGeneration_ || LayerTree::isAnimating()) draw(target);
+    processEvents();
+}
+
+// --- events --------------------------------------------------------------------------
+
+void X11ViewHost::processEvents() {
+    Display* display = x_->display;
+    while (!ended_ && XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        handleEvent(&event);
+    }
+    if (errorState().windowGone) end(EndReason::windowGone);
+}
+
+void X11ViewHost::handleEvent(void* raw) {
+    XEvent& event = *static_cast<XEvent*>(raw);
+    if (event.xany.window != window_) return;
+    switch (event.type) {
+        case Expose:
+            needsDraw_ = true;
+            break;
+        case ConfigureNotify:
+            resizeTo(event.xconfigure.width, event.xconfigure.height);
+            break;
+        case DestroyNotify:
+            errorState().windowGone = true;
+            end(EndReason::windowGone);
+            break;
+        case MapNotify:
+            setVisibility(true, obscured_);
+            break;
+        case UnmapNotify:
+            setVisibility(false, obscured_);
+            break;
+        case VisibilityNotify:
+            setVisibility(mapped_, event.xvisibility.state == VisibilityFullyObscured);
+            break;
+        case KeyPress:
+            if (ownsWindow_ && XLookupKeysym(&event.xkey, 0) == XK_Escape) end(EndReason::windowClosed);
+            break;
+        case ClientMessage:
+            if (ownsWindow_ && event.xclient.message_type == x_->wmProtocols &&
+                static_cast<Atom>(event.xclient.data.l[0]) == x_->wmDeleteWindow)
+                end(EndReason::windowClosed);
+            break;
+        default:
+            break;
+    }
+}
+
+void X11ViewHost::resizeTo(int width, int height) {
+    if (width == pixelWidth_ && height == pixelHeight_) return;
+    pixelWidth_ = width;
+    pixelHeight_ = height;
+    needsDraw_ = true;
+    contentSizeDidChange();
+}
+
+void X11ViewHost::setVisibility(bool mapped, bool obscured) {
+    const bool was = isVisible();
+    mapped_ = mapped;
+    obscured_ = obscured;
+    if (isVisible() == was) return;
+    // Whatever was drawn before may be gone.
+    if (isVisible()) needsDraw_ = true;
+    visibilityDidChange();
+}
+
+// --- drawing ---------------------------------------------------------------------------
+
+bool X11ViewHost::ensureBackBuffer() {
+    const int width = std::min(pixelWidth_, kLargestDrawable);
+    const int height = std::min(pixelHeight_, kLargestDrawable);
+    if (x_->surface && x_->surfaceWidth == width && x_->surfaceHeight == height) return true;
+    releaseBackBuffer();
+    Display* display = x_->display;
+    if (!errorState().backBufferFailed) {
+        x_->backBuffer = XCreatePixmap(display, window_, static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height), static_cast<unsigned>(x_->depth));
+        errorState().backBuffer = x_->backBuffer;
+        XSync(display, False);
+        if (errorState().backBufferFailed) {
+            XFreePixmap(display, x_->backBuffer);
+            x_->backBuffer = None;
+            errorState().backBuffer = 0;
+        }
+    }
+    // Without a back buffer (the server had no room for one) draw straight
+    // into the window: it may flicker, but it shows.
+    const Drawable target = x_->backBuffer != None ? x_->backBuffer : window_;
+    x_->surface = cairo_xlib_surface_create(display, target, x_->visual, width, height);
+    if (cairo_surface_status(x_->surface) != CAIRO_STATUS_SUCCESS) {
+        releaseBackBuffer();
+        return false;
+    }
+    x_->surfaceWidth = width;
+    x_->surfaceHeight = height;
+    return true;
+}
+
+void X11ViewHost::releaseBackBuffer() {
+    if (x_->surface) cairo_surface_destroy(x_->surface);
+    x_->surface = nullptr;
+    if (x_->backBuffer != None) XFreePixmap(x_->display, x_->backBuffer);
+    x_->backBuffer = None;
+    errorState().backBuffer = 0;
+    x_->surfaceWidth = x_->surfaceHeight = 0;
+}
+
+void X11ViewHost::draw(double targetTime) {
+    if (!ensureBackBuffer()) return;
+    cairo_t* cr = cairo_create(x_->surface);
+    // Black behind the content, as the window of a screen saver is.
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    {
+        const std::unique_ptr<Context> context = makeCairoContext(cr, contentSize(), scale_);
+        drawContent(*context, RenderMode::presented(targetTime));
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(x_->surface);
+    if (x_->backBuffer != None)
+        XCopyArea(x_->display, x_->backBuffer, window_, x_->gc, 0, 0, static_cast<unsigned>(x_->surfaceWidth),
+                  static_cast<unsigned>(x_->surfaceHeight), 0, 0);
+    // One round trip a frame keeps us from running ahead of the server and
+    // brings a vanished window's error back before the next frame.
+    XSync(x_->display, False);
+    needsDraw_ = false;
+    drawnGeneration_ = LayerTree::generation();
+}
+
+}  // namespace kit

@@ -1,0 +1,91 @@
+// Shows a view tree in an X window handed over by a screen-saver daemon, or in a
+// full-screen window of its own, at 60 frames a second on the GLib main loop.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kit/views/ViewHost.h"
+#include "kit/x11/X11WindowRequest.h"
+
+namespace kit {
+
+// Main thread only, and one host at a time: Xlib's error handler, through
+// which a vanished window is noticed, is process-wide.
+class X11ViewHost : public ViewHost {
+public:
+    enum class EndReason {
+        quit,          // quit() was called
+        signal,        // SIGTERM, SIGINT or SIGHUP
+        windowClosed,  // the user closed the host's own window, or pressed Escape in it
+        windowGone,    // the window was destroyed under the host
+    };
+
+    static constexpr double frameInterval = 1.0 / 60;
+
+    // Connects to $DISPLAY and takes (or makes) the window. Null, with a
+    // one-line reason in `error`, when there is no display or the handed-over
+    // window does not exist.
+    static std::shared_ptr<X11ViewHost> open(const X11WindowRequest& request, std::string& error);
+    ~X11ViewHost() override;
+
+    Size contentSize() const override;
+    double backingScaleFactor() const override { return scale_; }
+    // Mapped and not fully covered.
+    bool isVisible() const override { return mapped_ && !obscured_; }
+
+    unsigned long windowID() const { return window_; }
+    bool ownsWindow() const { return ownsWindow_; }
+    int pixelWidth() const { return pixelWidth_; }
+    int pixelHeight() const { return pixelHeight_; }
+
+    // Runs once per shown frame, after the display links and before drawing:
+    // where a screen saver's animation step goes.
+    void setFrameCallback(std::function<void()> callback) { frameCallback_ = std::move(callback); }
+
+    // Shows frames until quit(), a stop signal, or the window ending. After a
+    // quit() it may run again; after anything else it returns at once.
+    EndReason run();
+    void quit();
+
+    // Only through open().
+    struct Private;
+    X11ViewHost(const Private&);
+
+protected:
+    void contentNeedsDisplay() override { needsDraw_ = true; }
+
+private:
+    bool connect(const X11WindowRequest& request, std::string& error);
+    void createOwnWindow();
+    void installLoopSources();
+    void frame();
+    void processEvents();
+    void handleEvent(void* event);
+    void resizeTo(int width, int height);
+    void setVisibility(bool mapped, bool obscured);
+    void draw(double targetTime);
+    bool ensureBackBuffer();
+    void releaseBackBuffer();
+    void end(EndReason reason);
+
+    struct X11;
+    std::unique_ptr<X11> x_;
+    unsigned long window_ = 0;
+    bool ownsWindow_ = false;
+    int pixelWidth_ = 0;
+    int pixelHeight_ = 0;
+    double scale_ = 1;
+    bool mapped_ = false;
+    bool obscured_ = false;
+    bool needsDraw_ = true;
+    std::uint64_t drawnGeneration_ = 0;
+    bool ended_ = false;
+    EndReason endReason_ = EndReason::quit;
+    std::int64_t nextFrameMicroseconds_ = 0;
+    std::function<void()> frameCallback_;
+};
+
+}  // namespace kit

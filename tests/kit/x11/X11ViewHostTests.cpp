@@ -1,0 +1,145 @@
+// The host in windows the test makes on the display the test script provides.
+#include "kit/x11/X11ViewHost.h"
+
+// Before Xlib, whose None and Bool macros would break its headers.
+// clang-format off
+#include <gtest/gtest.h>
+// clang-format on
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <glib.h>
+
+#include <cstdlib>
+
+#include "kit/foundation/MainQueue.h"
+#include "kit/views/View.h"
+
+using namespace kit;
+
+namespace {
+
+// A view that records the window hooks and the links it was driven by.
+class ProbeView : public View {
+public:
+    void viewDidMoveToWindow() override {
+        if (window()) link = displayLink([this](DisplayLink&) { ++frames; });
+    }
+    void windowVisibilityDidChange() override { ++visibilityChanges; }
+    std::shared_ptr<DisplayLink> link;
+    int frames = 0;
+    int visibilityChanges = 0;
+};
+
+class X11ViewHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+        display = XOpenDisplay(nullptr);
+        if (!display) GTEST_SKIP() << "no X display";
+    }
+    void TearDown() override {
+        if (display) XCloseDisplay(display);
+    }
+
+    Window makeWindow(unsigned width, unsigned height) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.event_mask = StructureNotifyMask;
+        const Window window =
+            XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+        XMapRaised(display, window);
+        XEvent event;
+        do XWindowEvent(display, window, StructureNotifyMask, &event);
+        while (event.type != MapNotify);
+        XSync(display, False);
+        return window;
+    }
+
+    unsigned long pixel(Window window, int x, int y) {
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0xdeadbeef;
+        const unsigned long value = XGetPixel(image, 0, 0) & 0xffffff;
+        XDestroyImage(image);
+        return value;
+    }
+
+    // Runs the host for `frames` frames (or until it ends by itself).
+    X11ViewHost::EndReason runFrames(X11ViewHost& host, int frames, std::function<void(int)> each = {}) {
+        int count = 0;
+        host.setFrameCallback([&] {
+            if (each) each(count);
+            if (++count >= frames) host.quit();
+        });
+        // A backstop so that a host that never shows a frame cannot hang the test.
+        Timer backstop(20.0, [&] { host.quit(); });
+        const auto reason = host.run();
+        host.setFrameCallback(nullptr);
+        return reason;
+    }
+
+    Display* display = nullptr;
+};
+
+}  // namespace
+
+TEST_F(X11ViewHostTest, ShowsItsViewDrivesItsLinksAndFollowsAResize) {
+    const Window window = makeWindow(320, 200);
+    std::string error;
+    auto host = X11ViewHost::open({X11WindowRequest::Kind::handedWindow, window}, error);
+    ASSERT_NE(host, nullptr) << error;
+    EXPECT_EQ(host->contentSize(), (Size{320, 200}));
+    EXPECT_TRUE(host->isVisible());
+
+    auto view = std::make_shared<ProbeView>();
+    view->layer()->setBackgroundColor(Color::sRGB(1, 0, 0));
+    // A small green square at the bottom-left: y is up in the view tree.
+    auto corner = View::make(Rect(0, 0, 20, 20));
+    corner->layer()->setBackgroundColor(Color::sRGB(0, 1, 0));
+    view->addSubview(corner);
+    host->setContentView(view);
+    ASSERT_NE(view->link, nullptr);
+
+    EXPECT_EQ(runFrames(*host, 5), X11ViewHost::EndReason::quit);
+    EXPECT_GE(view->frames, 5);
+    EXPECT_EQ(pixel(window, 160, 100), 0xff0000u);
+    EXPECT_EQ(pixel(window, 5, 195), 0x00ff00u);
+    EXPECT_EQ(pixel(window, 5, 5), 0xff0000u);
+
+    // The content follows the window, still y-up from the new bottom edge.
+    XResizeWindow(display, window, 500, 300);
+    XSync(display, False);
+    runFrames(*host, 5);
+    EXPECT_EQ(host->contentSize(), (Size{500, 300}));
+    EXPECT_EQ(view->frame(), Rect(0, 0, 500, 300));
+    EXPECT_EQ(pixel(window, 490, 290), 0xff0000u);
+    EXPECT_EQ(pixel(window, 5, 295), 0x00ff00u);
+    XDestroyWindow(display, window);
+    XSync(display, False);
+}
+
+TEST_F(X11ViewHostTest, EndsWhenItsWindowIsDestroyed) {
+    const Window window = makeWindow(200, 100);
+    std::string error;
+    auto host = X11ViewHost::open({X11WindowRequest::Kind::handedWindow, window}, error);
+    ASSERT_NE(host, nullptr) << error;
+    host->setContentView(std::make_shared<ProbeView>());
+    const auto reason = runFrames(*host, 1000, [&](int frame) {
+        if (frame == 3) {
+            XDestroyWindow(display, window);
+            XSync(display, False);
+        }
+    });
+    EXPECT_EQ(reason, X11ViewHost::EndReason::windowGone);
+}
+
+TEST_F(X11ViewHostTest, AWindowThatDoesNotExistIsRefused) {
+    const Window window = makeWindow(10, 10);
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    std::string error;
+    EXPECT_EQ(X11ViewHost::open({X11WindowRequest::Kind::handedWindow, window}, error), nullptr);
+    EXPECT_NE(error.find("no window"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+}

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "TemporaryFolder.h"
+#include "kit/foundation/Files.h"
+#include "kit/foundation/Json.h"
+#include "screensaver/ScreenSaverDefaults.h"
+
+using namespace tindrel;
+using tindrel::testing::TemporaryFolder;
+
+namespace {
+
+std::map<std::string, kit::Json> registered() {
+    return {{"SelectedClockID", "quorlet"}, {"Mode", "single"}, {"CycleInterval", 5}};
+}
+
+}  // namespace
+
+TEST(ScreenSaverDefaults, RegisteredValuesAnswerUntilSomethingIsWrittenAndAreNeverSaved) {
+    TemporaryFolder folder;
+    const std::string file = folder.path + "/tindrel/screensaver.json";
+    ScreenSaverDefaults defaults(file);
+    defaults.registerDefaults(registered());
+    EXPECT_EQ(defaults.string("SelectedClockID"), "quorlet");
+    EXPECT_EQ(defaults.string("Mode"), "single");
+    EXPECT_EQ(defaults.integer("CycleInterval"), 5);
+    EXPECT_EQ(defaults.string("Nothing"), std::nullopt);
+    EXPECT_EQ(defaults.integer("Nothing"), 0);
+
+    defaults.setString("Mode", "cycle");
+    EXPECT_EQ(defaults.string("Mode"), "cycle");  // at once, before any save
+    ASSERT_TRUE(defaults.synchronize());
+    const kit::Json saved = *kit::parseJson(*kit::readFile(file));
+    EXPECT_EQ(saved, kit::Json({{"Mode", "cycle"}}));
+
+    defaults.removeObject("Mode");
+    EXPECT_EQ(defaults.string("Mode"), "single");  // the registered value shows through again
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(*kit::parseJson(*kit::readFile(file)), kit::Json::object());
+}
+
+TEST(ScreenSaverDefaults, AnotherProcessSeesAWriteAfterSynchronizeAndNoneIsLost) {
+    TemporaryFolder folder;
+    const std::string file = folder.path + "/screensaver.json";
+    // Two stores on one file stand in for the saver and its settings window.
+    ScreenSaverDefaults saver(file);
+    ScreenSaverDefaults settings(file);
+    saver.registerDefaults(registered());
+    EXPECT_EQ(saver.string("Mode"), "single");  // the saver has read the (missing) file
+
+    settings.setString("Mode", "random");
+    settings.setInteger("CycleInterval", 12);
+    ASSERT_TRUE(settings.synchronize());
+    EXPECT_EQ(saver.string("Mode"), "single") << "a running store keeps its view until it synchronizes";
+    ASSERT_TRUE(saver.synchronize());
+    EXPECT_EQ(saver.string("Mode"), "random");
+    EXPECT_EQ(saver.integer("CycleInterval"), 12);
+
+    // Both write different keys, then both save: the file keeps both.
+    saver.setString("Option.fennick.readout", "date");
+    settings.setString("SelectedClockID", "velmarch");
+    ASSERT_TRUE(saver.synchronize());
+    ASSERT_TRUE(settings.synchronize());
+    ScreenSaverDefaults reader(file);
+    EXPECT_EQ(reader.string("Option.fennick.readout"), "date");
+    EXPECT_EQ(reader.string("SelectedClockID"), "velmarch");
+    EXPECT_EQ(reader.string("Mode"), "random");
+    EXPECT_EQ(settings.string("Option.fennick.readout"), "date");
+}
+
+TEST(ScreenSaverDefaults, AValueWrittenInAChildProcessIsReadByTheParent) {
+    TemporaryFolder folder;
+    const std::string file = folder.path + "/screensaver.json";
+    ScreenSaverDefaults parent(file);
+    parent.setString("Mode", "cycle");
+    ASSERT_TRUE(parent.synchronize());
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ScreenSaverDefaults own(file);
+        own.setString("SelectedClockID", "dunmere");
+        _exit(own.synchronize() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_EQ(parent.string("SelectedClockID"), std::nullopt);
+    parent.synchronize();
+    EXPECT_EQ(parent.string("SelectedClockID"), "dunmere");
+    EXPECT_EQ(parent.string("Mode"), "cycle");
+}
+
+TEST(ScreenSaverDefaults, ACorruptFileGivesTheRegisteredValuesAndIsRepairedOnTheNextWrite) {
+    TemporaryFolder folder;
+    const std::string file = folder.path + "/screensaver.json";
+    for (const std::string& corrupt :
+         {std::string("{\"Mode\": \"cycle\""), std::string("[1, 2]"), std::string("\"single\""),
+          std::string("\xff\xfe garbage"), std::string()}) {
+        ASSERT_TRUE(kit::writeFileAtomically(file, corrupt));
+        ScreenSaverDefaults defaults(file);
+        defaults.registerDefaults(registered());
+        EXPECT_EQ(defaults.string("Mode"), "single") << corrupt;
+        EXPECT_EQ(defaults.integer("CycleInterval"), 5) << corrupt;
+
+        EXPECT_TRUE(defaults.synchronize());  // nothing to write: the file is left as it is
+        EXPECT_EQ(kit::readFile(file), corrupt);
+
+        defaults.setString("Mode", "random");
+        ASSERT_TRUE(defaults.synchronize());
+        EXPECT_EQ(*kit::parseJson(*kit::readFile(file)), kit::Json({{"Mode", "random"}})) << corrupt;
+    }
+}
+
+TEST(ScreenSaverDefaults, IntegersReadAsTheFileHoldsThem) {
+    TemporaryFolder folder;
+    const std::string file = folder.path + "/screensaver.json";
+    const struct {
+        kit::Json stored;
+        long long expected;
+    } cases[] = {
+        {7, 7},
+        {-3, -3},
+        {7.9, 7},
+        {-7.9, -7},
+        {1e300, LLONG_MAX},
+        {-1e300, LLONG_MIN},
+        {18446744073709551615ULL, LLONG_MAX},
+        {"12", 12},
+        {"+12", 12},
+        {"-4", -4},
+        {"99999999999999999999", LLONG_MAX},
+        {"12 minutes", 0},
+        {"", 0},
+        {true, 1},
+        {false, 0},
+        {nullptr, 0},
+        {kit::Json::array({5}), 0},
+        {kit::Json::object(), 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(kit::writeFileAtomically(file, kit::Json({{"CycleInterval", c.stored}}).dump()));
+        ScreenSaverDefaults defaults(file);
+        defaults.registerDefaults(registered());
+        EXPECT_EQ(defaults.integer("CycleInterval"), c.expected) << c.stored.dump();
+    }
+}
+
+TEST(ScreenSaverDefaults, OnlyStringsReadAsStrings) {
+    TemporaryFolder folder;
+    const std::string file = folder.path + "/screensaver.json";
+    ASSERT_TRUE(kit::writeFileAtomically(file, R"({"Mode": 3, "Option.fennick.readout": ["date"]})"));
+    ScreenSaverDefaults defaults(file);
+    EXPECT_EQ(defaults.string("Mode"), std::nullopt);
+    EXPECT_EQ(defaults.string("Option.fennick.readout"), std::nullopt);
+    EXPECT_EQ(defaults.integer("Mode"), 3);
+}
+
+TEST(ScreenSaverDefaults, TextThatIsNotUtf8IsRefusedRatherThanBreakingEverySave) {
+    TemporaryFolder folder;
+    const std::string file = folder.path + "/screensaver.json";
+    ScreenSaverDefaults defaults(file);
+    defaults.setString("Mode", "cycle");
+    defaults.setString("Option.x.y", "\xff\xfe");
+    EXPECT_EQ(defaults.string("Option.x.y"), std::nullopt);
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(ScreenSaverDefaults(file).string("Mode"), "cycle");
+}
+
+TEST(ScreenSaverDefaults, AFailedSaveKeepsTheChangeForTheNextOne) {
+    TemporaryFolder folder;
+    // A file where a folder is needed: nothing can be written under it.
+    ASSERT_TRUE(kit::writeFileAtomically(folder.path + "/blocker", "x"));
+    ScreenSaverDefaults defaults(folder.path + "/blocker/screensaver.json");
+    defaults.setString("Mode", "cycle");
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_EQ(defaults.string("Mode"), "cycle");
+}
+
+TEST(ScreenSaverDefaults, UnsavedChangesAreSavedWhenTheStoreGoes) {
+    TemporaryFolder folder;
+    const std::string file = folder.path + "/screensaver.json";
+    {
+        ScreenSaverDefaults defaults(file);
+        defaults.setString("Mode", "random");
+    }
+    EXPECT_EQ(ScreenSaverDefaults(file).string("Mode"), "random");
+}
+
+TEST(ScreenSaverDefaults, AModuleStoreLivesInTheConfigFolderAndIsSharedInTheProcess) {
+    TemporaryFolder folder;
+    setenv("XDG_CONFIG_HOME", folder.path.c_str(), 1);
+    EXPECT_EQ(ScreenSaverDefaults::fileForModule("screensaver"), folder.path + "/tindrel/screensaver.json");
+    const auto store = ScreenSaverDefaults::forModule("screensaver");
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->path(), folder.path + "/tindrel/screensaver.json");
+    EXPECT_EQ(ScreenSaverDefaults::forModule("screensaver"), store);
+    for (const char* bad : {"", "..", "a/b"}) EXPECT_EQ(ScreenSaverDefaults::forModule(bad), nullptr) << bad;
+    unsetenv("XDG_CONFIG_HOME");
+}

@@ -1,0 +1,410 @@
+// The `tindrel` program in X windows made by the test, as a screen-saver
+// daemon would hand them over. Needs a display (the test script starts Xvfb);
+// the command-line checks run without one.
+
+// Before Xlib, whose None and Bool macros would break its headers.
+// clang-format off
+#include <gtest/gtest.h>
+// clang-format on
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TemporaryFolder.h"
+
+using tindrel::testing::TemporaryFolder;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Generous for a slow, busy machine: the first frame waits for the catalogue
+// and fonts, and nothing here measures speed.
+constexpr double kFirstFrameTimeout = 20;
+constexpr double kExitTimeout = 10;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool waitUntil(double seconds, const std::function<bool()>& condition) {
+    const auto start = Clock::now();
+    while (secondsSince(start) < seconds) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
+}
+
+// A `tindrel` process with its own configuration folder and its standard error
+// in a pipe. Killed if a test leaves it running.
+class Saver {
+public:
+    Saver(const std::vector<std::string>& args,
+          const std::vector<std::pair<std::string, std::string>>& env = {}) {
+        int pipeFds[2];
+        if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
+        std::vector<std::string> argv{TINDREL_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(pipeFds[1], STDERR_FILENO);
+            setenv("XDG_CONFIG_HOME", config_.path.c_str(), 1);
+            unsetenv("XSCREENSAVER_WINDOW");
+            for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+            std::vector<char*> raw;
+            for (auto& a : argv) raw.push_back(a.data());
+            raw.push_back(nullptr);
+            execv(raw[0], raw.data());
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        stderr_ = pipeFds[0];
+    }
+    ~Saver() {
+        if (pid_ > 0 && !status_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (stderr_ >= 0) close(stderr_);
+    }
+    Saver(const Saver&) = delete;
+    Saver& operator=(const Saver&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running() {
+        poll();
+        return !status_;
+    }
+    // The wait status once the process has ended within `seconds`.
+    std::optional<int> waitForExit(double seconds) {
+        waitUntil(seconds, [this] { return !running(); });
+        return status_;
+    }
+    std::string errorOutput() {
+        std::string text;
+        char buffer[512];
+        ssize_t n;
+        while ((n = read(stderr_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+        return text;
+    }
+
+private:
+    void poll() {
+        if (status_ || pid_ <= 0) return;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    }
+
+    TemporaryFolder config_;
+    pid_t pid_ = -1;
+    int stderr_ = -1;
+    std::optional<int> status_;
+};
+
+bool exitedCleanly(const std::optional<int>& status) {
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+int localHour() {
+    const time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    return local.tm_hour;
+}
+
+// The palette of record: background and ink greys by day and by night.
+unsigned backgroundGrey(int hour) {
+    return hour >= 6 && hour < 18 ? 241 : 10;
+}
+unsigned inkGrey(int hour) {
+    return hour >= 6 && hour < 18 ? 26 : 255;
+}
+
+class XDisplay {
+public:
+    XDisplay() : display_(XOpenDisplay(nullptr)) {
+        // A window that vanishes while it is read is a test failure, not a
+        // reason for Xlib to end the whole test program.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~XDisplay() {
+        if (display_) XCloseDisplay(display_);
+    }
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+    Display* get() const { return display_; }
+
+    // A mapped window on top that the window manager leaves alone, as a
+    // screen-saver daemon's is.
+    Window makeWindow(int x, int y, unsigned width, unsigned height) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
+        attributes.event_mask = StructureNotifyMask;
+        const Window window = XCreateWindow(display_, DefaultRootWindow(display_), x, y, width, height, 0,
+                                            CopyFromParent, InputOutput, CopyFromParent,
+                                            CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+        XMapRaised(display_, window);
+        XEvent event;
+        do XWindowEvent(display_, window, StructureNotifyMask, &event);
+        while (event.type != MapNotify);
+        XSync(display_, False);
+        return window;
+    }
+
+    // The window's pixels as 0xRRGGBB, row by row from the top.
+    std::vector<unsigned long> pixels(Window window, int& width, int& height) {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display_, window, &attributes);
+        width = attributes.width;
+        height = attributes.height;
+        XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        std::vector<unsigned long> out;
+        if (!image) return out;
+        out.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) out.push_back(XGetPixel(image, x, y) & 0xffffff);
+        XDestroyImage(image);
+        return out;
+    }
+
+    // The first window under `parent` whose class hint names it `name`; the
+    // window manager may have reparented it.
+    Window findByClass(const char* name, Window parent = 0) {
+        if (parent == 0) parent = DefaultRootWindow(display_);
+        XClassHint hint{};
+        if (XGetClassHint(display_, parent, &hint)) {
+            const bool match = hint.res_name && std::string(hint.res_name) == name;
+            if (hint.res_name) XFree(hint.res_name);
+            if (hint.res_class) XFree(hint.res_class);
+            if (match) return parent;
+        }
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (XQueryTree(display_, parent, &root, &up, &children, &count)) {
+            for (unsigned i = 0; i < count && !found; ++i) found = findByClass(name, children[i]);
+            if (children) XFree(children);
+        }
+        return found;
+    }
+
+    void sendEscape(Window window) {
+        XEvent event{};
+        event.xkey.type = KeyPress;
+        event.xkey.display = display_;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display_);
+        event.xkey.keycode = XKeysymToKeycode(display_, XK_Escape);
+        event.xkey.same_screen = True;
+        XSendEvent(display_, window, True, KeyPressMask, &event);
+        XSync(display_, False);
+    }
+
+    // What a window manager sends when the user closes the window.
+    void sendClose(Window window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, window, False, NoEventMask, &event);
+        XSync(display_, False);
+    }
+
+private:
+    Display* display_;
+};
+
+unsigned long grey(unsigned value) {
+    return (value << 16) | (value << 8) | value;
+}
+
+bool near(unsigned long pixel, unsigned value, unsigned tolerance) {
+    for (int shift : {0, 8, 16}) {
+        const int channel = static_cast<int>((pixel >> shift) & 0xff);
+        if (std::abs(channel - static_cast<int>(value)) > static_cast<int>(tolerance)) return false;
+    }
+    return true;
+}
+
+class TindrelProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") || !display.get()) GTEST_SKIP() << "no X display";
+    }
+
+    // Waits until the corners of the window show the background grey of the
+    // hour, then checks the dial's ink is there too.
+    void expectClockDrawn(Window window, Saver& saver, size_t minimumInk = 2000) {
+        const int hour = localHour();
+        int width = 0, height = 0;
+        std::vector<unsigned long> pixels;
+        const bool painted = waitUntil(kFirstFrameTimeout, [&] {
+            if (!saver.running()) return true;
+            pixels = display.pixels(window, width, height);
+            return !pixels.empty() && pixels.front() == grey(backgroundGrey(hour)) &&
+                   pixels.back() == grey(backgroundGrey(hour));
+        });
+        ASSERT_TRUE(saver.running()) << saver.errorOutput();
+        ASSERT_TRUE(painted) << "corner pixel " << std::hex << (pixels.empty() ? 0 : pixels.front());
+        // The hands and the twelve digits: a good few thousand ink pixels at
+        // full size. Another frame may be needed for the hands after the theme.
+        size_t ink = 0;
+        const bool inked = waitUntil(kFirstFrameTimeout, [&] {
+            pixels = display.pixels(window, width, height);
+            ink = 0;
+            for (unsigned long p : pixels) ink += near(p, inkGrey(hour), 2);
+            return ink >= minimumInk;
+        });
+        EXPECT_TRUE(inked) << ink << " ink pixels";
+    }
+
+    XDisplay display;
+};
+
+}  // namespace
+
+TEST_F(TindrelProgram, DrawsTheDialOnTheGreyOfTheHourAndStopsOnSigterm) {
+    const Window window = display.makeWindow(0, 0, 640, 480);
+    Saver saver({"-window-id", std::to_string(window)});
+    expectClockDrawn(window, saver);
+
+    const auto start = Clock::now();
+    ASSERT_EQ(kill(saver.pid(), SIGTERM), 0);
+    const std::optional<int> status = saver.waitForExit(kExitTimeout);
+    EXPECT_LT(secondsSince(start), 1.0);
+    EXPECT_TRUE(exitedCleanly(status)) << (status ? *status : -1);
+    XDestroyWindow(display.get(), window);
+}
+
+TEST_F(TindrelProgram, FollowsAResizeOfItsWindow) {
+    const Window window = display.makeWindow(0, 0, 400, 300);
+    Saver saver({"-window-id", std::to_string(window)});
+    expectClockDrawn(window, saver);
+    XResizeWindow(display.get(), window, 900, 560);
+    XSync(display.get(), False);
+    expectClockDrawn(window, saver);
+    kill(saver.pid(), SIGTERM);
+    EXPECT_TRUE(exitedCleanly(saver.waitForExit(kExitTimeout)));
+    XDestroyWindow(display.get(), window);
+}
+
+TEST_F(TindrelProgram, EndsCleanlyWhenItsWindowIsDestroyed) {
+    const Window window = display.makeWindow(0, 0, 640, 480);
+    Saver saver({"-window-id", std::to_string(window)});
+    expectClockDrawn(window, saver);
+    XDestroyWindow(display.get(), window);
+    XSync(display.get(), False);
+    const std::optional<int> status = saver.waitForExit(kExitTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_TRUE(exitedCleanly(status)) << *status;
+}
+
+TEST_F(TindrelProgram, TakesTheWindowFromXscreensaverWindowInHex) {
+    const Window window = display.makeWindow(100, 50, 640, 480);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", window);
+    // -root defers to the daemon's window, as under XScreenSaver.
+    Saver saver({"-root"}, {{"XSCREENSAVER_WINDOW", hex}});
+    expectClockDrawn(window, saver);
+    const auto start = Clock::now();
+    kill(saver.pid(), SIGINT);
+    EXPECT_TRUE(exitedCleanly(saver.waitForExit(kExitTimeout)));
+    EXPECT_LT(secondsSince(start), 1.0);
+    XDestroyWindow(display.get(), window);
+}
+
+TEST_F(TindrelProgram, ASmallWindowGetsThePreview) {
+    const Window window = display.makeWindow(0, 0, 200, 150);
+    Saver saver({"-window-id", std::to_string(window)});
+    // The snapshot is shrunk five times over: the digits are a few pixels each.
+    expectClockDrawn(window, saver, 1);
+    kill(saver.pid(), SIGTERM);
+    EXPECT_TRUE(exitedCleanly(saver.waitForExit(kExitTimeout)));
+    XDestroyWindow(display.get(), window);
+}
+
+TEST_F(TindrelProgram, AWindowThatDoesNotExistIsOneLineAndNoDrawing) {
+    const Window window = display.makeWindow(0, 0, 64, 64);
+    XDestroyWindow(display.get(), window);
+    XSync(display.get(), False);
+    Saver saver({"-window-id", std::to_string(window)});
+    const std::optional<int> status = saver.waitForExit(kExitTimeout);
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    const std::string error = saver.errorOutput();
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+}
+
+TEST_F(TindrelProgram, ItsOwnWindowFillsTheScreenAndEscapeOrClosingQuits) {
+    for (const bool close : {false, true}) {
+        Saver saver({});
+        Window window = 0;
+        ASSERT_TRUE(
+            waitUntil(kFirstFrameTimeout, [&] { return (window = display.findByClass("tindrel")) != 0; }));
+        expectClockDrawn(window, saver);
+        int width = 0, height = 0;
+        display.pixels(window, width, height);
+        EXPECT_EQ(width, DisplayWidth(display.get(), DefaultScreen(display.get())));
+        EXPECT_EQ(height, DisplayHeight(display.get(), DefaultScreen(display.get())));
+        if (close)
+            display.sendClose(window);
+        else
+            display.sendEscape(window);
+        EXPECT_TRUE(exitedCleanly(saver.waitForExit(kExitTimeout))) << (close ? "close" : "Escape");
+        EXPECT_TRUE(waitUntil(kExitTimeout, [&] { return display.findByClass("tindrel") == 0; }))
+            << "the window goes with the program";
+    }
+}
+
+// No display needed: a malformed id is refused before any connection.
+TEST(TindrelProgramArguments, AMalformedWindowIdExitsWithStatus2AndOneLine) {
+    const struct {
+        std::vector<std::string> args;
+        const char* variable;
+    } cases[] = {
+        {{"-window-id", "12abc"}, nullptr},
+        {{"-window-id", "0x"}, nullptr},
+        {{"-window-id", "0xzz"}, nullptr},
+        {{"-window-id", "-5"}, nullptr},
+        {{"-window-id", " 12"}, nullptr},
+        {{"-window-id", "0"}, nullptr},
+        {{"-window-id", "99999999999"}, nullptr},
+        {{"-window-id", "12\nsecond line"}, nullptr},
+        {{"-window-id"}, nullptr},
+        {{"-root"}, "junk"},
+        {{}, "0x12 "},
+        {{"-frobnicate"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<std::string, std::string>> env;
+        if (c.variable) env.emplace_back("XSCREENSAVER_WINDOW", c.variable);
+        Saver saver(c.args, env);
+        const std::optional<int> status = saver.waitForExit(kExitTimeout);
+        const std::string label =
+            (c.args.empty() ? std::string() : c.args.back()) + (c.variable ? c.variable : "");
+        ASSERT_TRUE(status && WIFEXITED(*status)) << label;
+        EXPECT_EQ(WEXITSTATUS(*status), 2) << label;
+        const std::string error = saver.errorOutput();
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << label << ": " << error;
+        EXPECT_EQ(error.rfind("tindrel: ", 0), 0u) << error;
+    }
+}
