@@ -1,0 +1,352 @@
+#include "kit/gtk/ViewHostWidget.h"
+
+#include <gtk/gtk.h>
+#include <gdkmm/frameclock.h>
+#include <gtkmm/eventcontrollerlegacy.h>
+#include <gtkmm/settings.h>
+#include <gtkmm/snapshot.h>
+
+#include <algorithm>
+
+#include "kit/foundation/MediaTime.h"
+#include "kit/graphics/CairoContext.h"
+#include "kit/layers/LayerTree.h"
+
+namespace kit {
+
+// The ViewHost side of the widget. The widget owns it; views may keep it
+// alive longer (they hold their window), so the widget clears `widget_` when
+// it goes and the host then behaves as a window that is gone.
+class GtkViewHost final : public ViewHost {
+public:
+    explicit GtkViewHost(ViewHostWidget* widget) : widget_(widget) {}
+
+    Size contentSize() const override { return size_; }
+    double backingScaleFactor() const override { return scale_; }
+    bool isVisible() const override { return visible_; }
+
+    void setSize(Size size) {
+        if (size == size_) return;
+        size_ = size;
+        contentSizeDidChange();
+    }
+    void setScale(double scale) {
+        if (scale == scale_) return;
+        scale_ = scale;
+        backingScaleFactorDidChange();
+    }
+    void setVisible(bool visible) {
+        if (visible == visible_) return;
+        visible_ = visible;
+        visibilityDidChange();
+    }
+    void detach() { widget_ = nullptr; }
+
+protected:
+    void displayLinksDidChange() override {
+        if (widget_) widget_->updateTicking();
+    }
+    void contentNeedsDisplay() override {
+        if (widget_) widget_->requestFrame();
+    }
+
+private:
+    ViewHostWidget* widget_;  // cleared by the widget's destructor
+    Size size_;
+    double scale_ = 1;
+    bool visible_ = false;
+};
+
+namespace {
+
+unsigned modifiersOf(GdkModifierType state) {
+    unsigned modifiers = 0;
+    if (state & GDK_SHIFT_MASK) modifiers |= Modifiers::shift;
+    if (state & GDK_CONTROL_MASK) modifiers |= Modifiers::control;
+    if (state & GDK_ALT_MASK) modifiers |= Modifiers::option;
+    if (state & (GDK_SUPER_MASK | GDK_META_MASK)) modifiers |= Modifiers::command;
+    return modifiers;
+}
+
+MouseButton buttonOf(guint button) {
+    switch (button) {
+        case GDK_BUTTON_SECONDARY:
+            return MouseButton::right;
+        case GDK_BUTTON_MIDDLE:
+            return MouseButton::middle;
+        default:
+            return MouseButton::left;
+    }
+}
+
+}  // namespace
+
+ViewHostWidget::ViewHostWidget() : Glib::ObjectBase("KitViewHostWidget") {
+    host_ = std::make_shared<GtkViewHost>(this);
+    set_focusable(true);
+    set_overflow(Gtk::Overflow::HIDDEN);
+    auto events = Gtk::EventControllerLegacy::create();
+    events->signal_event().connect(sigc::mem_fun(*this, &ViewHostWidget::handleEvent), false);
+    add_controller(events);
+    property_scale_factor().signal_changed().connect([this] { host_->setScale(get_scale_factor()); });
+}
+
+ViewHostWidget::~ViewHostWidget() {
+    // GTK drops the tick callback with the widget; unmapping removed it anyway.
+    watchToplevel(false);
+    // Detached first: the views leaving the window must not reach back into
+    // a widget that is being destroyed.
+    host_->detach();
+    host_->setContentView(nullptr);
+}
+
+std::shared_ptr<ViewHost> ViewHostWidget::host() const { return host_; }
+
+void ViewHostWidget::setContentView(std::shared_ptr<View> view) {
+    content_ = std::move(view);
+    if (get_root() != nullptr) host_->setContentView(content_);
+    requestFrame();
+}
+
+// --- size, scale and placement ------------------------------------------------------
+
+Gtk::SizeRequestMode ViewHostWidget::get_request_mode_vfunc() const {
+    return Gtk::SizeRequestMode::CONSTANT_SIZE;
+}
+
+void ViewHostWidget::measure_vfunc(Gtk::Orientation, int, int& minimum, int& natural, int& minimumBaseline,
+                                   int& naturalBaseline) const {
+    // The view tree takes whatever it is given; owners set a size request.
+    minimum = natural = 0;
+    minimumBaseline = naturalBaseline = -1;
+}
+
+void ViewHostWidget::size_allocate_vfunc(int width, int height, int) {
+    host_->setSize(Size(width, height));
+    requestFrame();
+}
+
+void ViewHostWidget::root_vfunc() {
+    Gtk::Widget::root_vfunc();
+    host_->setScale(get_scale_factor());
+    host_->setSize(Size(get_width(), get_height()));
+    host_->setContentView(content_);
+}
+
+void ViewHostWidget::unroot_vfunc() {
+    host_->setContentView(nullptr);
+    Gtk::Widget::unroot_vfunc();
+}
+
+void ViewHostWidget::on_map() {
+    Gtk::Widget::on_map();
+    watchToplevel(true);
+    updateVisibility();
+    needsFrame_ = true;
+    updateTicking();
+}
+
+void ViewHostWidget::on_unmap() {
+    if (tickId_ != 0) remove_tick_callback(tickId_);
+    tickId_ = 0;
+    watchToplevel(false);
+    Gtk::Widget::on_unmap();
+    host_->setVisible(false);
+}
+
+// --- visibility ------------------------------------------------------------------------
+
+void ViewHostWidget::watchToplevel(bool watch) {
+    if (toplevel_ != nullptr) {
+        g_signal_handler_disconnect(toplevel_, stateHandler_);
+        g_object_unref(toplevel_);
+        toplevel_ = nullptr;
+        stateHandler_ = 0;
+    }
+    if (!watch) return;
+    GtkNative* native = gtk_widget_get_native(gobj());
+    GdkSurface* surface = native != nullptr ? gtk_native_get_surface(native) : nullptr;
+    if (surface == nullptr || !GDK_IS_TOPLEVEL(surface)) return;
+    toplevel_ = g_object_ref(surface);
+    stateHandler_ = g_signal_connect(surface, "notify::state", G_CALLBACK(&ViewHostWidget::toplevelStateChanged), this);
+}
+
+void ViewHostWidget::toplevelStateChanged(void*, void*, void* self) {
+    static_cast<ViewHostWidget*>(self)->updateVisibility();
+}
+
+void ViewHostWidget::updateVisibility() {
+    bool visible = get_mapped();
+    // X11 has no occlusion reports; a minimized window is the covered case
+    // GDK can tell.
+    if (visible && toplevel_ != nullptr)
+        visible = (gdk_toplevel_get_state(GDK_TOPLEVEL(toplevel_)) & GDK_TOPLEVEL_STATE_MINIMIZED) == 0;
+    host_->setVisible(visible);
+    if (visible) requestFrame();
+}
+
+// --- frames ----------------------------------------------------------------------------
+
+void ViewHostWidget::requestFrame() {
+    needsFrame_ = true;
+    queue_draw();
+    updateTicking();
+}
+
+void ViewHostWidget::updateTicking() {
+    const bool wanted = get_mapped() && (host_->hasDisplayLinks() || LayerTree::isAnimating());
+    if (wanted && tickId_ == 0) tickId_ = add_tick_callback(sigc::mem_fun(*this, &ViewHostWidget::tick));
+}
+
+bool ViewHostWidget::tick(const Glib::RefPtr<Gdk::FrameClock>& clock) {
+    GdkFrameClock* frameClock = clock->gobj();
+    const std::int64_t frameTime = gdk_frame_clock_get_frame_time(frameClock);
+    std::int64_t refreshInterval = 0;
+    std::int64_t predicted = 0;
+    gdk_frame_clock_get_refresh_info(frameClock, frameTime, &refreshInterval, nullptr);
+    if (GdkFrameTimings* timings = gdk_frame_clock_get_current_timings(frameClock))
+        predicted = gdk_frame_timings_get_predicted_presentation_time(timings);
+    const std::int64_t monotonicNow = g_get_monotonic_time();
+    const double mediaNow = MediaTime::now();
+    const double timestamp = FrameTiming::mediaTime(frameTime, monotonicNow, mediaNow);
+    const double target =
+        FrameTiming::mediaTime(FrameTiming::targetTime(frameTime, predicted, refreshInterval), monotonicNow, mediaNow);
+
+    if (host_->isVisible()) {
+        ++linkFrames_;
+        host_->fireDisplayLinks(timestamp, target);
+    }
+    LayerTree::advance(target);
+    lastTarget_ = target;
+    haveTarget_ = true;
+    noteTreeMayHaveChanged();
+
+    const bool keep = host_->hasDisplayLinks() || LayerTree::isAnimating();
+    if (!keep) tickId_ = 0;
+    return keep;
+}
+
+void ViewHostWidget::noteTreeMayHaveChanged() {
+    // Unchanged layers with no animation running would rasterise the same
+    // picture again.
+    if (needsFrame_ || LayerTree::generation() != drawnGeneration_ || LayerTree::isAnimating()) queue_draw();
+    updateTicking();
+}
+
+void ViewHostWidget::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+    const int width = get_width();
+    const int height = get_height();
+    if (!host_->contentView() || width <= 0 || height <= 0) {
+        needsFrame_ = false;
+        return;
+    }
+    const int scale = std::max(1, get_scale_factor());
+    const int pixelWidth = width * scale;
+    const int pixelHeight = height * scale;
+    // GTK asks for a snapshot for reasons of its own too; a tree that did
+    // not change keeps its picture.
+    const bool stale = needsFrame_ || frame_.isEmpty() || frame_.width() != pixelWidth ||
+                       frame_.height() != pixelHeight || LayerTree::generation() != drawnGeneration_ ||
+                       LayerTree::isAnimating();
+    if (stale) {
+        const double time = haveTarget_ && tickId_ != 0 ? lastTarget_ : MediaTime::now();
+        cairo_t* cr = cairo_create(frame_.begin(pixelWidth, pixelHeight, scale));
+        {
+            const std::unique_ptr<Context> context = makeCairoContext(cr, Size(width, height), scale);
+            host_->drawContent(*context, RenderMode::presented(time));
+        }
+        cairo_destroy(cr);
+        frame_.end();
+        needsFrame_ = false;
+        drawnGeneration_ = LayerTree::generation();
+        ++framesDrawn_;
+    }
+    frame_.append(snapshot->gobj());
+}
+
+// --- events ----------------------------------------------------------------------------
+
+bool ViewHostWidget::handleEvent(const Glib::RefPtr<const Gdk::Event>& event) {
+    GdkEvent* raw = const_cast<GdkEvent*>(event->gobj());
+    const bool handled = gdk_event_get_event_type(raw) == GDK_KEY_PRESS ||
+                                 gdk_event_get_event_type(raw) == GDK_KEY_RELEASE
+                             ? handleKey(raw)
+                             : handlePointer(raw);
+    noteTreeMayHaveChanged();
+    return handled;
+}
+
+Point ViewHostWidget::widgetPoint(GdkEvent* event) const {
+    double x = 0, y = 0;
+    gdk_event_get_position(event, &x, &y);
+    // Raw events come in surface coordinates.
+    GtkNative* native = gtk_widget_get_native(const_cast<GtkWidget*>(gobj()));
+    if (native != nullptr) {
+        double nx = 0, ny = 0;
+        gtk_native_get_surface_transform(native, &nx, &ny);
+        double wx = x - nx, wy = y - ny;
+        graphene_point_t in = GRAPHENE_POINT_INIT(static_cast<float>(wx), static_cast<float>(wy));
+        graphene_point_t out;
+        if (gtk_widget_compute_point(GTK_WIDGET(native), const_cast<GtkWidget*>(gobj()), &in, &out)) {
+            x = out.x;
+            y = out.y;
+        }
+    }
+    return FrameTiming::yUp(x, y, get_height());
+}
+
+bool ViewHostWidget::handlePointer(GdkEvent* event) {
+    const GdkEventType type = gdk_event_get_event_type(event);
+    if (type != GDK_BUTTON_PRESS && type != GDK_BUTTON_RELEASE && type != GDK_MOTION_NOTIFY) return false;
+    MouseEvent mouse;
+    mouse.locationInWindow = widgetPoint(event);
+    mouse.modifiers = modifiersOf(gdk_event_get_modifier_state(event));
+    mouse.timestamp = MediaTime::now();
+    if (type == GDK_MOTION_NOTIFY) {
+        host_->sendMouseEvent(buttonsDown_ > 0 ? MouseEventType::dragged : MouseEventType::moved, mouse);
+        return false;
+    }
+    mouse.button = buttonOf(gdk_button_event_get_button(event));
+    if (type == GDK_BUTTON_PRESS) {
+        int doubleClickTime = 400;
+        int distance = 5;
+        if (GtkSettings* settings = gtk_widget_get_settings(gobj()))
+            g_object_get(settings, "gtk-double-click-time", &doubleClickTime, "gtk-double-click-distance",
+                         &distance, nullptr);
+        mouse.clickCount = clicks_.press(mouse.button, mouse.locationInWindow, gdk_event_get_time(event),
+                                         doubleClickTime, distance);
+        ++buttonsDown_;
+        if (!has_focus()) grab_focus();
+        host_->sendMouseEvent(MouseEventType::down, mouse);
+    } else {
+        buttonsDown_ = std::max(0, buttonsDown_ - 1);
+        host_->sendMouseEvent(MouseEventType::up, mouse);
+    }
+    // Unclaimed, so a window handle around the widget still drags the window.
+    return false;
+}
+
+bool ViewHostWidget::handleKey(GdkEvent* event) {
+    const guint keyval = gdk_key_event_get_keyval(event);
+    KeyEvent key;
+    key.keyCode = gdk_key_event_get_keycode(event);
+    if (const char* name = gdk_keyval_name(keyval)) key.key = name;
+    if (const gunichar c = gdk_keyval_to_unicode(keyval); c != 0) {
+        char utf8[8] = {};
+        key.characters.assign(utf8, static_cast<size_t>(g_unichar_to_utf8(c, utf8)));
+    }
+    key.modifiers = modifiersOf(gdk_event_get_modifier_state(event));
+    key.timestamp = MediaTime::now();
+    if (gdk_event_get_event_type(event) == GDK_KEY_PRESS) {
+        // X repeats a held key as presses without releases.
+        key.isRepeat = !keysDown_.insert(key.keyCode).second;
+        host_->sendKeyEvent(KeyEventType::down, key);
+    } else {
+        keysDown_.erase(key.keyCode);
+        host_->sendKeyEvent(KeyEventType::up, key);
+    }
+    // Application shortcuts still see the key.
+    return false;
+}
+
+}  // namespace kit

@@ -1,0 +1,88 @@
+// A GTK 4 widget that is the window of a kit view tree: the tree fills the
+// widget, the widget's scale factor is its backing scale, the frame clock
+// drives its display links while the widget is mapped, and pointer and key
+// events reach the views in y-up points.
+#pragma once
+
+#include <gdk/gdk.h>
+#include <gtkmm/widget.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+
+#include "kit/gtk/FrameTiming.h"
+#include "kit/gtk/TiledFrame.h"
+#include "kit/views/View.h"
+#include "kit/views/ViewHost.h"
+
+namespace kit {
+
+class GtkViewHost;
+
+class ViewHostWidget : public Gtk::Widget {
+public:
+    ViewHostWidget();
+    ~ViewHostWidget() override;
+
+    // The view shown. It is in a window (and hears viewDidMoveToWindow) while
+    // the widget is in a GTK window, and leaves it when the widget does.
+    void setContentView(std::shared_ptr<View> view);
+    const std::shared_ptr<View>& contentView() const { return content_; }
+    // The host the views see as their window.
+    std::shared_ptr<ViewHost> host() const;
+
+    // Frames rasterised so far (a frame whose tree did not change is not).
+    std::uint64_t framesDrawn() const { return framesDrawn_; }
+    // Tiles of the picture, and how many the last rasterised frame renewed.
+    int tileCount() const { return frame_.tileCount(); }
+    int renewedTiles() const { return frame_.renewedTiles(); }
+    // Frame-clock ticks that fired the display links.
+    std::uint64_t linkFrames() const { return linkFrames_; }
+
+protected:
+    Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+    void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural,
+                       int& minimumBaseline, int& naturalBaseline) const override;
+    void size_allocate_vfunc(int width, int height, int baseline) override;
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+    void root_vfunc() override;
+    void unroot_vfunc() override;
+    void on_map() override;
+    void on_unmap() override;
+
+private:
+    friend class GtkViewHost;
+
+    void updateTicking();
+    void requestFrame();
+    bool tick(const Glib::RefPtr<Gdk::FrameClock>& clock);
+    void noteTreeMayHaveChanged();
+    void updateVisibility();
+    void watchToplevel(bool watch);
+    static void toplevelStateChanged(void* object, void* spec, void* self);
+
+    bool handleEvent(const Glib::RefPtr<const Gdk::Event>& event);
+    bool handlePointer(GdkEvent* event);
+    bool handleKey(GdkEvent* event);
+    Point widgetPoint(GdkEvent* event) const;
+
+    std::shared_ptr<GtkViewHost> host_;
+    TiledFrame frame_;
+    std::shared_ptr<View> content_;
+    guint tickId_ = 0;
+    void* toplevel_ = nullptr;  // the watched GdkSurface, referenced while watched
+    unsigned long stateHandler_ = 0;
+    bool needsFrame_ = true;
+    std::uint64_t drawnGeneration_ = 0;
+    double lastTarget_ = 0;
+    bool haveTarget_ = false;
+    std::uint64_t framesDrawn_ = 0;
+    std::uint64_t linkFrames_ = 0;
+
+    ClickCounter clicks_;
+    int buttonsDown_ = 0;
+    std::set<unsigned> keysDown_;
+};
+
+}  // namespace kit

@@ -1,0 +1,109 @@
+#include "kit/gtk/WindowHelpers.h"
+
+#include <gtk/gtk.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/stylecontext.h>
+
+namespace kit {
+
+namespace {
+
+constexpr const char* kClearClass = "kit-clear-background";
+// Set while the window fills the screen: the frame GTK draws around its own
+// decorations (for resizing, where nothing composites) is then useless.
+constexpr const char* kFillsScreenClass = "kit-fills-screen";
+
+void updateFillsScreen(GtkWindow* window) {
+    const bool fills = gtk_window_is_fullscreen(window) || gtk_window_is_maximized(window);
+    if (fills)
+        gtk_widget_add_css_class(GTK_WIDGET(window), kFillsScreenClass);
+    else
+        gtk_widget_remove_css_class(GTK_WIDGET(window), kFillsScreenClass);
+}
+
+void windowStateChanged(GtkWindow* window, GParamSpec*, gpointer) { updateFillsScreen(window); }
+
+void installClearStyle(GtkWidget* widget) {
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    if (display == nullptr || g_object_get_data(G_OBJECT(display), kClearClass) != nullptr) return;
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(
+        provider,
+        "window.kit-clear-background { background-color: transparent; }"
+        "window.kit-clear-background.kit-fills-screen { margin: 0; padding: 0; border-width: 0; box-shadow: none; }",
+        -1);
+    gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_set_data_full(G_OBJECT(display), kClearClass, provider, g_object_unref);
+}
+
+}  // namespace
+
+bool openDisplay() { return gtk_init_check(); }
+
+void styleChromeFree(Gtk::Window& window) {
+    GtkWindow* w = window.gobj();
+    // An empty title bar of our own makes GTK draw the decorations itself
+    // and tells the window manager to draw none; changing it on a window on
+    // screen would make GTK rebuild the window, so one is only ever added.
+    if (gtk_window_get_titlebar(w) == nullptr) {
+        GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        gtk_widget_set_visible(bar, FALSE);
+        gtk_window_set_titlebar(w, bar);
+    }
+    installClearStyle(GTK_WIDGET(w));
+    if (!gtk_widget_has_css_class(GTK_WIDGET(w), kClearClass)) {
+        gtk_widget_add_css_class(GTK_WIDGET(w), kClearClass);
+        g_signal_connect(w, "notify::fullscreened", G_CALLBACK(windowStateChanged), nullptr);
+        g_signal_connect(w, "notify::maximized", G_CALLBACK(windowStateChanged), nullptr);
+        updateFillsScreen(w);
+    }
+
+    GtkWidget* child = gtk_window_get_child(w);
+    if (child == nullptr || !GTK_IS_WINDOW_HANDLE(child)) {
+        GtkWidget* handle = gtk_window_handle_new();
+        if (child != nullptr) {
+            g_object_ref(child);
+            gtk_window_set_child(w, nullptr);
+            gtk_window_handle_set_child(GTK_WINDOW_HANDLE(handle), child);
+            g_object_unref(child);
+        }
+        gtk_window_set_child(w, handle);
+    }
+    // Any GTK window may go full screen; there is no separate flag to add.
+}
+
+void enterFullscreen(Gtk::Window& window) {
+    if (!window.is_fullscreen()) window.fullscreen();
+}
+
+void presentWindowed(Gtk::Window& window, int width, int height) {
+    if (window.is_fullscreen()) window.unfullscreen();
+    window.set_default_size(width, height);
+    window.present();
+}
+
+AboutPanel::AboutPanel() = default;
+AboutPanel::~AboutPanel() = default;
+
+void AboutPanel::show(Gtk::Window* parent, const AboutInfo& info) {
+    if (!dialog_) {
+        dialog_ = std::make_unique<Gtk::AboutDialog>();
+        dialog_->set_hide_on_close(true);
+        dialog_->set_modal(false);
+    }
+    dialog_->set_program_name(info.name);
+    dialog_->set_version(info.version);
+    std::string comments;
+    for (const std::string& line : info.credits) {
+        if (!comments.empty()) comments += '\n';
+        comments += line;
+    }
+    dialog_->set_comments(comments);
+    dialog_->set_website(info.website);
+    dialog_->set_website_label(info.website);
+    if (parent != nullptr) dialog_->set_transient_for(*parent);
+    dialog_->present();
+}
+
+}  // namespace kit

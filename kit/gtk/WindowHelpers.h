@@ -1,0 +1,55 @@
+// Window chores of GTK applications that show one view full screen: opening
+// the display, a chrome-free look, full screen on and off, and the standard
+// About dialog. Main thread only.
+#pragma once
+
+#include <gtkmm/aboutdialog.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// Opens the default display for GTK; false when there is none or it cannot
+// be opened (then no GTK call may follow).
+bool openDisplay();
+
+// No visible title (an empty client-side title bar, so the window manager
+// draws none either), a clear background, and a window that is dragged by
+// its background (its child is wrapped in a Gtk::WindowHandle). Styling the
+// same window again changes nothing.
+void styleChromeFree(Gtk::Window& window);
+
+// Full screen unless the window already is.
+void enterFullscreen(Gtk::Window& window);
+// Leaves full screen and asks for a `width` x `height` window. (GTK 4 leaves
+// the placement to the window manager, which centres new windows.)
+void presentWindowed(Gtk::Window& window, int width, int height);
+
+struct AboutInfo {
+    std::string name;
+    std::string version;
+    // Shown under the version, one line each.
+    std::vector<std::string> credits;
+    std::string website;
+};
+
+// The standard About dialog, one at a time: showing it again brings the open
+// one forward with the new details.
+class AboutPanel {
+public:
+    AboutPanel();
+    ~AboutPanel();
+    AboutPanel(const AboutPanel&) = delete;
+    AboutPanel& operator=(const AboutPanel&) = delete;
+
+    void show(Gtk::Window* parent, const AboutInfo& info);
+    Gtk::AboutDialog* dialog() const { return dialog_.get(); }
+
+private:
+    std::unique_ptr<Gtk::AboutDialog> dialog_;
+};
+
+}  // namespace kit

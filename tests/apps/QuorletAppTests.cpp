@@ -1,0 +1,264 @@
+// The Quorlet program as a user meets it on the test display.
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "faces/Theme.h"
+#include "kit/foundation/Calendar.h"
+#include "kit/foundation/Date.h"
+#include "rendering/AnalogClockMath.h"
+#include "tests/apps/XDisplay.h"
+
+namespace tindrel {
+namespace {
+
+using testing::XDisplay;
+
+// A launched program, ended when the test is done with it.
+class Program {
+public:
+    // Runs QUORLET_PROGRAM; `unset` names environment variables it must not see.
+    explicit Program(const std::vector<std::string>& unset = {}) {
+        int pipeFds[2] = {-1, -1};
+        if (pipe(pipeFds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(pipeFds[1], STDERR_FILENO);
+            close(pipeFds[0]);
+            close(pipeFds[1]);
+            for (const std::string& name : unset) unsetenv(name.c_str());
+            execl(QUORLET_PROGRAM, QUORLET_PROGRAM, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        stderr_ = pipeFds[0];
+        fcntl(stderr_, F_SETFL, O_NONBLOCK);
+    }
+    ~Program() {
+        if (pid_ > 0 && !status_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (stderr_ >= 0) close(stderr_);
+    }
+    int pid() const { return pid_; }
+
+    // The exit status once the program has ended, within `seconds`.
+    std::optional<int> waitForExit(double seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!status_ && std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_)
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return status_;
+    }
+    std::string errorOutput() {
+        std::string text;
+        char buffer[512];
+        ssize_t n;
+        while ((n = read(stderr_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+        return text;
+    }
+
+private:
+    int pid_ = -1;
+    int stderr_ = -1;
+    std::optional<int> status_;
+};
+
+template <class Done>
+bool waitUntil(Done done, double seconds = 30) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+class QuorletApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!x_.isOpen()) GTEST_SKIP() << "no display to open";
+    }
+    bool hasSessionBus() {
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (bus == nullptr) return false;
+        g_object_unref(bus);
+        return true;
+    }
+    // The one full-screen window of `program`.
+    Window fullScreenWindow(Program& program) {
+        Window found = 0;
+        waitUntil([&] {
+            const auto windows = x_.windowsOf(program.pid());
+            if (windows.size() == 1 && x_.isFullscreen(windows.front())) {
+                int x, y, w, h;
+                if (x_.geometry(windows.front(), x, y, w, h) && w == x_.screenWidth() && h == x_.screenHeight())
+                    found = windows.front();
+            }
+            return found != 0;
+        });
+        return found;
+    }
+
+    XDisplay x_;
+};
+
+bool near(testing::Pixel p, double grey, int tolerance) {
+    const int g = static_cast<int>(std::lround(grey * 255));
+    return std::abs(p.red - g) <= tolerance && std::abs(p.green - g) <= tolerance && std::abs(p.blue - g) <= tolerance;
+}
+
+TEST_F(QuorletApp, ShowsOneFullScreenDialInTheThemeOfTheHour) {
+    Program app;
+    const Window window = fullScreenWindow(app);
+    ASSERT_NE(window, 0u) << app.errorOutput();
+    EXPECT_EQ(x_.windowsOf(app.pid()).size(), 1u);
+
+    const int cx = x_.screenWidth() / 2, cy = x_.screenHeight() / 2;
+    bool sawDial = false;
+    std::string why;
+    // The theme is decided when the window opens and fades in over half a
+    // second; a grab at an hour's turn is taken again.
+    for (int attempt = 0; attempt < 20 && !sawDial; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const kit::Date now = kit::Date::now();
+        const Theme theme = ThemeProvider::theme(kit::Calendar::current().hour(now));
+        const XDisplay::Grab grab = x_.grabScreen();
+        const double background = theme.background().red, ink = theme.foreground().red;
+
+        // Background in every corner; the centre cap on the centre.
+        const bool corners = near(grab.at(5, 5), background, 2) && near(grab.at(grab.width - 5, 5), background, 2) &&
+                             near(grab.at(5, grab.height - 5), background, 2) &&
+                             near(grab.at(grab.width - 5, grab.height - 5), background, 2);
+        const bool cap = near(grab.at(cx, cy), ink, 8);
+        // Ink along the hour hand, clear of the cap and short of the digits.
+        const double hour = AnalogClockMath::handDegrees(now, kit::Calendar::current()).hour * std::numbers::pi / 180;
+        bool hand = false;
+        for (int r = 40; r <= 120 && !hand; r += 20) {
+            const int hx = cx + static_cast<int>(std::lround(r * std::sin(hour)));
+            const int hy = cy - static_cast<int>(std::lround(r * std::cos(hour)));
+            hand = near(grab.at(hx, hy), ink, 40);
+        }
+        sawDial = corners && cap && hand;
+        if (!sawDial) {
+            why = std::string("corners ") + (corners ? "ok" : "wrong") + ", cap " + (cap ? "ok" : "wrong") + ", hour hand " +
+                  (hand ? "ok" : "missing");
+            if (attempt == 19) grab.save(::testing::TempDir() + "quorlet-dial.png");
+        }
+    }
+    EXPECT_TRUE(sawDial) << why << " (screen saved as quorlet-dial.png in the test temp folder)";
+
+    // Out of full screen, the clock still asks for 400 x 400 points at least.
+    x_.requestLeaveFullscreen(window);
+    ASSERT_TRUE(waitUntil([&] { return !x_.isFullscreen(window); }));
+    int minWidth = 0, minHeight = 0;
+    ASSERT_TRUE(waitUntil([&] { return x_.minimumSize(window, minWidth, minHeight) && minWidth >= 400; }));
+    EXPECT_GE(minWidth, 400);
+    EXPECT_GE(minHeight, 400);
+}
+
+TEST_F(QuorletApp, ClosingTheWindowEndsTheProgramWithStatusZero) {
+    Program app;
+    const Window window = fullScreenWindow(app);
+    ASSERT_NE(window, 0u) << app.errorOutput();
+    x_.requestClose(window);
+    const std::optional<int> status = app.waitForExit(30);
+    ASSERT_TRUE(status.has_value()) << "still running after its window was closed";
+    EXPECT_EQ(*status, 0) << app.errorOutput();
+}
+
+// The menus GTK exports on the session bus for the running program.
+std::vector<std::string> exportedMenuLabels() {
+    std::vector<std::string> labels;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (bus == nullptr) return labels;
+    GVariantBuilder groups;
+    g_variant_builder_init(&groups, G_VARIANT_TYPE("au"));
+    for (guint32 group = 0; group < 16; ++group) g_variant_builder_add(&groups, "u", group);
+    GVariant* reply = g_dbus_connection_call_sync(bus, "example.tindrel.quorlet", "/example/tindrel/quorlet/menus/menubar",
+                                                  "org.gtk.Menus", "Start", g_variant_new("(au)", &groups),
+                                                  G_VARIANT_TYPE("(a(uuaa{sv}))"), G_DBUS_CALL_FLAGS_NONE, 10000,
+                                                  nullptr, nullptr);
+    if (reply != nullptr) {
+        GVariantIter* menus = nullptr;
+        g_variant_get(reply, "(a(uuaa{sv}))", &menus);
+        guint32 group = 0, menu = 0;
+        GVariantIter* items = nullptr;
+        while (g_variant_iter_next(menus, "(uuaa{sv})", &group, &menu, &items)) {
+            GVariant* item = nullptr;
+            while ((item = g_variant_iter_next_value(items)) != nullptr) {
+                const char* label = nullptr;
+                if (g_variant_lookup(item, "label", "&s", &label)) labels.emplace_back(label);
+                g_variant_unref(item);
+            }
+            g_variant_iter_free(items);
+        }
+        g_variant_iter_free(menus);
+        g_variant_unref(reply);
+    }
+    g_object_unref(bus);
+    return labels;
+}
+
+TEST_F(QuorletApp, ItsMenuHasAboutQuorletAndNoNewUndoOrRedo) {
+    if (!hasSessionBus()) GTEST_SKIP() << "no D-Bus session bus";
+    Program app;
+    ASSERT_NE(fullScreenWindow(app), 0u) << app.errorOutput();
+    std::vector<std::string> labels;
+    ASSERT_TRUE(waitUntil([&] {
+        labels = exportedMenuLabels();
+        return !labels.empty();
+    }));
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "About Quorlet"), labels.end());
+    for (const std::string& label : labels) {
+        EXPECT_EQ(label.find("New"), std::string::npos) << label;
+        EXPECT_EQ(label.find("Undo"), std::string::npos) << label;
+        EXPECT_EQ(label.find("Redo"), std::string::npos) << label;
+    }
+}
+
+TEST_F(QuorletApp, ASecondLaunchOpensNoSecondWindow) {
+    if (!hasSessionBus()) GTEST_SKIP() << "no D-Bus session bus";
+    Program first;
+    const Window window = fullScreenWindow(first);
+    ASSERT_NE(window, 0u) << first.errorOutput();
+
+    Program second;
+    const std::optional<int> status = second.waitForExit(30);
+    ASSERT_TRUE(status.has_value()) << "the second launch kept running";
+    EXPECT_EQ(*status, 0) << second.errorOutput();
+    EXPECT_TRUE(x_.windowsOf(second.pid()).empty());
+    EXPECT_EQ(x_.windowsOf(first.pid()).size(), 1u);
+    EXPECT_FALSE(first.waitForExit(0.2).has_value());
+}
+
+TEST_F(QuorletApp, WithoutADisplayItSaysSoOnOneLineAndFails) {
+    Program app({"DISPLAY", "WAYLAND_DISPLAY"});
+    const std::optional<int> status = app.waitForExit(30);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
+    EXPECT_LT(*status, 128) << "ended by a signal";
+    const std::string error = app.errorOutput();
+    EXPECT_NE(error.find("cannot open a display"), std::string::npos) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+}
+
+}  // namespace
+}  // namespace tindrel

@@ -1,0 +1,210 @@
+// The GTK host in real windows on the test display.
+#include "kit/gtk/ViewHostWidget.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/init.h>
+#include <gtkmm/window.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit/foundation/MediaTime.h"
+#include "kit/layers/Transaction.h"
+
+// Last: Xlib defines macros (None, Bool) that clash with the headers above.
+#include <gdk/x11/gdkx.h>
+
+namespace kit {
+namespace {
+
+struct MouseRecord {
+    std::string type;
+    Point location;
+    int clickCount;
+};
+
+class RecordingView : public View {
+public:
+    int windowMoves = 0;
+    int linkFrames = 0;
+    double lastTimestamp = 0, lastTarget = 0;
+    std::vector<MouseRecord> mouse;
+    std::vector<KeyEvent> keys;
+    std::shared_ptr<Layer> marker = Layer::make();
+    bool moveMarker = false;
+
+    RecordingView() {
+        marker->setBounds(Rect(0, 0, 4, 4));
+        marker->setBackgroundColor(Color::black());
+        layer()->addSublayer(marker);
+        layer()->setBackgroundColor(Color::white());
+    }
+
+    void viewDidMoveToWindow() override {
+        ++windowMoves;
+        if (link_) link_->invalidate();
+        link_.reset();
+        if (!window()) return;
+        std::weak_ptr<View> weak = weak_from_this();
+        link_ = displayLink([weak](DisplayLink& link) {
+            auto self = std::static_pointer_cast<RecordingView>(weak.lock());
+            if (!self) return;
+            ++self->linkFrames;
+            self->lastTimestamp = link.timestamp();
+            self->lastTarget = link.targetTimestamp();
+            if (self->moveMarker)
+                Transaction::withoutActions([&] { self->marker->setPosition({self->linkFrames % 50 + 10.0, 10}); });
+        });
+    }
+    bool acceptsFirstResponder() const override { return true; }
+    void mouseDown(const MouseEvent& e) override { mouse.push_back({"down", e.location, e.clickCount}); }
+    void mouseUp(const MouseEvent& e) override { mouse.push_back({"up", e.location, e.clickCount}); }
+    void keyDown(const KeyEvent& e) override { keys.push_back(e); }
+
+private:
+    std::shared_ptr<DisplayLink> link_;
+};
+
+class ViewHostWidgetTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        available_ = gtk_init_check();
+        if (available_) Gtk::init_gtkmm_internals();
+    }
+    void SetUp() override {
+        if (!available_) GTEST_SKIP() << "no display to open";
+        view_ = std::make_shared<RecordingView>();
+        widget_.setContentView(view_);
+        window_.set_default_size(320, 240);
+    }
+    void TearDown() override {
+        if (!available_) return;
+        window_.set_visible(false);
+        pump(0.1);
+    }
+
+    // Runs the main loop until `done` holds; generous, for slow machines.
+    static bool waitUntil(const std::function<bool()>& done, double seconds = 20) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    static void pump(double seconds) {
+        waitUntil([] { return false; }, seconds);
+    }
+    void showWindow() {
+        window_.set_child(widget_);
+        window_.present();
+        ASSERT_TRUE(waitUntil([&] { return widget_.get_mapped() && widget_.get_width() > 0 && view_->linkFrames > 2; }));
+    }
+    // The widget's point (y down) on the screen.
+    void screenPoint(double x, double y, int& sx, int& sy) {
+        graphene_point_t in = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y)), out;
+        ASSERT_TRUE(gtk_widget_compute_point(widget_.gobj(), GTK_WIDGET(window_.gobj()), &in, &out));
+        double nx = 0, ny = 0;
+        gtk_native_get_surface_transform(GTK_NATIVE(window_.gobj()), &nx, &ny);
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_.gobj()));
+        Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+        Window child = 0;
+        XTranslateCoordinates(display, gdk_x11_surface_get_xid(surface), DefaultRootWindow(display),
+                              static_cast<int>(out.x + nx), static_cast<int>(out.y + ny), &sx, &sy, &child);
+    }
+    static int run(const std::string& command) { return std::system(command.c_str()); }
+
+    static inline bool available_ = false;
+    std::shared_ptr<RecordingView> view_;
+    ViewHostWidget widget_;
+    Gtk::Window window_;
+};
+
+TEST_F(ViewHostWidgetTest, ViewsEnterAndLeaveTheWindowWithTheWidget) {
+    EXPECT_EQ(view_->window(), nullptr);
+    window_.set_child(widget_);
+    EXPECT_EQ(view_->window(), widget_.host());
+    EXPECT_EQ(view_->windowMoves, 1);
+    window_.unset_child();
+    EXPECT_EQ(view_->window(), nullptr);
+    EXPECT_EQ(view_->windowMoves, 2);
+
+    // A new content view replaces the old one in the window.
+    window_.set_child(widget_);
+    auto other = std::make_shared<RecordingView>();
+    widget_.setContentView(other);
+    EXPECT_EQ(view_->window(), nullptr);
+    EXPECT_EQ(other->window(), widget_.host());
+}
+
+TEST_F(ViewHostWidgetTest, TheRootViewFillsTheWidgetAtItsScale) {
+    showWindow();
+    ASSERT_TRUE(waitUntil([&] { return view_->frame().width() == widget_.get_width(); }));
+    EXPECT_EQ(view_->frame(), Rect(0, 0, widget_.get_width(), widget_.get_height()));
+    EXPECT_EQ(widget_.host()->backingScaleFactor(), widget_.get_scale_factor());
+    EXPECT_TRUE(widget_.host()->isVisible());
+}
+
+TEST_F(ViewHostWidgetTest, TheLinkRunsOnlyWhileTheWindowIsMapped) {
+    showWindow();
+    // Targets are media time, a frame or so ahead of the frame's own time.
+    EXPECT_GT(view_->lastTarget, view_->lastTimestamp);
+    EXPECT_NEAR(view_->lastTarget, MediaTime::now(), 0.5);
+
+    window_.set_visible(false);
+    ASSERT_TRUE(waitUntil([&] { return !widget_.get_mapped(); }));
+    EXPECT_FALSE(widget_.host()->isVisible());
+    const int frozen = view_->linkFrames;
+    pump(0.3);
+    EXPECT_EQ(view_->linkFrames, frozen);
+
+    window_.present();
+    EXPECT_TRUE(waitUntil([&] { return view_->linkFrames > frozen + 2; }));
+}
+
+TEST_F(ViewHostWidgetTest, AFrameRenewsOnlyTheTilesThatChanged) {
+    view_->moveMarker = true;
+    showWindow();
+    const std::uint64_t drawn = widget_.framesDrawn();
+    ASSERT_TRUE(waitUntil([&] { return widget_.framesDrawn() > drawn + 3; }));
+    EXPECT_GT(widget_.tileCount(), 2);
+    EXPECT_LE(widget_.renewedTiles(), 2);  // the marker's old and new place
+
+    // A tree that stops changing stops being rasterised, though GTK may
+    // still ask for snapshots.
+    view_->moveMarker = false;
+    pump(0.2);
+    const std::uint64_t still = widget_.framesDrawn();
+    widget_.queue_draw();
+    pump(0.3);
+    EXPECT_EQ(widget_.framesDrawn(), still);
+}
+
+TEST_F(ViewHostWidgetTest, PointerAndKeyEventsArriveInYUpPoints) {
+    showWindow();
+    const double height = widget_.get_height();
+    int sx = 0, sy = 0;
+    screenPoint(30, 50, sx, sy);
+    ASSERT_EQ(run("xdotool mousemove --sync " + std::to_string(sx) + " " + std::to_string(sy) + " click 1"), 0);
+    ASSERT_TRUE(waitUntil([&] { return view_->mouse.size() >= 2; }));
+    EXPECT_EQ(view_->mouse[0].type, "down");
+    EXPECT_NEAR(view_->mouse[0].location.x, 30, 1);
+    EXPECT_NEAR(view_->mouse[0].location.y, height - 50, 1);
+    EXPECT_EQ(view_->mouse[0].clickCount, 1);
+    EXPECT_EQ(view_->mouse[1].type, "up");
+    EXPECT_NEAR(view_->mouse[1].location.y, height - 50, 1);
+
+    // The click made the view first responder; keys go to it.
+    ASSERT_EQ(run("xdotool key a"), 0);
+    ASSERT_TRUE(waitUntil([&] { return !view_->keys.empty(); }));
+    EXPECT_EQ(view_->keys[0].key, "a");
+    EXPECT_EQ(view_->keys[0].characters, "a");
+    EXPECT_FALSE(view_->keys[0].isRepeat);
+}
+
+}  // namespace
+}  // namespace kit
