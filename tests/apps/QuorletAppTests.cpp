@@ -19,6 +19,7 @@
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/Date.h"
 #include "rendering/AnalogClockMath.h"
+#include "tests/apps/AppProcess.h"
 #include "tests/apps/XDisplay.h"
 
 namespace tindrel {
@@ -26,70 +27,8 @@ namespace {
 
 using testing::XDisplay;
 
-// A launched program, ended when the test is done with it.
-class Program {
-public:
-    // Runs QUORLET_PROGRAM; `unset` names environment variables it must not see.
-    explicit Program(const std::vector<std::string>& unset = {}) {
-        int pipeFds[2] = {-1, -1};
-        if (pipe(pipeFds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(pipeFds[1], STDERR_FILENO);
-            close(pipeFds[0]);
-            close(pipeFds[1]);
-            for (const std::string& name : unset) unsetenv(name.c_str());
-            execl(QUORLET_PROGRAM, QUORLET_PROGRAM, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        stderr_ = pipeFds[0];
-        fcntl(stderr_, F_SETFL, O_NONBLOCK);
-    }
-    ~Program() {
-        if (pid_ > 0 && !status_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (stderr_ >= 0) close(stderr_);
-    }
-    int pid() const { return pid_; }
-
-    // The exit status once the program has ended, within `seconds`.
-    std::optional<int> waitForExit(double seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!status_ && std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_)
-                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return status_;
-    }
-    std::string errorOutput() {
-        std::string text;
-        char buffer[512];
-        ssize_t n;
-        while ((n = read(stderr_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-        return text;
-    }
-
-private:
-    int pid_ = -1;
-    int stderr_ = -1;
-    std::optional<int> status_;
-};
-
-template <class Done>
-bool waitUntil(Done done, double seconds = 30) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
+using testing::Program;
+using testing::waitUntil;
 
 class QuorletApp : public ::testing::Test {
 protected:
@@ -126,7 +65,7 @@ bool near(testing::Pixel p, double grey, int tolerance) {
 }
 
 TEST_F(QuorletApp, ShowsOneFullScreenDialInTheThemeOfTheHour) {
-    Program app;
+    Program app(QUORLET_PROGRAM);
     const Window window = fullScreenWindow(app);
     ASSERT_NE(window, 0u) << app.errorOutput();
     EXPECT_EQ(x_.windowsOf(app.pid()).size(), 1u);
@@ -175,7 +114,7 @@ TEST_F(QuorletApp, ShowsOneFullScreenDialInTheThemeOfTheHour) {
 }
 
 TEST_F(QuorletApp, ClosingTheWindowEndsTheProgramWithStatusZero) {
-    Program app;
+    Program app(QUORLET_PROGRAM);
     const Window window = fullScreenWindow(app);
     ASSERT_NE(window, 0u) << app.errorOutput();
     x_.requestClose(window);
@@ -184,46 +123,13 @@ TEST_F(QuorletApp, ClosingTheWindowEndsTheProgramWithStatusZero) {
     EXPECT_EQ(*status, 0) << app.errorOutput();
 }
 
-// The menus GTK exports on the session bus for the running program.
-std::vector<std::string> exportedMenuLabels() {
-    std::vector<std::string> labels;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (bus == nullptr) return labels;
-    GVariantBuilder groups;
-    g_variant_builder_init(&groups, G_VARIANT_TYPE("au"));
-    for (guint32 group = 0; group < 16; ++group) g_variant_builder_add(&groups, "u", group);
-    GVariant* reply = g_dbus_connection_call_sync(bus, "example.tindrel.quorlet", "/example/tindrel/quorlet/menus/menubar",
-                                                  "org.gtk.Menus", "Start", g_variant_new("(au)", &groups),
-                                                  G_VARIANT_TYPE("(a(uuaa{sv}))"), G_DBUS_CALL_FLAGS_NONE, 10000,
-                                                  nullptr, nullptr);
-    if (reply != nullptr) {
-        GVariantIter* menus = nullptr;
-        g_variant_get(reply, "(a(uuaa{sv}))", &menus);
-        guint32 group = 0, menu = 0;
-        GVariantIter* items = nullptr;
-        while (g_variant_iter_next(menus, "(uuaa{sv})", &group, &menu, &items)) {
-            GVariant* item = nullptr;
-            while ((item = g_variant_iter_next_value(items)) != nullptr) {
-                const char* label = nullptr;
-                if (g_variant_lookup(item, "label", "&s", &label)) labels.emplace_back(label);
-                g_variant_unref(item);
-            }
-            g_variant_iter_free(items);
-        }
-        g_variant_iter_free(menus);
-        g_variant_unref(reply);
-    }
-    g_object_unref(bus);
-    return labels;
-}
-
 TEST_F(QuorletApp, ItsMenuHasAboutQuorletAndNoNewUndoOrRedo) {
     if (!hasSessionBus()) GTEST_SKIP() << "no D-Bus session bus";
-    Program app;
+    Program app(QUORLET_PROGRAM);
     ASSERT_NE(fullScreenWindow(app), 0u) << app.errorOutput();
     std::vector<std::string> labels;
     ASSERT_TRUE(waitUntil([&] {
-        labels = exportedMenuLabels();
+        labels = testing::exportedMenuLabels("quorlet");
         return !labels.empty();
     }));
     EXPECT_NE(std::find(labels.begin(), labels.end(), "About Quorlet"), labels.end());
@@ -236,11 +142,11 @@ TEST_F(QuorletApp, ItsMenuHasAboutQuorletAndNoNewUndoOrRedo) {
 
 TEST_F(QuorletApp, ASecondLaunchOpensNoSecondWindow) {
     if (!hasSessionBus()) GTEST_SKIP() << "no D-Bus session bus";
-    Program first;
+    Program first(QUORLET_PROGRAM);
     const Window window = fullScreenWindow(first);
     ASSERT_NE(window, 0u) << first.errorOutput();
 
-    Program second;
+    Program second(QUORLET_PROGRAM);
     const std::optional<int> status = second.waitForExit(30);
     ASSERT_TRUE(status.has_value()) << "the second launch kept running";
     EXPECT_EQ(*status, 0) << second.errorOutput();
@@ -250,7 +156,7 @@ TEST_F(QuorletApp, ASecondLaunchOpensNoSecondWindow) {
 }
 
 TEST_F(QuorletApp, WithoutADisplayItSaysSoOnOneLineAndFails) {
-    Program app({"DISPLAY", "WAYLAND_DISPLAY"});
+    Program app(QUORLET_PROGRAM, {"DISPLAY", "WAYLAND_DISPLAY"});
     const std::optional<int> status = app.waitForExit(30);
     ASSERT_TRUE(status.has_value());
     EXPECT_NE(*status, 0);

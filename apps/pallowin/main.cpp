@@ -1,0 +1,9 @@
+// The Pallowin application: the Pallowin clock in a window of its own.
+#include "rendering/app/ClockAppEntry.h"
+#include "rendering/renderers/PallowinRenderer.h"
+
+struct PallowinClockApp {
+    using Bundle = tindrel::PallowinBundle;
+};
+
+int main(int argc, char** argv) { return tindrel::runClockApp<PallowinClockApp>(argc, argv); }

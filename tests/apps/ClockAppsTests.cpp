@@ -1,0 +1,88 @@
+// Every single-clock application as a user meets it on the test display: one
+// full-screen window in the theme of the hour, an About item naming its own
+// clock, and a clean exit when the window closes. (The Quorlet application's
+// own tests go further into the shell.)
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "faces/Theme.h"
+#include "kit/foundation/Calendar.h"
+#include "kit/foundation/Date.h"
+#include "tests/apps/AppProcess.h"
+#include "tests/apps/XDisplay.h"
+
+namespace tindrel {
+namespace {
+
+using testing::Program;
+using testing::waitUntil;
+using testing::XDisplay;
+
+struct App {
+    const char* program;
+    const char* clockID;
+    const char* about;
+};
+
+const App kApps[] = {
+    {AMBERTOLL_PROGRAM, "ambertoll", "About Ambertoll"},
+    {PALLOWIN_PROGRAM, "pallowin", "About Pallowin"},
+    {TARROWBY_PROGRAM, "tarrowby", "About Tarrowby"},
+    {SKELLAN_PROGRAM, "skellan", "About Skellan"},
+};
+
+void PrintTo(const App& app, std::ostream* os) { *os << app.clockID; }
+
+class ClockApps : public ::testing::TestWithParam<App> {
+protected:
+    void SetUp() override {
+        if (!x_.isOpen()) GTEST_SKIP() << "no display to open";
+    }
+    XDisplay x_;
+};
+
+bool isGrey(testing::Pixel p, double grey) {
+    const int g = static_cast<int>(std::lround(grey * 255));
+    return std::abs(p.red - g) <= 2 && std::abs(p.green - g) <= 2 && std::abs(p.blue - g) <= 2;
+}
+
+TEST_P(ClockApps, StartsFullScreenOnItsClockAndQuitsWhenItsWindowCloses) {
+    const App& app = GetParam();
+    Program program(app.program);
+    Window window = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto windows = x_.windowsOf(program.pid());
+        int x, y, w, h;
+        if (windows.size() == 1 && x_.isFullscreen(windows.front()) && x_.geometry(windows.front(), x, y, w, h) &&
+            w == x_.screenWidth() && h == x_.screenHeight())
+            window = windows.front();
+        return window != 0;
+    })) << program.errorOutput();
+
+    // The background of the hour in the corners, once the first frame is up
+    // (a grab at an hour's turn is taken again).
+    EXPECT_TRUE(waitUntil([&] {
+        const Theme theme = ThemeProvider::theme(kit::Calendar::current().hour(kit::Date::now()));
+        const XDisplay::Grab grab = x_.grabScreen();
+        const double grey = theme.background().red;
+        return isGrey(grab.at(3, 3), grey) && isGrey(grab.at(grab.width - 3, grab.height - 3), grey);
+    }, 20));
+
+    const auto labels = testing::exportedMenuLabels(app.clockID);
+    if (!labels.empty()) {
+        EXPECT_NE(std::find(labels.begin(), labels.end(), app.about), labels.end());
+    }
+
+    x_.requestClose(window);
+    const std::optional<int> status = program.waitForExit(30);
+    ASSERT_TRUE(status.has_value()) << "still running after its window was closed";
+    EXPECT_EQ(*status, 0) << program.errorOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, ClockApps, ::testing::ValuesIn(kApps),
+                         [](const ::testing::TestParamInfo<App>& info) { return std::string(info.param.clockID); });
+
+}  // namespace
+}  // namespace tindrel
