@@ -195,6 +195,8 @@ bool View::wantsDraw() const {
     return false;
 }
 
+bool View::isOpaque() const { return false; }
+
 void View::draw(Context&, const Rect&) {}
 
 void View::setNeedsDisplay() {
@@ -273,7 +275,7 @@ void View::updateBackingStore() {
     BitmapContext& context = *backing_;
     context.save();
     context.translate(-b.origin.x, -b.origin.y);
-    context.clearRect(dirty);
+    if (!isOpaque()) context.clearRect(dirty);
     if (!(dirty == b)) context.clipToRect(dirty);
     draw(context, dirty);
     context.restore();

@@ -97,6 +97,9 @@ public:
     // --- drawing ---------------------------------------------------------------
     // True for draw-style views.
     virtual bool wantsDraw() const;
+    // True for a draw-style view that paints every pixel of what it is asked
+    // to redraw: its backing store is then not cleared first.
+    virtual bool isOpaque() const;
     // Paints in bounds coordinates; `dirty` is the part asked to be redrawn
     // (drawing elsewhere is clipped away).
     virtual void draw(Context& context, const Rect& dirty);

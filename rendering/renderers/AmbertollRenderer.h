@@ -21,6 +21,7 @@ public:
     void layout() override;
     void tick(kit::Date date) override;
     void themeDidChange(Theme theme) override;
+    bool isOpaque() const override { return true; }
     bool wantsDraw() const override { return true; }
     void draw(kit::Context& context, const kit::Rect& dirty) override;
 

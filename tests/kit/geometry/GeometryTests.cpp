@@ -25,7 +25,9 @@ TEST(Rect, IntersectionKeepsNullAndEmptyApart) {
         const Rect r = a.intersection(c.other);
         EXPECT_EQ(r.isNull(), c.null);
         EXPECT_EQ(r.isEmpty(), c.empty);
-        if (!c.null) EXPECT_EQ(r, c.expected);
+        if (!c.null) {
+            EXPECT_EQ(r, c.expected);
+        }
     }
     EXPECT_TRUE(a.intersection(Rect::null()).isNull());
 }

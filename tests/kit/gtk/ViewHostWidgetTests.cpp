@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,13 +78,15 @@ protected:
     }
     void SetUp() override {
         if (!available_) GTEST_SKIP() << "no display to open";
+        widget_.emplace();
+        window_.emplace();
         view_ = std::make_shared<RecordingView>();
-        widget_.setContentView(view_);
-        window_.set_default_size(320, 240);
+        widget_->setContentView(view_);
+        window_->set_default_size(320, 240);
     }
     void TearDown() override {
         if (!available_) return;
-        window_.set_visible(false);
+        window_->set_visible(false);
         pump(0.1);
     }
 
@@ -100,17 +103,17 @@ protected:
         waitUntil([] { return false; }, seconds);
     }
     void showWindow() {
-        window_.set_child(widget_);
-        window_.present();
-        ASSERT_TRUE(waitUntil([&] { return widget_.get_mapped() && widget_.get_width() > 0 && view_->linkFrames > 2; }));
+        window_->set_child(*widget_);
+        window_->present();
+        ASSERT_TRUE(waitUntil([&] { return widget_->get_mapped() && widget_->get_width() > 0 && view_->linkFrames > 2; }));
     }
     // The widget's point (y down) on the screen.
     void screenPoint(double x, double y, int& sx, int& sy) {
         graphene_point_t in = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y)), out;
-        ASSERT_TRUE(gtk_widget_compute_point(widget_.gobj(), GTK_WIDGET(window_.gobj()), &in, &out));
+        ASSERT_TRUE(gtk_widget_compute_point(widget_->gobj(), GTK_WIDGET(window_->gobj()), &in, &out));
         double nx = 0, ny = 0;
-        gtk_native_get_surface_transform(GTK_NATIVE(window_.gobj()), &nx, &ny);
-        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_.gobj()));
+        gtk_native_get_surface_transform(GTK_NATIVE(window_->gobj()), &nx, &ny);
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_->gobj()));
         Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
         Window child = 0;
         XTranslateCoordinates(display, gdk_x11_surface_get_xid(surface), DefaultRootWindow(display),
@@ -120,33 +123,34 @@ protected:
 
     static inline bool available_ = false;
     std::shared_ptr<RecordingView> view_;
-    ViewHostWidget widget_;
-    Gtk::Window window_;
+    // Made in SetUp: GTK objects cannot exist without a display.
+    std::optional<ViewHostWidget> widget_;
+    std::optional<Gtk::Window> window_;
 };
 
 TEST_F(ViewHostWidgetTest, ViewsEnterAndLeaveTheWindowWithTheWidget) {
     EXPECT_EQ(view_->window(), nullptr);
-    window_.set_child(widget_);
-    EXPECT_EQ(view_->window(), widget_.host());
+    window_->set_child(*widget_);
+    EXPECT_EQ(view_->window(), widget_->host());
     EXPECT_EQ(view_->windowMoves, 1);
-    window_.unset_child();
+    window_->unset_child();
     EXPECT_EQ(view_->window(), nullptr);
     EXPECT_EQ(view_->windowMoves, 2);
 
     // A new content view replaces the old one in the window.
-    window_.set_child(widget_);
+    window_->set_child(*widget_);
     auto other = std::make_shared<RecordingView>();
-    widget_.setContentView(other);
+    widget_->setContentView(other);
     EXPECT_EQ(view_->window(), nullptr);
-    EXPECT_EQ(other->window(), widget_.host());
+    EXPECT_EQ(other->window(), widget_->host());
 }
 
 TEST_F(ViewHostWidgetTest, TheRootViewFillsTheWidgetAtItsScale) {
     showWindow();
-    ASSERT_TRUE(waitUntil([&] { return view_->frame().width() == widget_.get_width(); }));
-    EXPECT_EQ(view_->frame(), Rect(0, 0, widget_.get_width(), widget_.get_height()));
-    EXPECT_EQ(widget_.host()->backingScaleFactor(), widget_.get_scale_factor());
-    EXPECT_TRUE(widget_.host()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return view_->frame().width() == widget_->get_width(); }));
+    EXPECT_EQ(view_->frame(), Rect(0, 0, widget_->get_width(), widget_->get_height()));
+    EXPECT_EQ(widget_->host()->backingScaleFactor(), widget_->get_scale_factor());
+    EXPECT_TRUE(widget_->host()->isVisible());
 }
 
 TEST_F(ViewHostWidgetTest, TheLinkRunsOnlyWhileTheWindowIsMapped) {
@@ -155,38 +159,38 @@ TEST_F(ViewHostWidgetTest, TheLinkRunsOnlyWhileTheWindowIsMapped) {
     EXPECT_GT(view_->lastTarget, view_->lastTimestamp);
     EXPECT_NEAR(view_->lastTarget, MediaTime::now(), 0.5);
 
-    window_.set_visible(false);
-    ASSERT_TRUE(waitUntil([&] { return !widget_.get_mapped(); }));
-    EXPECT_FALSE(widget_.host()->isVisible());
+    window_->set_visible(false);
+    ASSERT_TRUE(waitUntil([&] { return !widget_->get_mapped(); }));
+    EXPECT_FALSE(widget_->host()->isVisible());
     const int frozen = view_->linkFrames;
     pump(0.3);
     EXPECT_EQ(view_->linkFrames, frozen);
 
-    window_.present();
+    window_->present();
     EXPECT_TRUE(waitUntil([&] { return view_->linkFrames > frozen + 2; }));
 }
 
 TEST_F(ViewHostWidgetTest, AFrameRenewsOnlyTheTilesThatChanged) {
     view_->moveMarker = true;
     showWindow();
-    const std::uint64_t drawn = widget_.framesDrawn();
-    ASSERT_TRUE(waitUntil([&] { return widget_.framesDrawn() > drawn + 3; }));
-    EXPECT_GT(widget_.tileCount(), 2);
-    EXPECT_LE(widget_.renewedTiles(), 2);  // the marker's old and new place
+    const std::uint64_t drawn = widget_->framesDrawn();
+    ASSERT_TRUE(waitUntil([&] { return widget_->framesDrawn() > drawn + 3; }));
+    EXPECT_GT(widget_->tileCount(), 2);
+    EXPECT_LE(widget_->renewedTiles(), 2);  // the marker's old and new place
 
     // A tree that stops changing stops being rasterised, though GTK may
     // still ask for snapshots.
     view_->moveMarker = false;
     pump(0.2);
-    const std::uint64_t still = widget_.framesDrawn();
-    widget_.queue_draw();
+    const std::uint64_t still = widget_->framesDrawn();
+    widget_->queue_draw();
     pump(0.3);
-    EXPECT_EQ(widget_.framesDrawn(), still);
+    EXPECT_EQ(widget_->framesDrawn(), still);
 }
 
 TEST_F(ViewHostWidgetTest, PointerAndKeyEventsArriveInYUpPoints) {
     showWindow();
-    const double height = widget_.get_height();
+    const double height = widget_->get_height();
     int sx = 0, sy = 0;
     screenPoint(30, 50, sx, sy);
     ASSERT_EQ(run("xdotool mousemove --sync " + std::to_string(sx) + " " + std::to_string(sy) + " click 1"), 0);
