@@ -14,8 +14,8 @@ namespace {
 void frame(benchmark::State& state, const std::string& clockID, double scale) {
     tindrel::SnapshotRequest request;
     request.clockID = clockID;
-    request.date = kit::Calendar::current().date({.year = 2026, .month = 12, .day = 16, .hour = 10, .minute = 8,
-                                                  .second = 42});
+    request.date = kit::Calendar::current().date(
+        {.year = 2026, .month = 12, .day = 16, .hour = 10, .minute = 8, .second = 42});
     request.size = {1920, 1080};
     request.scale = scale;
     const auto clock = tindrel::OffscreenClock::make(request);

@@ -28,8 +28,13 @@ struct FaceContext {
 
     FaceContext(Theme themeFrom, Theme themeTo, double themeProgress, bool isLuminanceReduced, Sizing sizing,
                 double hairline, std::optional<kit::Rect> uncovered)
-        : themeFrom(themeFrom), themeTo(themeTo), themeProgress(themeProgress),
-          isLuminanceReduced(isLuminanceReduced), sizing(sizing), hairline(hairline), uncovered(uncovered) {}
+        : themeFrom(themeFrom),
+          themeTo(themeTo),
+          themeProgress(themeProgress),
+          isLuminanceReduced(isLuminanceReduced),
+          sizing(sizing),
+          hairline(hairline),
+          uncovered(uncovered) {}
     FaceContext(Theme theme, bool isLuminanceReduced, Sizing sizing, double hairline,
                 std::optional<kit::Rect> uncovered)
         : FaceContext(theme, theme, 1.0, isLuminanceReduced, sizing, hairline, uncovered) {}

@@ -24,7 +24,8 @@ FaceText::Line::Line(const std::string& text, const kit::Font& font, const kit::
       descent(line.descent()),
       leading(line.leading()) {}
 
-double FaceText::snappedBaseline(const kit::Context& context, kit::Point point, double height, double ascent) {
+double FaceText::snappedBaseline(const kit::Context& context, kit::Point point, double height,
+                                 double ascent) {
     const kit::Point top = context.convertToDeviceSpace({point.x, point.y + height});
     const double snappedTop = context.convertToUserSpace({top.x, std::floor(top.y)}).y;
     return snappedTop - ascent;

@@ -35,7 +35,8 @@ struct FaceText {
 
     // The baseline y (user space) of a line box of `height` whose bottom-left
     // is at `point`, after snapping the box's top down to a device pixel.
-    static double snappedBaseline(const kit::Context& context, kit::Point point, double height, double ascent);
+    static double snappedBaseline(const kit::Context& context, kit::Point point, double height,
+                                  double ascent);
 };
 
 }  // namespace tindrel

@@ -31,7 +31,8 @@ std::optional<TarrowbyBlock> TarrowbyBlock::parse(const std::optional<std::strin
     if (!text) return std::nullopt;
     const std::string_view s = *text;
     const size_t dash = s.find('-');
-    if (dash == std::string_view::npos || s.find('-', dash + 1) != std::string_view::npos) return std::nullopt;
+    if (dash == std::string_view::npos || s.find('-', dash + 1) != std::string_view::npos)
+        return std::nullopt;
     const std::optional<int> start = parseMinute(s.substr(0, dash));
     const std::optional<int> end = parseMinute(s.substr(dash + 1));
     if (!start || !end) return std::nullopt;

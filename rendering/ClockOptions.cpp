@@ -45,7 +45,8 @@ std::string parentFolder(const std::string& path) {
 std::shared_ptr<ClockOptionsBacking> ClockOptions::backing;
 
 std::string ClockOption::resolve(const std::optional<std::string>& value) const {
-    if (value && std::any_of(choices.begin(), choices.end(), [&](const Choice& c) { return c.value == *value; }))
+    if (value &&
+        std::any_of(choices.begin(), choices.end(), [&](const Choice& c) { return c.value == *value; }))
         return *value;
     return defaultValue;
 }
@@ -88,7 +89,9 @@ const ClockOptionsFileStore& ClockOptions::fileStore() {
     return *slot;
 }
 
-void ClockOptions::replaceFileStore(ClockOptionsFileStore store) { storeSlot() = std::move(store); }
+void ClockOptions::replaceFileStore(ClockOptionsFileStore store) {
+    storeSlot() = std::move(store);
+}
 
 std::optional<std::string> ClockOptions::backingValue(const std::string& clockID, const std::string& key) {
     if (!backing) return std::nullopt;
@@ -122,6 +125,8 @@ TarrowbyBlock TarrowbyBlock::current() {
     return parse(ClockOptions::rawValue("tarrowby", optionKey)).value_or(defaultBlock);
 }
 
-void TarrowbyBlock::save() const { ClockOptions::set("tarrowby", optionKey, stored()); }
+void TarrowbyBlock::save() const {
+    ClockOptions::set("tarrowby", optionKey, stored());
+}
 
 }  // namespace tindrel

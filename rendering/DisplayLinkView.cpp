@@ -29,7 +29,9 @@ const kit::TimingFunction& DisplayLinkView::themeFadeTiming() {
     return timing;
 }
 
-double DisplayLinkView::mediaNow() const { return mediaTimeOverride.value_or(kit::MediaTime::now()); }
+double DisplayLinkView::mediaNow() const {
+    return mediaTimeOverride.value_or(kit::MediaTime::now());
+}
 
 void DisplayLinkView::tick(kit::Date) {}
 
@@ -41,7 +43,9 @@ void DisplayLinkView::withThemeFade(const std::function<void()>& body) {
     kit::Transaction::animate(themeFadeDuration, themeFadeTiming(), body);
 }
 
-void DisplayLinkView::backingScaleDidChange(double scale) { setSublayerScale(*layer(), scale); }
+void DisplayLinkView::backingScaleDidChange(double scale) {
+    setSublayerScale(*layer(), scale);
+}
 
 void DisplayLinkView::primeTheme(Theme theme) {
     currentTheme_ = theme;

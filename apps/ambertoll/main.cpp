@@ -6,4 +6,6 @@ struct AmbertollClockApp {
     using Bundle = tindrel::AmbertollBundle;
 };
 
-int main(int argc, char** argv) { return tindrel::runClockApp<AmbertollClockApp>(argc, argv); }
+int main(int argc, char** argv) {
+    return tindrel::runClockApp<AmbertollClockApp>(argc, argv);
+}

@@ -6,4 +6,6 @@ struct PallowinClockApp {
     using Bundle = tindrel::PallowinBundle;
 };
 
-int main(int argc, char** argv) { return tindrel::runClockApp<PallowinClockApp>(argc, argv); }
+int main(int argc, char** argv) {
+    return tindrel::runClockApp<PallowinClockApp>(argc, argv);
+}

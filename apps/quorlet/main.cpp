@@ -6,4 +6,6 @@ struct QuorletClockApp {
     using Bundle = tindrel::QuorletBundle;
 };
 
-int main(int argc, char** argv) { return tindrel::runClockApp<QuorletClockApp>(argc, argv); }
+int main(int argc, char** argv) {
+    return tindrel::runClockApp<QuorletClockApp>(argc, argv);
+}

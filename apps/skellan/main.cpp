@@ -6,4 +6,6 @@ struct SkellanClockApp {
     using Bundle = tindrel::SkellanBundle;
 };
 
-int main(int argc, char** argv) { return tindrel::runClockApp<SkellanClockApp>(argc, argv); }
+int main(int argc, char** argv) {
+    return tindrel::runClockApp<SkellanClockApp>(argc, argv);
+}

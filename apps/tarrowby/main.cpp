@@ -6,4 +6,6 @@ struct TarrowbyClockApp {
     using Bundle = tindrel::TarrowbyBundle;
 };
 
-int main(int argc, char** argv) { return tindrel::runClockApp<TarrowbyClockApp>(argc, argv); }
+int main(int argc, char** argv) {
+    return tindrel::runClockApp<TarrowbyClockApp>(argc, argv);
+}

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool clientSide = argc > 1 && std::string(argv[1]) == "--client-side";
-    auto app = Gtk::Application::create("example.tindrel.BareDrawingArea", Gio::Application::Flags::NON_UNIQUE);
+    auto app =
+        Gtk::Application::create("example.tindrel.BareDrawingArea", Gio::Application::Flags::NON_UNIQUE);
     return app->make_window_and_run<BareWindow>(argc > 0 ? 1 : 0, argv, clientSide);
 }

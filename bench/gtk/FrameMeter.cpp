@@ -50,13 +50,21 @@ int main(int argc, char** argv) {
     int serverPid = 0;
     int i = 1;
     for (; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atof(argv[++i]);
-        else if (std::strcmp(argv[i], "--warmup") == 0 && i + 1 < argc) warmup = std::atof(argv[++i]);
-        else if (std::strcmp(argv[i], "--server-pid") == 0 && i + 1 < argc) serverPid = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--") == 0) { ++i; break; }
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+            seconds = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--warmup") == 0 && i + 1 < argc)
+            warmup = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--server-pid") == 0 && i + 1 < argc)
+            serverPid = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--") == 0) {
+            ++i;
+            break;
+        }
     }
     if (i >= argc) {
-        std::fprintf(stderr, "usage: gtk_frame_meter [--seconds S] [--warmup S] [--server-pid PID] -- program args...\n");
+        std::fprintf(
+            stderr,
+            "usage: gtk_frame_meter [--seconds S] [--warmup S] [--server-pid PID] -- program args...\n");
         return 2;
     }
     tindrel::testing::XDisplay x;

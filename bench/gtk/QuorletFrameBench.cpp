@@ -20,7 +20,8 @@ constexpr double kWidth = 1920, kHeight = 1080;
 
 class QuorletFrame {
 public:
-    explicit QuorletFrame(double scale) : host_(kit::ManualViewHost::make(kit::Size(kWidth, kHeight), scale)) {
+    explicit QuorletFrame(double scale)
+        : host_(kit::ManualViewHost::make(kit::Size(kWidth, kHeight), scale)) {
         tindrel::BundledFonts::registerAll();
         host_->setContentView(tindrel::QuorletBundle::makeView(std::make_shared<tindrel::TimeProvider>()));
         // Past the theme's fade-in, as on screen after the first half second.
@@ -32,7 +33,8 @@ public:
         host_->fire(time_);
         cairo_t* cr = cairo_create(target);
         {
-            const auto context = kit::makeCairoContext(cr, kit::Size(kWidth, kHeight), host_->backingScaleFactor());
+            const auto context =
+                kit::makeCairoContext(cr, kit::Size(kWidth, kHeight), host_->backingScaleFactor());
             host_->drawContent(*context, kit::RenderMode::presented(time_));
         }
         cairo_destroy(cr);
@@ -45,8 +47,8 @@ private:
 
 void composite(benchmark::State& state, double scale) {
     QuorletFrame frame(scale);
-    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth * scale),
-                                                         static_cast<int>(kHeight * scale));
+    cairo_surface_t* target = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth * scale), static_cast<int>(kHeight * scale));
     for (auto _ : state) {
         frame.draw(target);
         cairo_surface_flush(target);
@@ -64,14 +66,23 @@ void tiled(benchmark::State& state, double scale) {
         tiles.end();
         renewed += tiles.renewedTiles();
     }
-    state.counters["renewed tiles"] = benchmark::Counter(static_cast<double>(renewed), benchmark::Counter::kAvgIterations);
+    state.counters["renewed tiles"] =
+        benchmark::Counter(static_cast<double>(renewed), benchmark::Counter::kAvgIterations);
     state.counters["tiles"] = tiles.tileCount();
 }
 
-void BM_QuorletComposite1080p(benchmark::State& state) { composite(state, 1); }
-void BM_QuorletComposite4K(benchmark::State& state) { composite(state, 2); }
-void BM_QuorletTiled1080p(benchmark::State& state) { tiled(state, 1); }
-void BM_QuorletTiled4K(benchmark::State& state) { tiled(state, 2); }
+void BM_QuorletComposite1080p(benchmark::State& state) {
+    composite(state, 1);
+}
+void BM_QuorletComposite4K(benchmark::State& state) {
+    composite(state, 2);
+}
+void BM_QuorletTiled1080p(benchmark::State& state) {
+    tiled(state, 1);
+}
+void BM_QuorletTiled4K(benchmark::State& state) {
+    tiled(state, 2);
+}
 
 }  // namespace
 

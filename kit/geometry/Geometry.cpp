@@ -74,8 +74,8 @@ AffineTransform AffineTransform::rotation(double radians) {
 }
 
 AffineTransform AffineTransform::concat(const AffineTransform& t) const {
-    return {a * t.a + b * t.c,       a * t.b + b * t.d,       c * t.a + d * t.c,
-            c * t.b + d * t.d,       tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+    return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
+            c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
 }
 
 AffineTransform AffineTransform::translated(double x, double y) const {
@@ -105,8 +105,8 @@ AffineTransform AffineTransform::inverted() const {
 
 Rect AffineTransform::applyToRect(const Rect& r) const {
     if (r.isNull()) return r;
-    const Point p[4] = {apply({r.minX(), r.minY()}), apply({r.maxX(), r.minY()}),
-                        apply({r.minX(), r.maxY()}), apply({r.maxX(), r.maxY()})};
+    const Point p[4] = {apply({r.minX(), r.minY()}), apply({r.maxX(), r.minY()}), apply({r.minX(), r.maxY()}),
+                        apply({r.maxX(), r.maxY()})};
     double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
     for (const Point& q : p) {
         x0 = std::min(x0, q.x);

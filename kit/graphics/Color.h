@@ -19,8 +19,8 @@ struct Color {
     constexpr Color withAlpha(double a) const { return {red, green, blue, a}; }
     // Component-wise linear interpolation, alpha included.
     constexpr Color mix(const Color& to, double t) const {
-        return {red + (to.red - red) * t, green + (to.green - green) * t,
-                blue + (to.blue - blue) * t, alpha + (to.alpha - alpha) * t};
+        return {red + (to.red - red) * t, green + (to.green - green) * t, blue + (to.blue - blue) * t,
+                alpha + (to.alpha - alpha) * t};
     }
 
     friend bool operator==(const Color&, const Color&) = default;

@@ -5,8 +5,8 @@
 
 namespace kit {
 
-std::vector<bool> changedTiles(const std::uint8_t* current, const std::uint8_t* previous, int width, int height,
-                               int stride, int tileSize) {
+std::vector<bool> changedTiles(const std::uint8_t* current, const std::uint8_t* previous, int width,
+                               int height, int stride, int tileSize) {
     if (width <= 0 || height <= 0 || tileSize <= 0) return {};
     const int columns = (width + tileSize - 1) / tileSize;
     const int rows = (height + tileSize - 1) / tileSize;
@@ -76,7 +76,8 @@ void TiledFrame::end() {
     }
     for (int row = 0; row < rows_; ++row)
         for (int column = 0; column < columns_; ++column) {
-            const size_t index = static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column);
+            const size_t index =
+                static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column);
             if (!changed[index]) continue;
             tiles_[index] = makeTile(column, row, scale_);
             ++renewed_;

@@ -16,8 +16,8 @@ namespace kit {
 
 // Which tiles of two same-sized ARGB pictures differ, row by row from the
 // top-left tile; tiles at the right and bottom edges may be partial.
-std::vector<bool> changedTiles(const std::uint8_t* current, const std::uint8_t* previous, int width, int height,
-                               int stride, int tileSize);
+std::vector<bool> changedTiles(const std::uint8_t* current, const std::uint8_t* previous, int width,
+                               int height, int stride, int tileSize);
 
 class TiledFrame {
 public:

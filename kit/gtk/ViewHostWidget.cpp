@@ -1,7 +1,7 @@
 #include "kit/gtk/ViewHostWidget.h"
 
-#include <gtk/gtk.h>
 #include <gdkmm/frameclock.h>
+#include <gtk/gtk.h>
 #include <gtkmm/eventcontrollerlegacy.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/snapshot.h>
@@ -100,7 +100,9 @@ ViewHostWidget::~ViewHostWidget() {
     host_->setContentView(nullptr);
 }
 
-std::shared_ptr<ViewHost> ViewHostWidget::host() const { return host_; }
+std::shared_ptr<ViewHost> ViewHostWidget::host() const {
+    return host_;
+}
 
 void ViewHostWidget::setContentView(std::shared_ptr<View> view) {
     content_ = std::move(view);
@@ -168,7 +170,8 @@ void ViewHostWidget::watchToplevel(bool watch) {
     GdkSurface* surface = native != nullptr ? gtk_native_get_surface(native) : nullptr;
     if (surface == nullptr || !GDK_IS_TOPLEVEL(surface)) return;
     toplevel_ = g_object_ref(surface);
-    stateHandler_ = g_signal_connect(surface, "notify::state", G_CALLBACK(&ViewHostWidget::toplevelStateChanged), this);
+    stateHandler_ =
+        g_signal_connect(surface, "notify::state", G_CALLBACK(&ViewHostWidget::toplevelStateChanged), this);
 }
 
 void ViewHostWidget::toplevelStateChanged(void*, void*, void* self) {
@@ -209,8 +212,8 @@ bool ViewHostWidget::tick(const Glib::RefPtr<Gdk::FrameClock>& clock) {
     const std::int64_t monotonicNow = g_get_monotonic_time();
     const double mediaNow = MediaTime::now();
     const double timestamp = FrameTiming::mediaTime(frameTime, monotonicNow, mediaNow);
-    const double target =
-        FrameTiming::mediaTime(FrameTiming::targetTime(frameTime, predicted, refreshInterval), monotonicNow, mediaNow);
+    const double target = FrameTiming::mediaTime(
+        FrameTiming::targetTime(frameTime, predicted, refreshInterval), monotonicNow, mediaNow);
 
     if (host_->isVisible()) {
         ++linkFrames_;
@@ -268,10 +271,10 @@ void ViewHostWidget::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot)
 
 bool ViewHostWidget::handleEvent(const Glib::RefPtr<const Gdk::Event>& event) {
     GdkEvent* raw = const_cast<GdkEvent*>(event->gobj());
-    const bool handled = gdk_event_get_event_type(raw) == GDK_KEY_PRESS ||
-                                 gdk_event_get_event_type(raw) == GDK_KEY_RELEASE
-                             ? handleKey(raw)
-                             : handlePointer(raw);
+    const bool handled =
+        gdk_event_get_event_type(raw) == GDK_KEY_PRESS || gdk_event_get_event_type(raw) == GDK_KEY_RELEASE
+            ? handleKey(raw)
+            : handlePointer(raw);
     noteTreeMayHaveChanged();
     return handled;
 }

@@ -21,17 +21,19 @@ void updateFillsScreen(GtkWindow* window) {
         gtk_widget_remove_css_class(GTK_WIDGET(window), kFillsScreenClass);
 }
 
-void windowStateChanged(GtkWindow* window, GParamSpec*, gpointer) { updateFillsScreen(window); }
+void windowStateChanged(GtkWindow* window, GParamSpec*, gpointer) {
+    updateFillsScreen(window);
+}
 
 void installClearStyle(GtkWidget* widget) {
     GdkDisplay* display = gtk_widget_get_display(widget);
     if (display == nullptr || g_object_get_data(G_OBJECT(display), kClearClass) != nullptr) return;
     GtkCssProvider* provider = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(
-        provider,
-        "window.kit-clear-background { background-color: transparent; }"
-        "window.kit-clear-background.kit-fills-screen { margin: 0; padding: 0; border-width: 0; box-shadow: none; }",
-        -1);
+    gtk_css_provider_load_from_data(provider,
+                                    "window.kit-clear-background { background-color: transparent; }"
+                                    "window.kit-clear-background.kit-fills-screen { margin: 0; padding: 0; "
+                                    "border-width: 0; box-shadow: none; }",
+                                    -1);
     gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_set_data_full(G_OBJECT(display), kClearClass, provider, g_object_unref);
@@ -39,7 +41,9 @@ void installClearStyle(GtkWidget* widget) {
 
 }  // namespace
 
-bool openDisplay() { return gtk_init_check(); }
+bool openDisplay() {
+    return gtk_init_check();
+}
 
 void styleChromeFree(Gtk::Window& window) {
     GtkWindow* w = window.gobj();

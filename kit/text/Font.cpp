@@ -91,7 +91,9 @@ void addUnique(std::vector<std::string>& names, const std::string& name) {
 
 // --- outline decomposition ---------------------------------------------------
 
-Point pointOf(const FT_Vector* v) { return {static_cast<double>(v->x), static_cast<double>(v->y)}; }
+Point pointOf(const FT_Vector* v) {
+    return {static_cast<double>(v->x), static_cast<double>(v->y)};
+}
 
 int moveTo(const FT_Vector* to, void* user) {
     auto* path = static_cast<Path*>(user);
@@ -120,10 +122,14 @@ int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 
 int fcWeight(FontWeight weight) {
     switch (weight) {
-    case FontWeight::regular: return FC_WEIGHT_REGULAR;
-    case FontWeight::medium: return FC_WEIGHT_MEDIUM;
-    case FontWeight::semibold: return FC_WEIGHT_DEMIBOLD;
-    case FontWeight::bold: return FC_WEIGHT_BOLD;
+        case FontWeight::regular:
+            return FC_WEIGHT_REGULAR;
+        case FontWeight::medium:
+            return FC_WEIGHT_MEDIUM;
+        case FontWeight::semibold:
+            return FC_WEIGHT_DEMIBOLD;
+        case FontWeight::bold:
+            return FC_WEIGHT_BOLD;
     }
     return FC_WEIGHT_REGULAR;
 }
@@ -173,7 +179,8 @@ FcPattern* familyPattern(const std::string& family) {
 // Installed font whose PostScript name, full name or family is exactly `name`.
 std::shared_ptr<Font::Face> installedNamed(const std::string& name) {
     for (const char* object : {FC_POSTSCRIPT_NAME, FC_FULLNAME, FC_FAMILY}) {
-        auto face = firstMatch(familyPattern(name), [&](FcPattern* font) { return hasString(font, object, name); });
+        auto face =
+            firstMatch(familyPattern(name), [&](FcPattern* font) { return hasString(font, object, name); });
         if (face) return face;
     }
     return nullptr;
@@ -192,14 +199,22 @@ std::shared_ptr<Font::Face> substitute(const std::string& name) {
     if (!pattern) return nullptr;
     auto contains = [&](const char* word) { return style.find(word) != std::string::npos; };
     int weight = -1;
-    if (contains("Thin") || contains("Hairline")) weight = FC_WEIGHT_THIN;
-    else if (contains("UltraLight") || contains("ExtraLight")) weight = FC_WEIGHT_EXTRALIGHT;
-    else if (contains("Light")) weight = FC_WEIGHT_LIGHT;
-    else if (contains("SemiBold") || contains("Semibold") || contains("DemiBold") || contains("Demi")) weight = FC_WEIGHT_DEMIBOLD;
-    else if (contains("ExtraBold") || contains("UltraBold")) weight = FC_WEIGHT_EXTRABOLD;
-    else if (contains("Black") || contains("Heavy")) weight = FC_WEIGHT_BLACK;
-    else if (contains("Bold")) weight = FC_WEIGHT_BOLD;
-    else if (contains("Medium")) weight = FC_WEIGHT_MEDIUM;
+    if (contains("Thin") || contains("Hairline"))
+        weight = FC_WEIGHT_THIN;
+    else if (contains("UltraLight") || contains("ExtraLight"))
+        weight = FC_WEIGHT_EXTRALIGHT;
+    else if (contains("Light"))
+        weight = FC_WEIGHT_LIGHT;
+    else if (contains("SemiBold") || contains("Semibold") || contains("DemiBold") || contains("Demi"))
+        weight = FC_WEIGHT_DEMIBOLD;
+    else if (contains("ExtraBold") || contains("UltraBold"))
+        weight = FC_WEIGHT_EXTRABOLD;
+    else if (contains("Black") || contains("Heavy"))
+        weight = FC_WEIGHT_BLACK;
+    else if (contains("Bold"))
+        weight = FC_WEIGHT_BOLD;
+    else if (contains("Medium"))
+        weight = FC_WEIGHT_MEDIUM;
     if (weight >= 0) FcPatternAddInteger(pattern, FC_WEIGHT, weight);
     if (contains("Italic") || contains("Oblique")) FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);
     return firstMatch(pattern, [](FcPattern*) { return true; });
@@ -301,7 +316,8 @@ std::shared_ptr<Font::Face> Font::Face::load(const std::string& file, int index)
     face->unitsPerEm = upem > 0 ? upem : 1000;
     // Unhinted, in font units: every measure is scaled to points by the Font.
     hb_font_set_scale(face->hb, static_cast<int>(face->unitsPerEm), static_cast<int>(face->unitsPerEm));
-    if (int instance = index >> 16; instance > 0) hb_font_set_var_named_instance(face->hb, static_cast<unsigned>(instance - 1));
+    if (int instance = index >> 16; instance > 0)
+        hb_font_set_var_named_instance(face->hb, static_cast<unsigned>(instance - 1));
 
     if (const char* ps = FT_Get_Postscript_Name(ft)) face->postScriptName = ps;
     if (face->postScriptName.empty()) face->postScriptName = nameOf(hbFace, HB_OT_NAME_ID_POSTSCRIPT_NAME);
@@ -320,8 +336,10 @@ std::shared_ptr<Font::Face> Font::Face::load(const std::string& file, int index)
     // HarfBuzz reads hhea, or OS/2's typographic metrics when the font asks
     // for them, as the design's typography does.
     hb_position_t v = 0;
-    face->ascender = hb_ot_metrics_get_position(face->hb, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &v) ? v : ft->ascender;
-    face->descender = -(hb_ot_metrics_get_position(face->hb, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &v) ? v : ft->descender);
+    face->ascender =
+        hb_ot_metrics_get_position(face->hb, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &v) ? v : ft->ascender;
+    face->descender = -(
+        hb_ot_metrics_get_position(face->hb, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &v) ? v : ft->descender);
     face->lineGap = hb_ot_metrics_get_position(face->hb, HB_OT_METRICS_TAG_HORIZONTAL_LINE_GAP, &v)
                         ? v
                         : std::max(0, ft->height - ft->ascender + ft->descender);
@@ -379,7 +397,8 @@ std::shared_ptr<Font::Face> fallbackFace(const Font::Face& base, char32_t charac
         FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(base.weightClass));
         face = firstMatch(pattern, [&](FcPattern* font) {
             FcCharSet* set = nullptr;
-            return FcPatternGetCharSet(font, FC_CHARSET, 0, &set) == FcResultMatch && FcCharSetHasChar(set, character);
+            return FcPatternGetCharSet(font, FC_CHARSET, 0, &set) == FcResultMatch &&
+                   FcCharSetHasChar(set, character);
         });
         if (face && !face->hasGlyph(character)) face = nullptr;
     }
@@ -430,27 +449,55 @@ Font systemFont(bool monospaced, double size, FontWeight weight) {
 }
 }  // namespace
 
-Font Font::system(double size, FontWeight weight) { return systemFont(false, size, weight); }
+Font Font::system(double size, FontWeight weight) {
+    return systemFont(false, size, weight);
+}
 
-Font Font::monospacedSystem(double size, FontWeight weight) { return systemFont(true, size, weight); }
+Font Font::monospacedSystem(double size, FontWeight weight) {
+    return systemFont(true, size, weight);
+}
 
-Font Font::withSize(double size) const { return Font(face_, size); }
+Font Font::withSize(double size) const {
+    return Font(face_, size);
+}
 
-double Font::size() const { return size_; }
-std::string Font::postScriptName() const { return face_->postScriptName; }
-std::string Font::familyName() const { return face_->familyName; }
-std::string Font::fullName() const { return face_->fullName; }
+double Font::size() const {
+    return size_;
+}
+std::string Font::postScriptName() const {
+    return face_->postScriptName;
+}
+std::string Font::familyName() const {
+    return face_->familyName;
+}
+std::string Font::fullName() const {
+    return face_->fullName;
+}
 
 namespace {
-double toPoints(const Font::Face& face, double units, double size) { return units * size / face.unitsPerEm; }
+double toPoints(const Font::Face& face, double units, double size) {
+    return units * size / face.unitsPerEm;
+}
 }  // namespace
 
-double Font::ascent() const { return toPoints(*face_, face_->ascender, size_); }
-double Font::descent() const { return toPoints(*face_, face_->descender, size_); }
-double Font::leading() const { return toPoints(*face_, face_->lineGap, size_); }
-double Font::capHeight() const { return toPoints(*face_, face_->capHeight, size_); }
-double Font::xHeight() const { return toPoints(*face_, face_->xHeight, size_); }
-double Font::unitsPerEm() const { return face_->unitsPerEm; }
+double Font::ascent() const {
+    return toPoints(*face_, face_->ascender, size_);
+}
+double Font::descent() const {
+    return toPoints(*face_, face_->descender, size_);
+}
+double Font::leading() const {
+    return toPoints(*face_, face_->lineGap, size_);
+}
+double Font::capHeight() const {
+    return toPoints(*face_, face_->capHeight, size_);
+}
+double Font::xHeight() const {
+    return toPoints(*face_, face_->xHeight, size_);
+}
+double Font::unitsPerEm() const {
+    return face_->unitsPerEm;
+}
 
 std::uint32_t Font::glyph(char32_t character) const {
     hb_codepoint_t glyph = 0;

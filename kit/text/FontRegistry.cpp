@@ -50,7 +50,8 @@ bool FontRegistry::registerFile(const std::string& path) {
         // A variable font answers to the names of its named instances too.
         long instances = face->ft->style_flags >> 16;
         for (long j = 1; j <= instances && j < 0x8000; ++j) {
-            if (auto instance = Font::Face::open(file, static_cast<int>((j << 16) | i))) faces.push_back(instance);
+            if (auto instance = Font::Face::open(file, static_cast<int>((j << 16) | i)))
+                faces.push_back(instance);
         }
     }
     if (faces.empty()) return false;

@@ -46,8 +46,10 @@ std::vector<std::uint32_t> decodeUtf8(const std::string& utf8) {
         }
         bool valid = length > 0 && i + length <= n;
         for (int k = 1; valid && k < length; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) valid = false;
-            else c = (c << 6) | (s[i + k] & 0x3F);
+            if ((s[i + k] & 0xC0) != 0x80)
+                valid = false;
+            else
+                c = (c << 6) | (s[i + k] & 0x3F);
         }
         valid = valid && c >= minimum && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
         if (valid) {
@@ -83,7 +85,8 @@ struct TextLine::Outline {
     Path path;
 };
 
-TextLine::TextLine(const std::string& utf8, const Font& font, const Color& color, const TextLineOptions& options)
+TextLine::TextLine(const std::string& utf8, const Font& font, const Color& color,
+                   const TextLineOptions& options)
     : fonts_{font},
       color_(color),
       colorFromContext_(options.colorFromContext),
@@ -149,8 +152,8 @@ TextLine::TextLine(const std::string& utf8, const Font& font, const Color& color
         hb_buffer_t* buffer = hb_buffer_create();
         // The whole text goes in as context, so shaping at run edges sees its
         // neighbours.
-        hb_buffer_add_utf32(buffer, text.data(), count,
-                            static_cast<unsigned>(run.start), static_cast<int>(run.length));
+        hb_buffer_add_utf32(buffer, text.data(), count, static_cast<unsigned>(run.start),
+                            static_cast<int>(run.length));
         hb_buffer_set_direction(buffer, direction);
         hb_buffer_guess_segment_properties(buffer);
         hb_shape(face->hb, buffer, features.data(), static_cast<unsigned>(features.size()));
@@ -182,7 +185,9 @@ TextLine::TextLine(const std::string& utf8, const Font& font, const Color& color
     }
 }
 
-Rect TextLine::typographicBounds() const { return Rect(0, -descent_, width_, ascent_ + descent_); }
+Rect TextLine::typographicBounds() const {
+    return Rect(0, -descent_, width_, ascent_ + descent_);
+}
 
 Rect TextLine::imageBounds() const {
     const Path& outline = path();

@@ -195,7 +195,9 @@ bool View::wantsDraw() const {
     return false;
 }
 
-bool View::isOpaque() const { return false; }
+bool View::isOpaque() const {
+    return false;
+}
 
 void View::draw(Context&, const Rect&) {}
 
@@ -259,7 +261,8 @@ void View::updateBackingStore() {
         if (!asked.isNull() && !(asked == b)) dirty = asked;
         if (backing_->sharedImageInUse()) {
             // The layer still shows this buffer: draw into the other one.
-            if (!spare_ || spare_->sharedImageInUse()) spare_ = std::make_unique<BitmapContext>(b.size, scale);
+            if (!spare_ || spare_->sharedImageInUse())
+                spare_ = std::make_unique<BitmapContext>(b.size, scale);
             if (!(dirty == b)) {
                 // A partial redraw keeps the rest of the last picture.
                 const Rect whole(0, 0, b.size.width, b.size.height);

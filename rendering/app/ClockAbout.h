@@ -16,12 +16,15 @@ struct ClockAbout {
     static constexpr const char* website = "https://tindrel.example";
 
     // The catalogue title of the clock, or `clockID` when the catalogue has none.
-    static std::string name(const std::string& clockID, const ClockRegistry& registry = ClockRegistry::shared());
+    static std::string name(const std::string& clockID,
+                            const ClockRegistry& registry = ClockRegistry::shared());
     // "About " followed by the name.
-    static std::string itemTitle(const std::string& clockID, const ClockRegistry& registry = ClockRegistry::shared());
+    static std::string itemTitle(const std::string& clockID,
+                                 const ClockRegistry& registry = ClockRegistry::shared());
     // The program's version, or "1.0" when it has none.
     static std::string version(const char* programVersion);
-    static kit::AboutInfo info(const std::string& clockID, const ClockRegistry& registry = ClockRegistry::shared());
+    static kit::AboutInfo info(const std::string& clockID,
+                               const ClockRegistry& registry = ClockRegistry::shared());
 };
 
 }  // namespace tindrel

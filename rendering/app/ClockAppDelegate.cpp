@@ -11,7 +11,9 @@ void ClockAppDelegate::applicationDidFinishLaunching(Gtk::Application& app) {
     if (!windows.empty()) style(*windows.front());
 }
 
-void ClockAppDelegate::style(Gtk::Window& window) { kit::styleChromeFree(window); }
+void ClockAppDelegate::style(Gtk::Window& window) {
+    kit::styleChromeFree(window);
+}
 
 void ClockAppDelegate::watch(Gtk::Window& window) {
     // The connection belongs to the window and goes with it.

@@ -37,7 +37,8 @@ Gtk::Widget& makeControls(Gtk::Window& window, const Glib::RefPtr<Gio::Menu>& me
     bar->append(*Gtk::make_managed<Gtk::WindowControls>(Gtk::PackType::END));
     Gtk::Window* w = &window;
     bar->set_visible(!window.is_fullscreen());
-    window.property_fullscreened().signal_changed().connect([w, bar] { bar->set_visible(!w->is_fullscreen()); });
+    window.property_fullscreened().signal_changed().connect(
+        [w, bar] { bar->set_visible(!w->is_fullscreen()); });
     return *bar;
 }
 
@@ -53,7 +54,8 @@ Glib::RefPtr<ClockApplication> ClockApplication::create(ClockScene scene) {
 std::string ClockApplication::applicationID(const std::string& clockID) {
     std::string element;
     for (const char c : clockID) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         element += ok ? c : '_';
     }
     if (element.empty() || (element[0] >= '0' && element[0] <= '9')) element = "_" + element;
@@ -64,8 +66,10 @@ int ClockApplication::main(const ClockScene& scene, int argc, char** argv) {
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "clock";
     if (const char* slash = std::strrchr(program, '/')) program = slash + 1;
     if (!kit::openDisplay()) {
-        std::fprintf(stderr, "%s: cannot open a display; set DISPLAY or WAYLAND_DISPLAY to a running X or Wayland server\n",
-                     program);
+        std::fprintf(
+            stderr,
+            "%s: cannot open a display; set DISPLAY or WAYLAND_DISPLAY to a running X or Wayland server\n",
+            program);
         return 1;
     }
     // The program takes no arguments; GTK would read them as files to open.
@@ -151,12 +155,13 @@ Gtk::Window& ClockApplication::makeWindow() {
 
 void ClockApplication::forget(Gtk::Window* window) {
     // Not from inside the window's own signal.
-    kit::MainQueue::async([this, window] {
-        std::erase_if(windows_, [window](const auto& w) { return w.get() == window; });
-    });
+    kit::MainQueue::async(
+        [this, window] { std::erase_if(windows_, [window](const auto& w) { return w.get() == window; }); });
 }
 
-void ClockApplication::showAboutPanel() { about_.show(clockWindow(), ClockAbout::info(scene_.clockID)); }
+void ClockApplication::showAboutPanel() {
+    about_.show(clockWindow(), ClockAbout::info(scene_.clockID));
+}
 
 void ClockApplication::toggleFullscreen() {
     Gtk::Window* window = clockWindow();

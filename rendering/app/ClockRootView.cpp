@@ -40,6 +40,8 @@ Gtk::Window* ClockRootView::window() {
     return dynamic_cast<Gtk::Window*>(get_root());
 }
 
-void ClockRootView::present(Gtk::Window& window) { kit::enterFullscreen(window); }
+void ClockRootView::present(Gtk::Window& window) {
+    kit::enterFullscreen(window);
+}
 
 }  // namespace tindrel

@@ -23,7 +23,6 @@ constexpr int kMinutesPerDay = 1440;
 constexpr int kDialMinutes = 720;
 constexpr int kMinutesPerMark = 12;
 
-
 constexpr double kHourWidth = 9, kHourLength = 0.275;
 constexpr double kMinuteWidth = 7, kMinuteLength = 0.325;
 constexpr double kSecondWidth = 2, kSecondLength = 0.43335;

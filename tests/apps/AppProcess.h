@@ -92,10 +92,9 @@ inline std::vector<std::string> exportedMenuLabels(const std::string& clockID) {
     for (guint32 group = 0; group < 16; ++group) g_variant_builder_add(&groups, "u", group);
     const std::string name = "example.tindrel." + clockID;
     const std::string path = "/example/tindrel/" + clockID + "/menus/menubar";
-    GVariant* reply = g_dbus_connection_call_sync(bus, name.c_str(), path.c_str(),
-                                                  "org.gtk.Menus", "Start", g_variant_new("(au)", &groups),
-                                                  G_VARIANT_TYPE("(a(uuaa{sv}))"), G_DBUS_CALL_FLAGS_NONE, 10000,
-                                                  nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, name.c_str(), path.c_str(), "org.gtk.Menus", "Start", g_variant_new("(au)", &groups),
+        G_VARIANT_TYPE("(a(uuaa{sv}))"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
     if (reply != nullptr) {
         GVariantIter* menus = nullptr;
         g_variant_get(reply, "(a(uuaa{sv}))", &menus);

@@ -1,7 +1,6 @@
-#include "rendering/app/ClockAbout.h"
-
 #include <gtest/gtest.h>
 
+#include "rendering/app/ClockAbout.h"
 #include "rendering/app/ClockAppEntry.h"
 #include "rendering/app/ClockApplication.h"
 #include "rendering/renderers/QuorletRenderer.h"
@@ -32,7 +31,8 @@ TEST(ClockAbout, NamesTheClockByItsCatalogueTitleOrItsIdentifier) {
         EXPECT_EQ(ClockAbout::name(c.id, registry), c.name);
         EXPECT_EQ(ClockAbout::itemTitle(c.id, registry), c.item);
     }
-    EXPECT_EQ(ClockAbout::itemTitle("tarrowby", ClockRegistry(std::vector<ClockMetadata>{})), "About tarrowby");
+    EXPECT_EQ(ClockAbout::itemTitle("tarrowby", ClockRegistry(std::vector<ClockMetadata>{})),
+              "About tarrowby");
 }
 
 TEST(ClockAbout, TheShippedCatalogueNamesQuorlet) {

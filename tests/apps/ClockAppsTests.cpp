@@ -33,7 +33,9 @@ const App kApps[] = {
     {SKELLAN_PROGRAM, "skellan", "About Skellan"},
 };
 
-void PrintTo(const App& app, std::ostream* os) { *os << app.clockID; }
+void PrintTo(const App& app, std::ostream* os) {
+    *os << app.clockID;
+}
 
 class ClockApps : public ::testing::TestWithParam<App> {
 protected:
@@ -55,20 +57,22 @@ TEST_P(ClockApps, StartsFullScreenOnItsClockAndQuitsWhenItsWindowCloses) {
     ASSERT_TRUE(waitUntil([&] {
         const auto windows = x_.windowsOf(program.pid());
         int x, y, w, h;
-        if (windows.size() == 1 && x_.isFullscreen(windows.front()) && x_.geometry(windows.front(), x, y, w, h) &&
-            w == x_.screenWidth() && h == x_.screenHeight())
+        if (windows.size() == 1 && x_.isFullscreen(windows.front()) &&
+            x_.geometry(windows.front(), x, y, w, h) && w == x_.screenWidth() && h == x_.screenHeight())
             window = windows.front();
         return window != 0;
     })) << program.errorOutput();
 
     // The background of the hour in the corners, once the first frame is up
     // (a grab at an hour's turn is taken again).
-    EXPECT_TRUE(waitUntil([&] {
-        const Theme theme = ThemeProvider::theme(kit::Calendar::current().hour(kit::Date::now()));
-        const XDisplay::Grab grab = x_.grabScreen();
-        const double grey = theme.background().red;
-        return isGrey(grab.at(3, 3), grey) && isGrey(grab.at(grab.width - 3, grab.height - 3), grey);
-    }, 20));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const Theme theme = ThemeProvider::theme(kit::Calendar::current().hour(kit::Date::now()));
+            const XDisplay::Grab grab = x_.grabScreen();
+            const double grey = theme.background().red;
+            return isGrey(grab.at(3, 3), grey) && isGrey(grab.at(grab.width - 3, grab.height - 3), grey);
+        },
+        20));
 
     const auto labels = testing::exportedMenuLabels(app.clockID);
     if (!labels.empty()) {
@@ -82,7 +86,9 @@ TEST_P(ClockApps, StartsFullScreenOnItsClockAndQuitsWhenItsWindowCloses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, ClockApps, ::testing::ValuesIn(kApps),
-                         [](const ::testing::TestParamInfo<App>& info) { return std::string(info.param.clockID); });
+                         [](const ::testing::TestParamInfo<App>& info) {
+                             return std::string(info.param.clockID);
+                         });
 
 }  // namespace
 }  // namespace tindrel

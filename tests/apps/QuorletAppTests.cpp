@@ -1,11 +1,10 @@
 // The Quorlet program as a user meets it on the test display.
 #include <fcntl.h>
 #include <gio/gio.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
@@ -48,7 +47,8 @@ protected:
             const auto windows = x_.windowsOf(program.pid());
             if (windows.size() == 1 && x_.isFullscreen(windows.front())) {
                 int x, y, w, h;
-                if (x_.geometry(windows.front(), x, y, w, h) && w == x_.screenWidth() && h == x_.screenHeight())
+                if (x_.geometry(windows.front(), x, y, w, h) && w == x_.screenWidth() &&
+                    h == x_.screenHeight())
                     found = windows.front();
             }
             return found != 0;
@@ -61,7 +61,8 @@ protected:
 
 bool near(testing::Pixel p, double grey, int tolerance) {
     const int g = static_cast<int>(std::lround(grey * 255));
-    return std::abs(p.red - g) <= tolerance && std::abs(p.green - g) <= tolerance && std::abs(p.blue - g) <= tolerance;
+    return std::abs(p.red - g) <= tolerance && std::abs(p.green - g) <= tolerance &&
+           std::abs(p.blue - g) <= tolerance;
 }
 
 TEST_F(QuorletApp, ShowsOneFullScreenDialInTheThemeOfTheHour) {
@@ -83,12 +84,14 @@ TEST_F(QuorletApp, ShowsOneFullScreenDialInTheThemeOfTheHour) {
         const double background = theme.background().red, ink = theme.foreground().red;
 
         // Background in every corner; the centre cap on the centre.
-        const bool corners = near(grab.at(5, 5), background, 2) && near(grab.at(grab.width - 5, 5), background, 2) &&
+        const bool corners = near(grab.at(5, 5), background, 2) &&
+                             near(grab.at(grab.width - 5, 5), background, 2) &&
                              near(grab.at(5, grab.height - 5), background, 2) &&
                              near(grab.at(grab.width - 5, grab.height - 5), background, 2);
         const bool cap = near(grab.at(cx, cy), ink, 8);
         // Ink along the hour hand, clear of the cap and short of the digits.
-        const double hour = AnalogClockMath::handDegrees(now, kit::Calendar::current()).hour * std::numbers::pi / 180;
+        const double hour =
+            AnalogClockMath::handDegrees(now, kit::Calendar::current()).hour * std::numbers::pi / 180;
         bool hand = false;
         for (int r = 40; r <= 120 && !hand; r += 20) {
             const int hx = cx + static_cast<int>(std::lround(r * std::sin(hour)));
@@ -97,8 +100,8 @@ TEST_F(QuorletApp, ShowsOneFullScreenDialInTheThemeOfTheHour) {
         }
         sawDial = corners && cap && hand;
         if (!sawDial) {
-            why = std::string("corners ") + (corners ? "ok" : "wrong") + ", cap " + (cap ? "ok" : "wrong") + ", hour hand " +
-                  (hand ? "ok" : "missing");
+            why = std::string("corners ") + (corners ? "ok" : "wrong") + ", cap " + (cap ? "ok" : "wrong") +
+                  ", hour hand " + (hand ? "ok" : "missing");
             if (attempt == 19) grab.save(::testing::TempDir() + "quorlet-dial.png");
         }
     }

@@ -15,8 +15,8 @@ std::vector<unsigned long> cardinalList(Display* display, Window window, const c
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
     const Atom atom = XInternAtom(display, property, False);
-    if (XGetWindowProperty(display, window, atom, 0, 4096, False, type, &actualType, &format, &count, &remaining,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, atom, 0, 4096, False, type, &actualType, &format, &count,
+                           &remaining, &data) == Success &&
         data != nullptr) {
         if (format == 32) {
             const auto* longs = reinterpret_cast<const unsigned long*>(data);
@@ -35,8 +35,12 @@ XDisplay::~XDisplay() {
     if (display_ != nullptr) XCloseDisplay(display_);
 }
 
-int XDisplay::screenWidth() const { return DisplayWidth(display_, DefaultScreen(display_)); }
-int XDisplay::screenHeight() const { return DisplayHeight(display_, DefaultScreen(display_)); }
+int XDisplay::screenWidth() const {
+    return DisplayWidth(display_, DefaultScreen(display_));
+}
+int XDisplay::screenHeight() const {
+    return DisplayHeight(display_, DefaultScreen(display_));
+}
 
 std::vector<Window> XDisplay::windowsOf(int pid) {
     std::vector<Window> result;
@@ -89,7 +93,8 @@ void XDisplay::requestLeaveFullscreen(Window window) {
     event.xclient.data.l[0] = 0;  // remove
     event.xclient.data.l[1] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False));
     event.xclient.data.l[3] = 1;  // from an application
-    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSendEvent(display_, DefaultRootWindow(display_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(display_);
 }
 
@@ -121,8 +126,10 @@ XDisplay::Grab XDisplay::grabScreen() {
 
 Pixel XDisplay::Grab::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return {};
-    const std::uint32_t p = xrgb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-    return {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff), static_cast<int>(p & 0xff)};
+    const std::uint32_t p =
+        xrgb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    return {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
+            static_cast<int>(p & 0xff)};
 }
 
 void XDisplay::Grab::save(const std::string& path) const {

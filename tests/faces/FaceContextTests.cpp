@@ -40,8 +40,8 @@ TEST(FaceContext, UncoveredRect) {
         kit::Rect expected;
     } cases[] = {
         {std::nullopt, canvas},
-        {kit::Rect(200, 200, 10, 10), canvas},        // disjoint
-        {kit::Rect(100, 0, 50, 100), canvas},         // touches along an edge
+        {kit::Rect(200, 200, 10, 10), canvas},  // disjoint
+        {kit::Rect(100, 0, 50, 100), canvas},   // touches along an edge
         {kit::Rect(50, 50, 100, 100), kit::Rect(50, 50, 50, 50)},
     };
     for (const auto& c : cases) {
@@ -58,4 +58,6 @@ TEST(ClockLayout, VisibleDiameterAndFootprint) {
     EXPECT_EQ(ClockLayout::footprint(r, 1.0), 480);
 }
 
-TEST(ClockFace, FitsTheWristByDefault) { EXPECT_TRUE(PlainFace::fitsTheWrist); }
+TEST(ClockFace, FitsTheWristByDefault) {
+    EXPECT_TRUE(PlainFace::fitsTheWrist);
+}

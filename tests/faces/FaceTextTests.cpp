@@ -17,9 +17,9 @@ TEST(HourFormat, WritesMinutesOfTheDay) {
         const char* h24;
         const char* h12;
     } cases[] = {
-        {540, "09:00", "9:00 AM"},  {0, "00:00", "12:00 AM"},   {720, "12:00", "12:00 PM"},
+        {540, "09:00", "9:00 AM"},   {0, "00:00", "12:00 AM"},    {720, "12:00", "12:00 PM"},
         {1439, "23:59", "11:59 PM"}, {1440, "00:00", "12:00 AM"}, {-1, "23:59", "11:59 PM"},
-        {30, "00:30", "12:30 AM"},  {1025, "17:05", "5:05 PM"},
+        {30, "00:30", "12:30 AM"},   {1025, "17:05", "5:05 PM"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HourFormat::string(c.minute, true), c.h24) << c.minute;
@@ -37,7 +37,10 @@ TEST(HourFormat, FollowsTheLocaleAfterAChange) {
     EXPECT_TRUE(HourFormat::uses24Hour()) << "cached until the locale changes";
     kit::NotificationCenter::shared().post(kit::kLocaleDidChange);
     EXPECT_FALSE(HourFormat::uses24Hour());
-    if (saved) setenv("LC_ALL", restore.c_str(), 1); else unsetenv("LC_ALL");
+    if (saved)
+        setenv("LC_ALL", restore.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
     kit::NotificationCenter::shared().post(kit::kLocaleDidChange);
 }
 

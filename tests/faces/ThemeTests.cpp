@@ -10,10 +10,17 @@ using namespace tindrel;
 
 namespace {
 
-kit::Calendar utc() { return *kit::Calendar::inTimeZone("UTC"); }
+kit::Calendar utc() {
+    return *kit::Calendar::inTimeZone("UTC");
+}
 
 kit::Date at(int hour, int minute, int second, int nanosecond = 0) {
-    return utc().date({.year = 2026, .month = 12, .day = 16, .hour = hour, .minute = minute, .second = second,
+    return utc().date({.year = 2026,
+                       .month = 12,
+                       .day = 16,
+                       .hour = hour,
+                       .minute = minute,
+                       .second = second,
                        .nanosecond = nanosecond});
 }
 
@@ -33,8 +40,8 @@ TEST(Theme, HourRule) {
     const struct {
         int hour;
         Theme::Value theme;
-    } cases[] = {{5, Theme::night}, {6, Theme::day},    {17, Theme::day},
-                 {18, Theme::night}, {0, Theme::night}, {23, Theme::night}, {-1, Theme::night}};
+    } cases[] = {{5, Theme::night}, {6, Theme::day},    {17, Theme::day},  {18, Theme::night},
+                 {0, Theme::night}, {23, Theme::night}, {-1, Theme::night}};
     for (const auto& c : cases) EXPECT_EQ(ThemeProvider::theme(c.hour), c.theme) << c.hour;
 }
 
@@ -51,8 +58,8 @@ TEST(ThemeFade, StartsOnlyOnTheTurningSecond) {
         kit::Date date;
         bool starts;
     } cases[] = {
-        {at(6, 0, 0), true},   {at(18, 0, 0), true},  {at(6, 0, 0, 700'000'000), true},
-        {at(6, 0, 1), false},  {at(6, 1, 0), false},  {at(12, 0, 0), false},
+        {at(6, 0, 0), true},  {at(18, 0, 0), true}, {at(6, 0, 0, 700'000'000), true},
+        {at(6, 0, 1), false}, {at(6, 1, 0), false}, {at(12, 0, 0), false},
         {at(0, 0, 0), false},
     };
     for (const auto& c : cases) EXPECT_EQ(ThemeFade::startsFade(c.date, utc()), c.starts);

@@ -16,8 +16,13 @@ TEST(AnalogClockMath, HandAngles) {
         {23, 0, 0, 0, 330, 0, 0},
     };
     for (const auto& c : cases) {
-        const kit::Date date = utc.date({.year = 2026, .month = 6, .day = 1, .hour = c.hour, .minute = c.minute,
-                                         .second = c.second, .nanosecond = c.nanosecond});
+        const kit::Date date = utc.date({.year = 2026,
+                                         .month = 6,
+                                         .day = 1,
+                                         .hour = c.hour,
+                                         .minute = c.minute,
+                                         .second = c.second,
+                                         .nanosecond = c.nanosecond});
         const auto hands = AnalogClockMath::handDegrees(date, utc);
         EXPECT_NEAR(hands.hour, c.h, 1e-9) << c.hour << ":" << c.minute;
         EXPECT_NEAR(hands.minute, c.m, 1e-9) << c.hour << ":" << c.minute;

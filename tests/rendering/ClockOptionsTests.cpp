@@ -32,7 +32,8 @@ class ClockOptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root = fs::temp_directory_path() /
-               ("tindrel-options-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("tindrel-options-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         first = (root / "group/tindrel/options.json").string();
         second = (root / "home/Library/Application Support/Tindrel/options.json").string();

@@ -29,9 +29,13 @@ public:
     FixedClocks& operator=(const FixedClocks&) = delete;
 
     static kit::Date utc(int hour, int minute, int second, int nanosecond = 0) {
-        return kit::Calendar::inTimeZone("UTC")->date(
-            {.year = 2026, .month = 12, .day = 16, .hour = hour, .minute = minute, .second = second,
-             .nanosecond = nanosecond});
+        return kit::Calendar::inTimeZone("UTC")->date({.year = 2026,
+                                                       .month = 12,
+                                                       .day = 16,
+                                                       .hour = hour,
+                                                       .minute = minute,
+                                                       .second = second,
+                                                       .nanosecond = nanosecond});
     }
 
     // Wall time `at` corresponds to media time 0.

@@ -13,8 +13,12 @@ struct Clocks {
     int wallReads = 0;
 
     TimeProvider make(double monotonicAtAnchor, bool reducedMotion = false) {
-        return TimeProvider([this] { ++wallReads; return wallMs; }, [=] { return monotonicAtAnchor; },
-                            reducedMotion, [this] { return boot; });
+        return TimeProvider(
+            [this] {
+                ++wallReads;
+                return wallMs;
+            },
+            [=] { return monotonicAtAnchor; }, reducedMotion, [this] { return boot; });
     }
 };
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <array>
@@ -34,17 +33,19 @@ std::string temporaryPNG(const std::string& name) {
 }  // namespace
 
 TEST(Snapshot, UnknownClockIsOneLineAndStatusTwo) {
-    const Outcome r = run("--clock nosuchclock --time 2026-12-16T10:08:42 --size 100x100 --out " + temporaryPNG("x"));
+    const Outcome r =
+        run("--clock nosuchclock --time 2026-12-16T10:08:42 --size 100x100 --out " + temporaryPNG("x"));
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
 }
 
 TEST(Snapshot, MalformedArgumentsAreRefused) {
-    for (const char* arguments : {"--clock quorlet --time 2026-12-16 --size 100x100 --out /tmp/x.png",
-                                  "--clock quorlet --time 2026-12-16T10:08:42 --size 100 --out /tmp/x.png",
-                                  "--clock quorlet --time 2026-12-16T10:08:42 --size 100x100 --tz Nowhere/City "
-                                  "--out /tmp/x.png",
-                                  "--clock quorlet"})
+    for (const char* arguments :
+         {"--clock quorlet --time 2026-12-16 --size 100x100 --out /tmp/x.png",
+          "--clock quorlet --time 2026-12-16T10:08:42 --size 100 --out /tmp/x.png",
+          "--clock quorlet --time 2026-12-16T10:08:42 --size 100x100 --tz Nowhere/City "
+          "--out /tmp/x.png",
+          "--clock quorlet"})
         EXPECT_EQ(run(arguments).status, 2) << arguments;
 }
 
@@ -58,7 +59,8 @@ TEST(Snapshot, EveryClockRendersByDayAndByNight) {
         } cases[] = {{"2026-12-16T10:08:42", 241 / 255.0}, {"2026-12-16T22:08:42", 10 / 255.0}};
         for (const auto& c : cases) {
             const std::string out = temporaryPNG(id);
-            const Outcome r = run("--clock " + id + " --time " + c.time + " --tz UTC --size 320x240 --scale 2 --out " + out);
+            const Outcome r = run("--clock " + id + " --time " + c.time +
+                                  " --tz UTC --size 320x240 --scale 2 --out " + out);
             ASSERT_EQ(r.status, 0) << id << " " << r.output;
             const auto image = kit::Image::loadPNG(out);
             ASSERT_TRUE(image) << id;

@@ -28,8 +28,9 @@ std::unique_ptr<OffscreenClock> OffscreenClock::make(const SnapshotRequest& requ
     // Anchored so that the last forced frame lands exactly on the requested moment.
     const double lastFrame = kStartMedia + (frames - 1) * kFrame;
     const double wallMs = request.date.milliseconds();
-    auto timeProvider = std::make_shared<TimeProvider>([wallMs] { return wallMs; }, [lastFrame] { return lastFrame; },
-                                                       false, [self] { return self->media_; });
+    auto timeProvider =
+        std::make_shared<TimeProvider>([wallMs] { return wallMs; }, [lastFrame] { return lastFrame; }, false,
+                                       [self] { return self->media_; });
     self->view_ = ClockBundleRegistry::makeView(request.clockID, timeProvider);
     if (!self->view_) return nullptr;
 
@@ -37,7 +38,8 @@ std::unique_ptr<OffscreenClock> OffscreenClock::make(const SnapshotRequest& requ
     // The host gives the view its size and backing scale; its display link is
     // never fired: frames are forced, as the screen saver's previews do.
     self->host_->setContentView(self->view_);
-    self->view_->primeTheme(ThemeProvider::theme(kit::Calendar::current().hour(timeProvider->wallTime(lastFrame))));
+    self->view_->primeTheme(
+        ThemeProvider::theme(kit::Calendar::current().hour(timeProvider->wallTime(lastFrame))));
     self->view_->layoutIfNeeded();
     self->view_->tickIfStale(0);
     for (int i = 1; i < frames; ++i) self->step();
@@ -57,7 +59,9 @@ void OffscreenClock::step() {
     view_->tickIfStale(0);
 }
 
-kit::Image OffscreenClock::snapshot(const kit::RenderMode& mode) const { return host_->snapshot(mode); }
+kit::Image OffscreenClock::snapshot(const kit::RenderMode& mode) const {
+    return host_->snapshot(mode);
+}
 
 std::optional<kit::Image> snapshotClock(const SnapshotRequest& request) {
     const auto clock = OffscreenClock::make(request);
@@ -68,7 +72,8 @@ std::optional<kit::Image> snapshotClock(const SnapshotRequest& request) {
 std::optional<kit::Date> parseLocalTime(const std::string& text) {
     int year, month, day, hour, minute, second, consumed = 0;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second,
-                    &consumed) != 6 || consumed != 19)
+                    &consumed) != 6 ||
+        consumed != 19)
         return std::nullopt;
     int nanosecond = 0;
     if (text.size() > 19) {
@@ -81,8 +86,13 @@ std::optional<kit::Date> parseLocalTime(const std::string& text) {
     }
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
         return std::nullopt;
-    return kit::Calendar::current().date({.year = year, .month = month, .day = day, .hour = hour,
-                                          .minute = minute, .second = second, .nanosecond = nanosecond});
+    return kit::Calendar::current().date({.year = year,
+                                          .month = month,
+                                          .day = day,
+                                          .hour = hour,
+                                          .minute = minute,
+                                          .second = second,
+                                          .nanosecond = nanosecond});
 }
 
 }  // namespace tindrel

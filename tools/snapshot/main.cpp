@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
             return fail("unknown option " + arg + "\n" + kUsage);
         }
     }
-    if (request.clockID.empty() || time.empty() || size.empty() || out.empty()) return fail(std::string(kUsage));
+    if (request.clockID.empty() || time.empty() || size.empty() || out.empty())
+        return fail(std::string(kUsage));
 
     if (!zone.empty()) {
         if (!kit::Calendar::inTimeZone(zone)) return fail("unknown time zone " + zone);
@@ -63,8 +64,8 @@ int main(int argc, char** argv) {
         tzset();
     }
     int width = 0, height = 0, consumed = 0;
-    if (std::sscanf(size.c_str(), "%dx%d%n", &width, &height, &consumed) != 2 || consumed != int(size.size()) ||
-        width < 1 || height < 1 || width > 16384 || height > 16384)
+    if (std::sscanf(size.c_str(), "%dx%d%n", &width, &height, &consumed) != 2 ||
+        consumed != int(size.size()) || width < 1 || height < 1 || width > 16384 || height > 16384)
         return fail("bad --size " + size);
     request.size = {double(width), double(height)};
     const auto date = tindrel::parseLocalTime(time);

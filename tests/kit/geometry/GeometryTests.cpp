@@ -16,7 +16,7 @@ TEST(Rect, IntersectionKeepsNullAndEmptyApart) {
         bool empty;
         Rect expected;
     } cases[] = {
-        {Rect(20, 20, 5, 5), true, true, Rect::null()},   // disjoint
+        {Rect(20, 20, 5, 5), true, true, Rect::null()},         // disjoint
         {Rect(10, 0, 5, 10), false, true, Rect(10, 0, 0, 10)},  // shares an edge
         {Rect(5, 5, 10, 10), false, false, Rect(5, 5, 5, 5)},   // overlaps
         {Rect(-5, -5, 30, 30), false, false, a},                // contains

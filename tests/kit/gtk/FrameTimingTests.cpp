@@ -1,9 +1,8 @@
-#include "kit/gtk/FrameTiming.h"
-
 #include <glib.h>
 #include <gtest/gtest.h>
 
 #include "kit/foundation/MediaTime.h"
+#include "kit/gtk/FrameTiming.h"
 
 namespace kit {
 namespace {
@@ -13,9 +12,9 @@ TEST(FrameTiming, FrameClockTimeBecomesMediaTimeByItsDistanceFromNow) {
         std::int64_t frameUs, nowUs;
         double mediaNow, expected;
     } cases[] = {
-        {5'000'000, 5'000'000, 5.0, 5.0},      // same clock, same moment
-        {5'016'667, 5'000'000, 5.0, 5.016667}, // a frame ahead
-        {4'990'000, 5'000'000, 100.0, 99.99},  // media clock replaced by a test
+        {5'000'000, 5'000'000, 5.0, 5.0},       // same clock, same moment
+        {5'016'667, 5'000'000, 5.0, 5.016667},  // a frame ahead
+        {4'990'000, 5'000'000, 100.0, 99.99},   // media clock replaced by a test
         {0, 0, 0.0, 0.0},
     };
     for (const Case& c : cases)
@@ -60,13 +59,13 @@ TEST(ClickCounter, CountsPressesCloseInTimePlaceAndButton) {
         int expected;
     } presses[] = {
         {MouseButton::left, {10, 10}, 1000, 1},
-        {MouseButton::left, {12, 9}, 1200, 2},     // within time and distance
+        {MouseButton::left, {12, 9}, 1200, 2},  // within time and distance
         {MouseButton::left, {12, 9}, 1500, 3},
-        {MouseButton::left, {12, 9}, 2000, 1},     // too late
-        {MouseButton::left, {30, 9}, 2100, 1},     // too far
-        {MouseButton::right, {30, 9}, 2200, 1},    // another button
-        {MouseButton::right, {30, 9}, 2600, 2},    // exactly at the limit
-        {MouseButton::right, {30, 9}, 100, 1},     // the clock went back
+        {MouseButton::left, {12, 9}, 2000, 1},   // too late
+        {MouseButton::left, {30, 9}, 2100, 1},   // too far
+        {MouseButton::right, {30, 9}, 2200, 1},  // another button
+        {MouseButton::right, {30, 9}, 2600, 2},  // exactly at the limit
+        {MouseButton::right, {30, 9}, 100, 1},   // the clock went back
     };
     ClickCounter counter;
     for (const Press& p : presses)

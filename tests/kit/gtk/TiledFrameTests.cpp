@@ -1,8 +1,8 @@
-#include "kit/gtk/TiledFrame.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "kit/gtk/TiledFrame.h"
 
 namespace kit {
 namespace {

@@ -1,6 +1,4 @@
 // The GTK host in real windows on the test display.
-#include "kit/gtk/ViewHostWidget.h"
-
 #include <gtest/gtest.h>
 #include <gtkmm/init.h>
 #include <gtkmm/window.h>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "kit/foundation/MediaTime.h"
+#include "kit/gtk/ViewHostWidget.h"
 #include "kit/layers/Transaction.h"
 
 // Last: Xlib defines macros (None, Bool) that clash with the headers above.
@@ -58,7 +57,9 @@ public:
             self->lastTimestamp = link.timestamp();
             self->lastTarget = link.targetTimestamp();
             if (self->moveMarker)
-                Transaction::withoutActions([&] { self->marker->setPosition({self->linkFrames % 50 + 10.0, 10}); });
+                Transaction::withoutActions([&] {
+                    self->marker->setPosition({self->linkFrames % 50 + 10.0, 10});
+                });
         });
     }
     bool acceptsFirstResponder() const override { return true; }
@@ -95,7 +96,8 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
-            if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (!g_main_context_iteration(nullptr, FALSE))
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
     }
@@ -105,7 +107,8 @@ protected:
     void showWindow() {
         window_->set_child(*widget_);
         window_->present();
-        ASSERT_TRUE(waitUntil([&] { return widget_->get_mapped() && widget_->get_width() > 0 && view_->linkFrames > 2; }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return widget_->get_mapped() && widget_->get_width() > 0 && view_->linkFrames > 2; }));
     }
     // The widget's point (y down) on the screen.
     void screenPoint(double x, double y, int& sx, int& sy) {
@@ -193,7 +196,8 @@ TEST_F(ViewHostWidgetTest, PointerAndKeyEventsArriveInYUpPoints) {
     const double height = widget_->get_height();
     int sx = 0, sy = 0;
     screenPoint(30, 50, sx, sy);
-    ASSERT_EQ(run("xdotool mousemove --sync " + std::to_string(sx) + " " + std::to_string(sy) + " click 1"), 0);
+    ASSERT_EQ(run("xdotool mousemove --sync " + std::to_string(sx) + " " + std::to_string(sy) + " click 1"),
+              0);
     ASSERT_TRUE(waitUntil([&] { return view_->mouse.size() >= 2; }));
     EXPECT_EQ(view_->mouse[0].type, "down");
     EXPECT_NEAR(view_->mouse[0].location.x, 30, 1);

@@ -38,7 +38,8 @@ TEST_F(FontRegistryTest, RegistersAFileOnceWhateverTheSpelling) {
     fs::path file = copyOf("DejaVuSans-Bold.ttf");
     EXPECT_TRUE(kit::FontRegistry::registerFile(file.string()));
     EXPECT_FALSE(kit::FontRegistry::registerFile(file.string()));
-    EXPECT_FALSE(kit::FontRegistry::registerFile((dir_ / "." / ".." / dir_.filename() / file.filename()).string()));
+    EXPECT_FALSE(
+        kit::FontRegistry::registerFile((dir_ / "." / ".." / dir_.filename() / file.filename()).string()));
 
     auto font = kit::Font::named("DejaVuSans-Bold", 12);
     ASSERT_TRUE(font);
@@ -48,7 +49,8 @@ TEST_F(FontRegistryTest, RegistersAFileOnceWhateverTheSpelling) {
 TEST_F(FontRegistryTest, RejectsWhatIsNotAReadableFont) {
     std::ofstream(dir_ / "notes.ttf") << "not a font at all";
     std::ofstream(dir_ / "empty.otf");
-    for (const fs::path& path : {dir_ / "notes.ttf", dir_ / "empty.otf", dir_ / "missing.ttf", dir_, fs::path()}) {
+    for (const fs::path& path :
+         {dir_ / "notes.ttf", dir_ / "empty.otf", dir_ / "missing.ttf", dir_, fs::path()}) {
         EXPECT_FALSE(kit::FontRegistry::registerFile(path.string())) << path;
     }
 }

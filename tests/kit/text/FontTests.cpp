@@ -22,9 +22,9 @@ TEST(FontLookup, StrictLookupReportsAbsenceAndMatchesNamesExactly) {
         const char* name;
         const char* postScriptName;  // null: no such font
     } cases[] = {
-        {"DejaVuSansMono-Bold", "DejaVuSansMono-Bold"},  // PostScript name
+        {"DejaVuSansMono-Bold", "DejaVuSansMono-Bold"},    // PostScript name
         {"DejaVu Sans Mono Bold", "DejaVuSansMono-Bold"},  // full name
-        {"DejaVu Sans Mono", "DejaVuSansMono"},          // family: its regular face
+        {"DejaVu Sans Mono", "DejaVuSansMono"},            // family: its regular face
         {"NoSuchFont-Bold", nullptr},
         {"DejaVu", nullptr},  // a prefix of a family is not the family
         {"dejavu sans mono", nullptr},
@@ -136,7 +136,8 @@ TEST(FontGlyphs, OutlinesSitOnTheBaselineInsideTheAdvance) {
     }
     // Scaling is exact: the cache holds font units.
     std::uint32_t l = font.glyph(U'l');
-    EXPECT_EQ(font.withSize(100).glyphPath(l), font.glyphPath(l).transformed(kit::AffineTransform::scaling(2, 2)));
+    EXPECT_EQ(font.withSize(100).glyphPath(l),
+              font.glyphPath(l).transformed(kit::AffineTransform::scaling(2, 2)));
 }
 
 TEST(FontGlyphs, OutlinesKeepTheirCurveKinds) {

@@ -8,7 +8,9 @@ namespace {
 using kit::Font;
 using kit::TextLine;
 
-Font dejaVuSans(double size) { return *Font::named("DejaVuSans", size); }
+Font dejaVuSans(double size) {
+    return *Font::named("DejaVuSans", size);
+}
 
 double sumOfAdvances(const TextLine& line) {
     double sum = 0;
@@ -26,7 +28,8 @@ TEST(TextLine, MeasuresWithTheFontsTypographicMetrics) {
     EXPECT_EQ(line.ascent(), font.ascent());
     EXPECT_EQ(line.descent(), font.descent());
     EXPECT_EQ(line.leading(), font.leading());
-    EXPECT_EQ(line.typographicBounds(), kit::Rect(0, -font.descent(), line.width(), font.ascent() + font.descent()));
+    EXPECT_EQ(line.typographicBounds(),
+              kit::Rect(0, -font.descent(), line.width(), font.ascent() + font.descent()));
 
     TextLine empty("", font, kit::Color::black());
     EXPECT_EQ(empty.width(), 0);
@@ -72,11 +75,13 @@ TEST(TextLine, InvalidUtf8BecomesReplacementCharacters) {
         std::vector<std::uint32_t> glyphs;
     } cases[] = {
         {"\xff", {r}},
-        {"\xc0\xaf", {r, r}},            // overlong '/'
-        {"\xed\xa0\x80", {r, r, r}},     // a surrogate
+        {"\xc0\xaf", {r, r}},                // overlong '/'
+        {"\xed\xa0\x80", {r, r, r}},         // a surrogate
         {"\xf4\x90\x80\x80", {r, r, r, r}},  // past U+10FFFF
-        {"A\xe2\x82", {a, r, r}},        // cut short
-        {"\x80" "A", {r, a}},            // stray continuation byte
+        {"A\xe2\x82", {a, r, r}},            // cut short
+        {"\x80"
+         "A",
+         {r, a}},  // stray continuation byte
     };
     for (const Case& c : cases) {
         TextLine line(c.text, font, kit::Color::black());
