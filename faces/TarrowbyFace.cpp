@@ -275,11 +275,11 @@ std::optional<std::size_t> TarrowbyFace::lastPoint(double u, const std::vector<d
 }
 
 const TarrowbyFace::Pen& TarrowbyFace::pen(const std::string& dayKey) {
-    const int start = ((block.startMin % 1440) + 1440) % 1440;
-    const int end = ((block.endMin % 1440) + 1440) % 1440;
-    int duration = end - start;
-    if (duration < 0) duration += 1440;
-    if (duration == 0) duration = 1440;
+    // Ends outside the day are taken into it first, so two spellings of one
+    // block share a key and a line.
+    const TarrowbyBlock inDay{((block.startMin % 1440) + 1440) % 1440, ((block.endMin % 1440) + 1440) % 1440};
+    const int start = inDay.startMin;
+    const int duration = inDay.duration();
     std::string key = dayKey + " " + std::to_string(start) + " " + std::to_string(duration);
     if (!penCache_ || penCache_->key != key) {
         penCache_ = CachedPen{std::move(key), generatePen(dayKey, start, duration)};

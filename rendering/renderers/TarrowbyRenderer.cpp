@@ -35,7 +35,8 @@ constexpr double kMarkFade = 0.8;
 constexpr double kMarkStagger = 0.016;
 constexpr double kPenFade = 0.8;
 // Setup mode moves marks at 1 / kMarkFade per second, and a stalled display
-// link never advances them by more than this much time in one tick.
+// link never advances them by more than this much time in one tick (nor a
+// media time set back, by less than none).
 constexpr double kSetupMaxStep = 0.05;
 // A mark fully cleared in setup mode keeps an invertible transform.
 constexpr double kSetupMinScale = 0.0001;
