@@ -23,10 +23,6 @@ constexpr const char* kSelectedClockIDKey = "SelectedClockID";
 constexpr const char* kModeKey = "Mode";
 constexpr const char* kCycleIntervalKey = "CycleInterval";
 
-Theme previewTheme(int hour) {
-    return ThemeProvider::theme(hour);
-}
-
 }  // namespace
 
 TindrelView::Environment TindrelView::Environment::production() {
@@ -182,7 +178,7 @@ void TindrelView::loadClock(const std::string& clockID) {
             layer()->setMasksToBounds(true);
             // The snapshot fills the view whatever its aspect.
             layer()->setContentsGravity(kit::ContentsGravity::resize);
-            layer()->setBackgroundColor(previewTheme(hour).background().cgColor());
+            layer()->setBackgroundColor(ThemeProvider::theme(hour).background().cgColor());
         });
         primePreviewRenderer(*renderer, hour);
         snapshotPreview(*renderer);
@@ -193,7 +189,7 @@ void TindrelView::loadClock(const std::string& clockID) {
 void TindrelView::primePreviewRenderer(kit::View& renderer, int hour) {
     auto* clock = dynamic_cast<DisplayLinkView*>(&renderer);
     if (!clock) return;
-    clock->primeTheme(previewTheme(hour));
+    clock->primeTheme(ThemeProvider::theme(hour));
     clock->tickIfStale(previewStaleThreshold);
 }
 

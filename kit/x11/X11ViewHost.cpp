@@ -15,7 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <vector>
 
 #include "kit/foundation/MediaTime.h"
 #include "kit/graphics/CairoContext.h"
