@@ -1,7 +1,5 @@
 #include "rendering/renderers/AmbertollRenderer.h"
 
-#include <algorithm>
-#include <cmath>
 #include <optional>
 
 namespace tindrel {
@@ -33,14 +31,11 @@ void AmbertollRenderer::draw(kit::Context& context, const kit::Rect&) {
 }
 
 FaceContext AmbertollRenderer::faceContext() const {
-    return FaceContext(theme_.from, theme_.to, fadeProgress(mediaNow() - theme_.start), false,
+    return FaceContext(theme_.from, theme_.to, smoothstep(theme_.progress(mediaNow())), false,
                        FaceContext::Sizing::fixedPoints, 0, std::nullopt);
 }
 
-double AmbertollRenderer::fadeProgress(double elapsed) {
-    // A media time that is not a number counts as a finished fade.
-    if (std::isnan(elapsed)) return 1;
-    const double p = std::clamp(elapsed / themeFadeDuration, 0.0, 1.0);
+double AmbertollRenderer::smoothstep(double p) {
     return p * p * (3 - 2 * p);
 }
 

@@ -28,8 +28,8 @@ public:
     // What the face is drawn with at this media time: the fade so far, and
     // sizes fixed in points.
     FaceContext faceContext() const;
-    // Smoothstep of the share of the fade that has run; 0 before, 1 after.
-    static double fadeProgress(double elapsed);
+    // The drawn greys' curve over the share of the fade that has run.
+    static double smoothstep(double p);
 
 private:
     AmbertollFace face_;

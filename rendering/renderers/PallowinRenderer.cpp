@@ -1,6 +1,5 @@
 #include "rendering/renderers/PallowinRenderer.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -63,9 +62,10 @@ void PallowinRenderer::layout() {
             const AnalogDial::MinuteMark m = AnalogDial::minuteMark(i, fp);
             kit::Layer& mark = *markerLayers_[i];
             mark.setBounds(kit::Rect(0, 0, m.length, m.thickness));
-            // Pinned at its outer end, lying along the radius.
-            mark.setAnchorPoint({1, 0.5});
-            mark.setPosition(m.outerEnd);
+            // Centred half its length inside the rim, so its outer end touches it.
+            mark.setAnchorPoint({0.5, 0.5});
+            mark.setPosition({m.outerEnd.x - m.length / 2 * std::sin(m.angle),
+                              m.outerEnd.y - m.length / 2 * std::cos(m.angle)});
             mark.setCornerRadius(0);
             mark.setTransform(kit::AffineTransform::rotation(kPi / 2 - m.angle));
         }

@@ -1,7 +1,8 @@
 #include "rendering/renderers/SkellanRenderer.h"
 
-#include <algorithm>
+#include <optional>
 
+#include "faces/FaceContext.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/layers/TimingFunction.h"
 
@@ -12,14 +13,6 @@ namespace {
 // Control points of the drawn greys' fade: a gentler landing than the
 // (0.25, 0.1, 0.25, 1.0) of the layer background beneath.
 constexpr kit::TimingFunction kGreyFade(0.25, 0.1, 0.25, 0.65);
-
-double mix(double from, double to, double e) {
-    return from + e * (to - from);
-}
-
-Theme::Color mix(const Theme::Color& from, const Theme::Color& to, double e) {
-    return {mix(from.red, to.red, e), mix(from.green, to.green, e), mix(from.blue, to.blue, e)};
-}
 
 }  // namespace
 
@@ -56,9 +49,10 @@ void SkellanRenderer::draw(kit::Context& context, const kit::Rect&) {
 }
 
 SkellanRenderer::Greys SkellanRenderer::blendedTheme() const {
-    const double e = ease(theme_.progress(mediaNow()));
-    return {mix(theme_.from.background(), theme_.to.background(), e),
-            mix(theme_.from.foreground(), theme_.to.foreground(), e)};
+    const FaceContext fade(theme_.from, theme_.to, ease(theme_.progress(mediaNow())), false,
+                           FaceContext::Sizing::proportional, 0, std::nullopt);
+    return {fade.blend([](Theme t) { return t.background(); }),
+            fade.blend([](Theme t) { return t.foreground(); })};
 }
 
 double SkellanRenderer::ease(double x) {

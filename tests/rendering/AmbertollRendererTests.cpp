@@ -52,16 +52,6 @@ struct Shown {
 
 }  // namespace
 
-TEST(AmbertollRenderer, FadeProgressIsASmoothstepOverHalfASecond) {
-    const struct {
-        double elapsed, progress;
-    } cases[] = {
-        {-1, 0}, {0, 0}, {0.125, 0.15625}, {0.25, 0.5}, {0.375, 0.84375}, {0.5, 1}, {3, 1}, {NAN, 1},
-    };
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(AmbertollRenderer::fadeProgress(c.elapsed), c.progress) << c.elapsed;
-}
-
 TEST(AmbertollRenderer, ThemeChangeFadesTheDrawnGreys) {
     // The frame a quarter second in reads 18:00:00.0 and turns the theme.
     Shown shown(FixedClocks::utc(17, 59, 59, 750'000'000), {300, 200});
@@ -73,7 +63,11 @@ TEST(AmbertollRenderer, ThemeChangeFadesTheDrawnGreys) {
     const Theme day = Theme::day, night = Theme::night;
     const struct {
         double after, progress;
-    } frames[] = {{0.25, 0}, {0.25 + 0.25, 0.5}, {0.25 + 0.5, 1}, {0.25 + 2, 1}};
+    } frames[] = {
+        // A smoothstep over half a second.
+        {0.25, 0},       {0.25 + 0.125, 0.15625}, {0.25 + 0.25, 0.5}, {0.25 + 0.375, 0.84375},
+        {0.25 + 0.5, 1}, {0.25 + 2, 1},
+    };
     for (const auto& f : frames) {
         shown.frameAfter(f.after);
         const FaceContext context = shown.renderer->faceContext();

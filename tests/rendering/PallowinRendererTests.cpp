@@ -76,7 +76,7 @@ TEST(PallowinRenderer, HourAndMinuteTurnClockwiseAndTheSecondHandTheOtherWay) {
     }
 }
 
-TEST(PallowinRenderer, MarksStandRadiallyWithTheirOuterEndsOnOneCircle) {
+TEST(PallowinRenderer, LayoutPlacesTheDialForTheCurrentSize) {
     const struct {
         kit::Size size;
         double longThickness, shortThickness;
@@ -86,7 +86,10 @@ TEST(PallowinRenderer, MarksStandRadiallyWithTheirOuterEndsOnOneCircle) {
         {{300, 300}, 2, 1},
     };
     for (const auto& c : cases) {
-        Shown shown(FixedClocks::utc(12, 0, 0), c.size);
+        // Laid out at another size first: a resize must re-place the whole dial.
+        Shown shown(FixedClocks::utc(12, 0, 0), {640, 480});
+        shown.host->setContentSize(c.size);
+        shown.renderer->layoutIfNeeded();
         const PallowinRenderer& r = *shown.renderer;
         const double fp = std::min(c.size.width, c.size.height) * 0.8 / 0.9867;
         const kit::Rect frame = r.clockLayer()->frame();
@@ -95,6 +98,12 @@ TEST(PallowinRenderer, MarksStandRadiallyWithTheirOuterEndsOnOneCircle) {
         EXPECT_NEAR(frame.midY(), c.size.height / 2, 1e-9);
 
         const double centre = fp / 2;
+        for (const auto& hand : {r.hourHand(), r.minuteHand(), r.secondHand()}) {
+            EXPECT_NEAR(hand->position().x, centre, 1e-9);
+            EXPECT_NEAR(hand->position().y, centre, 1e-9);
+        }
+        EXPECT_NEAR(r.centerCap()->frame().midX(), centre, 1e-9);
+        EXPECT_NEAR(r.secondHand()->bounds().height(), 0.43335 * fp, 1e-9);
         const double outer = centre - 0.00665 * fp;
         ASSERT_EQ(r.markerLayers().size(), 60u);
         for (int i = 0; i < 60; ++i) {
