@@ -15,10 +15,7 @@ std::optional<bool> cached;
 bool HourFormat::uses24Hour() {
     // Installed once and kept for the process, like the cache it clears.
     static const kit::NotificationCenter::Token observer =
-        kit::NotificationCenter::shared().observe(kit::kLocaleDidChange, [] {
-            cached.reset();
-            kit::HourPattern::invalidate();
-        });
+        kit::NotificationCenter::shared().observe(kit::kLocaleDidChange, [] { cached.reset(); });
     (void)observer;
     if (cached) return *cached;
     // The day-period field "a" marks a 12-hour pattern.

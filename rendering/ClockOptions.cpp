@@ -93,13 +93,10 @@ void ClockOptions::replaceFileStore(ClockOptionsFileStore store) {
     storeSlot() = std::move(store);
 }
 
-std::optional<std::string> ClockOptions::backingValue(const std::string& clockID, const std::string& key) {
-    if (!backing) return std::nullopt;
-    return backing->read(clockID, key);
-}
-
 std::optional<std::string> ClockOptions::rawValue(const std::string& clockID, const std::string& key) {
-    if (std::optional<std::string> raw = backingValue(clockID, key)) return raw;
+    if (backing) {
+        if (std::optional<std::string> raw = backing->read(clockID, key)) return raw;
+    }
     const OptionsTable table = fileStore().read();
     const auto clock = table.find(clockID);
     if (clock == table.end()) return std::nullopt;

@@ -53,8 +53,6 @@ struct ClockOptionsFileStore {
 };
 
 struct ClockOptions {
-    static std::optional<std::string> backingValue(const std::string& clockID, const std::string& key);
-
     static std::string value(const ClockOption& option, const std::string& clockID);
     // The stored text without validation: the backing's, else the file's.
     static std::optional<std::string> rawValue(const std::string& clockID, const std::string& key);

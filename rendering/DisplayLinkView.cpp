@@ -54,11 +54,12 @@ void DisplayLinkView::primeTheme(Theme theme) {
 
 void DisplayLinkView::viewDidMoveToWindow() {
     View::viewDidMoveToWindow();
-    if (!window()) {
+    const std::shared_ptr<kit::ViewHost> host = window();
+    if (!host || linkWindow_.lock() != host) {
         if (displayLink_) displayLink_->invalidate();
         displayLink_.reset();
-        return;
     }
+    if (!host) return;
     const kit::Date date = timeProvider_->wallTime(kit::MediaTime::now());
     currentTheme_ = ThemeProvider::theme(kit::Calendar::current().hour(date));
     // Always, so a renderer gets its first styling here even when the theme
@@ -75,6 +76,7 @@ void DisplayLinkView::viewDidChangeBackingProperties() {
 void DisplayLinkView::startDisplayLink() {
     if (displayLink_) return;
     std::weak_ptr<View> weakSelf = weak_from_this();
+    linkWindow_ = window();
     displayLink_ = displayLink([weakSelf](kit::DisplayLink& link) {
         const auto self = std::static_pointer_cast<DisplayLinkView>(weakSelf.lock());
         if (!self) return;

@@ -57,6 +57,9 @@ private:
     void performTick(double t);
 
     std::shared_ptr<kit::DisplayLink> displayLink_;
+    // The window whose host drives displayLink_: a link belongs to one host, so
+    // a view that moves straight into another window needs a new one.
+    std::weak_ptr<kit::ViewHost> linkWindow_;
     std::shared_ptr<TimeProvider> timeProvider_;
     Theme currentTheme_ = Theme::day;
     double lastDisplayLinkTickAt_ = 0;

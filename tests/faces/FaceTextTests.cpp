@@ -63,7 +63,10 @@ TEST(BundledFonts, RegisterOnceAndFindEveryFileStrictly) {
         EXPECT_EQ(font->postScriptName(), name);
     }
     EXPECT_FALSE(kit::Font::named("NoSuchFont-Bold", 12));
-    EXPECT_EQ(FaceText::bundledFont("NoSuchFont-Bold", 12).size(), 12);
+    const kit::Font substitute = FaceText::bundledFont("NoSuchFont-Bold", 12);
+    EXPECT_EQ(substitute.size(), 12);
+    EXPECT_FALSE(substitute.postScriptName().empty());
+    EXPECT_NE(substitute.postScriptName(), "NoSuchFont-Bold");
 }
 
 TEST(FaceText, LineMeasuresAndDraws) {

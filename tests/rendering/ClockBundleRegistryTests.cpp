@@ -22,3 +22,16 @@ TEST(ClockBundleRegistry, BuildsANewRendererPerCallAndOnlyForExactIdentifiers) {
     EXPECT_TRUE(ClockBundleRegistry::options("quorlet").empty());
     EXPECT_TRUE(ClockBundleRegistry::registeredClockIDs().contains("quorlet"));
 }
+
+TEST(ClockBundleRegistry, EveryEntryIsAKnownClockThatBuildsItsRenderer) {
+    const std::set<std::string> known = {
+        "quorlet",   "velmarch", "dunmere", "ostrevel", "pallowin", "caddrel", "wolvane",  "ressarin",
+        "ambertoll", "brimsey",  "noverly", "lumbrook", "fennick",  "skellan", "tarrowby", "yarrowet"};
+    FixedClocks clocks;
+    auto tp = clocks.provider(FixedClocks::utc(12, 0, 0));
+    const std::set<std::string> ids = ClockBundleRegistry::registeredClockIDs();
+    for (const std::string& id : ids) {
+        EXPECT_TRUE(known.contains(id)) << id;
+        EXPECT_TRUE(ClockBundleRegistry::makeView(id, tp)) << id;
+    }
+}

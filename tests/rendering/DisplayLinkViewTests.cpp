@@ -81,6 +81,26 @@ TEST(DisplayLinkView, ForcedFramesFillInOnlyWhenTheLinkIsSilent) {
     EXPECT_EQ(view->ticks.size(), 4u);
 }
 
+TEST(DisplayLinkView, MovingStraightIntoAnotherWindowTicksWithThatWindow) {
+    FixedClocks clocks;
+    auto view = std::make_shared<RecordingView>(clocks.provider(FixedClocks::utc(12, 0, 0)));
+    auto first = kit::ManualViewHost::make({100, 100});
+    auto second = kit::ManualViewHost::make({100, 100});
+    auto firstRoot = std::make_shared<kit::View>();
+    auto secondRoot = std::make_shared<kit::View>();
+    first->setContentView(firstRoot);
+    second->setContentView(secondRoot);
+    firstRoot->addSubview(view);
+    first->fire(0.016);
+    ASSERT_EQ(view->ticks.size(), 1u);
+
+    secondRoot->addSubview(view);  // no stop outside a window in between
+    first->fire(0.033);
+    EXPECT_EQ(view->ticks.size(), 1u);
+    second->fire(0.05);
+    EXPECT_EQ(view->ticks.size(), 2u);
+}
+
 TEST(DisplayLinkView, OffScreenViewsTickOnEveryForcedFrame) {
     FixedClocks clocks;
     auto view = std::make_shared<RecordingView>(clocks.provider(FixedClocks::utc(20, 0, 0)));

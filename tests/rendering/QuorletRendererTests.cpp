@@ -44,6 +44,8 @@ TEST(QuorletRenderer, DialIsCentredAtEightTenthsOfTheShortSide) {
     EXPECT_NEAR(digits[0]->position().y, 320 + 306, 1e-9);
     EXPECT_NEAR(digits[3]->position().x, 320 + 306, 1e-9);  // three o'clock
     EXPECT_NEAR(digits[3]->position().y, 320, 1e-9);
+    // The tail hangs from the second hand's foot to the far side of the hub.
+    EXPECT_EQ(shown.renderer->secondTail()->frame(), kit::Rect(0, -64, 2, 64));
 
     Shown empty(FixedClocks::utc(12, 0, 0), {0, 0});
     EXPECT_EQ(empty.renderer->clockLayer()->frame().size, (kit::Size{0, 0}));
@@ -94,4 +96,27 @@ TEST(QuorletRenderer, PaintsThePaletteOfTheHour) {
         const kit::Color hand = image.pixel(200, 200 - 60);
         EXPECT_NEAR(hand.red, c.ink, 1.0 / 255) << c.hour;
     }
+}
+
+TEST(QuorletRenderer, AtThreeTheHourHandPointsRightInPixels) {
+    Shown shown(FixedClocks::utc(15, 0, 0), {400, 400});
+    const kit::Image image = shown.host->snapshot(kit::RenderMode::model());
+    const double ink = 26 / 255.0, background = 241 / 255.0;
+    EXPECT_NEAR(image.pixel(200 + 60, 200).red, ink, 1.0 / 255);
+    EXPECT_NEAR(image.pixel(200 - 60, 200).red, background, 1.0 / 255);
+    EXPECT_NEAR(image.pixel(200, 200 - 60).red, ink, 1.0 / 255);  // the minute hand, up
+}
+
+// Off screen nothing animates on its own, but the model colours must still be
+// the new theme's so that a snapshot shows it.
+TEST(QuorletRenderer, ThemeChangeOffScreenRecoloursEveryLayer) {
+    FixedClocks clocks;
+    auto renderer = std::make_shared<QuorletRenderer>(clocks.provider(FixedClocks::utc(22, 0, 0)));
+    renderer->primeTheme(Theme::night);
+    const kit::Color ink = Theme(Theme::night).foreground().cgColor();
+    EXPECT_EQ(renderer->layer()->backgroundColor(), Theme(Theme::night).background().cgColor());
+    for (const auto& layer : {renderer->hourHand(), renderer->minuteHand(), renderer->secondHand(),
+                              renderer->secondTail(), renderer->centerCap()})
+        EXPECT_EQ(layer->backgroundColor(), ink);
+    for (const auto& digit : renderer->digitLayers()) EXPECT_EQ(digit->fillColor(), ink);
 }

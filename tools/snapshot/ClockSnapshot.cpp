@@ -1,5 +1,6 @@
 #include "tools/snapshot/ClockSnapshot.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "faces/Theme.h"
