@@ -134,8 +134,7 @@ Gtk::Window& ClockApplication::makeWindow() {
     popover->set_parent(*overlay);
     auto secondary = Gtk::GestureClick::create();
     secondary->set_button(GDK_BUTTON_SECONDARY);
-    secondary->signal_pressed().connect([popover, overlay](int, double x, double y) {
-        (void)overlay;
+    secondary->signal_pressed().connect([popover](int, double x, double y) {
         const Gdk::Rectangle at(static_cast<int>(x), static_cast<int>(y), 1, 1);
         popover->set_pointing_to(at);
         popover->popup();

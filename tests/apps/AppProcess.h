@@ -81,6 +81,15 @@ bool waitUntil(Done done, double seconds = 30) {
     return true;
 }
 
+// Whether a D-Bus session bus is there (application uniqueness and exported
+// menus need one).
+inline bool hasSessionBus() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (bus == nullptr) return false;
+    g_object_unref(bus);
+    return true;
+}
+
 // The labels of the menus GTK exports on the session bus for the running
 // application of the clock.
 inline std::vector<std::string> exportedMenuLabels(const std::string& clockID) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "kit/foundation/Files.h"
+#include "rendering/ClockOptions.h"
 #include "rendering/app/ClockAbout.h"
 #include "rendering/app/ClockAppEntry.h"
 #include "rendering/app/ClockApplication.h"
 #include "rendering/renderers/QuorletRenderer.h"
+#include "rendering/renderers/TarrowbyRenderer.h"
 
 namespace tindrel {
 namespace {
@@ -45,12 +50,46 @@ TEST(ClockAbout, VersionFallsBackWhenTheProgramHasNone) {
     EXPECT_EQ(ClockAbout::version(nullptr), "1.0");
 }
 
-TEST(ClockAbout, PanelCarriesNameVersionAndTwoCreditLines) {
+TEST(ClockAbout, PanelCarriesNameVersionCreditAndAddress) {
     const kit::AboutInfo info = ClockAbout::info("tarrowby", oneClock());
     EXPECT_EQ(info.name, "Tarrowby Block");
     EXPECT_FALSE(info.version.empty());
-    ASSERT_EQ(info.credits.size(), 1u);  // the collection and its maker; the address is the second line
+    // The collection and its maker, then the address on a line of its own.
+    EXPECT_EQ(info.credits, std::vector<std::string>{ClockAbout::collectionCredit});
     EXPECT_EQ(info.website, ClockAbout::website);
+}
+
+// The applications install no options backing: the Tarrowby window's
+// renderer takes its block from the shared options file.
+TEST(ClockAppScene, TheTarrowbyRendererReadsItsBlockFromTheOptionsFile) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "tindrel-app-scene-options";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string file = (folder / "options.json").string();
+    ClockOptions::replaceFileStore({{file}});
+    ASSERT_EQ(ClockOptions::backing, nullptr);
+
+    const ClockScene scene = ClockAppScene<TarrowbyBundle>::scene();
+    EXPECT_EQ(scene.clockID, "tarrowby");
+    struct Case {
+        const char* stored;  // nothing: no file
+        TarrowbyBlock expected;
+    } cases[] = {
+        {nullptr, TarrowbyBlock::defaultBlock},
+        {R"({"tarrowby":{"block":"1320-360"}})", {1320, 360}},
+        {R"({"tarrowby":{"block":"25:00"}})", TarrowbyBlock::defaultBlock},
+    };
+    for (const Case& c : cases) {
+        if (c.stored) {
+            ASSERT_TRUE(kit::writeFileAtomically(file, c.stored));
+        }
+        const auto renderer =
+            std::dynamic_pointer_cast<TarrowbyRenderer>(scene.makeView(std::make_shared<TimeProvider>()));
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->block, c.expected) << (c.stored ? c.stored : "no file");
+    }
+    fs::remove_all(folder);
 }
 
 TEST(ClockApplication, EachClockHasItsOwnValidApplicationID) {

@@ -63,19 +63,26 @@ TEST_P(ClockApps, StartsFullScreenOnItsClockAndQuitsWhenItsWindowCloses) {
         return window != 0;
     })) << program.errorOutput();
 
-    // The background of the hour in the corners, once the first frame is up
-    // (a grab at an hour's turn is taken again).
+    // The background of the hour in the corners and the clock drawn in its
+    // ink, once the first frame is up and the theme has faded in (a grab at
+    // an hour's turn is taken again).
     EXPECT_TRUE(waitUntil(
         [&] {
             const Theme theme = ThemeProvider::theme(kit::Calendar::current().hour(kit::Date::now()));
             const XDisplay::Grab grab = x_.grabScreen();
             const double grey = theme.background().red;
-            return isGrey(grab.at(3, 3), grey) && isGrey(grab.at(grab.width - 3, grab.height - 3), grey);
+            if (!isGrey(grab.at(3, 3), grey) || !isGrey(grab.at(grab.width - 3, grab.height - 3), grey))
+                return false;
+            int ink = 0;
+            for (int y = 0; y < grab.height; y += 2)
+                for (int x = 0; x < grab.width; x += 2) ink += isGrey(grab.at(x, y), theme.foreground().red);
+            return ink >= 100;
         },
         20));
 
-    const auto labels = testing::exportedMenuLabels(app.clockID);
-    if (!labels.empty()) {
+    // Exported on the session bus, which the test command provides.
+    if (testing::hasSessionBus()) {
+        const auto labels = testing::exportedMenuLabels(app.clockID);
         EXPECT_NE(std::find(labels.begin(), labels.end(), app.about), labels.end());
     }
 

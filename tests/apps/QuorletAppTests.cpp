@@ -34,12 +34,6 @@ protected:
     void SetUp() override {
         if (!x_.isOpen()) GTEST_SKIP() << "no display to open";
     }
-    bool hasSessionBus() {
-        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        if (bus == nullptr) return false;
-        g_object_unref(bus);
-        return true;
-    }
     // The one full-screen window of `program`.
     Window fullScreenWindow(Program& program) {
         Window found = 0;
@@ -107,13 +101,16 @@ TEST_F(QuorletApp, ShowsOneFullScreenDialInTheThemeOfTheHour) {
     }
     EXPECT_TRUE(sawDial) << why << " (screen saved as quorlet-dial.png in the test temp folder)";
 
-    // Out of full screen, the clock still asks for 400 x 400 points at least.
+    // Out of full screen, the window can be made as small as 400 x 400
+    // points of clock and no smaller (GTK's own frame adds a few pixels).
     x_.requestLeaveFullscreen(window);
     ASSERT_TRUE(waitUntil([&] { return !x_.isFullscreen(window); }));
     int minWidth = 0, minHeight = 0;
     ASSERT_TRUE(waitUntil([&] { return x_.minimumSize(window, minWidth, minHeight) && minWidth >= 400; }));
-    EXPECT_GE(minWidth, 400);
-    EXPECT_GE(minHeight, 400);
+    for (const int minimum : {minWidth, minHeight}) {
+        EXPECT_GE(minimum, 400);
+        EXPECT_LE(minimum, 420);
+    }
 }
 
 TEST_F(QuorletApp, ClosingTheWindowEndsTheProgramWithStatusZero) {
@@ -127,7 +124,7 @@ TEST_F(QuorletApp, ClosingTheWindowEndsTheProgramWithStatusZero) {
 }
 
 TEST_F(QuorletApp, ItsMenuHasAboutQuorletAndNoNewUndoOrRedo) {
-    if (!hasSessionBus()) GTEST_SKIP() << "no D-Bus session bus";
+    if (!testing::hasSessionBus()) GTEST_SKIP() << "no D-Bus session bus";
     Program app(QUORLET_PROGRAM);
     ASSERT_NE(fullScreenWindow(app), 0u) << app.errorOutput();
     std::vector<std::string> labels;
@@ -144,7 +141,7 @@ TEST_F(QuorletApp, ItsMenuHasAboutQuorletAndNoNewUndoOrRedo) {
 }
 
 TEST_F(QuorletApp, ASecondLaunchOpensNoSecondWindow) {
-    if (!hasSessionBus()) GTEST_SKIP() << "no D-Bus session bus";
+    if (!testing::hasSessionBus()) GTEST_SKIP() << "no D-Bus session bus";
     Program first(QUORLET_PROGRAM);
     const Window window = fullScreenWindow(first);
     ASSERT_NE(window, 0u) << first.errorOutput();
