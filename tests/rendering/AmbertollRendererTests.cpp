@@ -16,38 +16,10 @@ namespace {
 constexpr double kStart = 100;
 constexpr double kFrame = 1.0 / 60;
 
-class CountingAmbertoll : public AmbertollRenderer {
-public:
-    using AmbertollRenderer::AmbertollRenderer;
-    void draw(kit::Context& context, const kit::Rect& dirty) override {
-        ++draws;
-        AmbertollRenderer::draw(context, dirty);
-    }
-    int draws = 0;
-};
+using CountingAmbertoll = tindrel::testing::DrawCounting<AmbertollRenderer>;
 
-struct Shown {
-    FixedClocks clocks;
-    std::shared_ptr<CountingAmbertoll> renderer;
-    std::shared_ptr<kit::ManualViewHost> host;
-
-    // `at` is the wall-clock moment of the first frame, at media time kStart.
-    Shown(kit::Date at, kit::Size size) {
-        clocks.media = kStart;
-        const double ms = at.milliseconds();
-        auto provider = std::make_shared<TimeProvider>([ms] { return ms; }, [] { return kStart; }, false,
-                                                       [this] { return clocks.media; });
-        renderer = std::make_shared<CountingAmbertoll>(provider);
-        host = kit::ManualViewHost::make(size, 1.0);
-        host->setContentView(renderer);
-        frameAfter(0);
-    }
-
-    void frameAfter(double seconds) {
-        clocks.media = kStart + seconds;
-        host->fire(clocks.media);
-        renderer->displayIfNeeded();
-    }
+struct Shown : tindrel::testing::Shown<CountingAmbertoll> {
+    Shown(kit::Date at, kit::Size size) : tindrel::testing::Shown<CountingAmbertoll>(at, size, 1.0, kStart) {}
 };
 
 }  // namespace

@@ -30,19 +30,7 @@ double bearing(kit::Point p, double c) {
     return std::fmod(degrees + 360, 360);
 }
 
-struct Shown {
-    FixedClocks clocks;
-    std::shared_ptr<PallowinRenderer> renderer;
-    std::shared_ptr<kit::ManualViewHost> host;
-
-    Shown(kit::Date at, kit::Size size) {
-        renderer = std::make_shared<PallowinRenderer>(clocks.provider(at));
-        host = kit::ManualViewHost::make(size, 1.0);
-        host->setContentView(renderer);
-        host->fire(0);
-        renderer->layoutIfNeeded();
-    }
-};
+using Shown = tindrel::testing::Shown<PallowinRenderer>;
 
 }  // namespace
 

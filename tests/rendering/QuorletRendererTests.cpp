@@ -20,19 +20,7 @@ double pointing(const kit::Layer& hand) {
     return degrees < 0 ? degrees + 360 : degrees;
 }
 
-struct Shown {
-    FixedClocks clocks;
-    std::shared_ptr<QuorletRenderer> renderer;
-    std::shared_ptr<kit::ManualViewHost> host;
-
-    Shown(kit::Date at, kit::Size size) {
-        renderer = std::make_shared<QuorletRenderer>(clocks.provider(at));
-        host = kit::ManualViewHost::make(size, 1.0);
-        host->setContentView(renderer);
-        host->fire(0);
-        renderer->layoutIfNeeded();
-    }
-};
+using Shown = tindrel::testing::Shown<QuorletRenderer>;
 
 }  // namespace
 

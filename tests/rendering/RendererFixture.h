@@ -1,6 +1,6 @@
 // Shared scaffolding for renderer tests: a UTC calendar, a time provider that
-// answers a chosen wall-clock moment at media time 0, and an injected media
-// clock the test moves by hand.
+// answers a chosen wall-clock moment at a chosen media time, an injected media
+// clock the test moves by hand, and a renderer shown in a manual host.
 #pragma once
 
 #include <cstdlib>
@@ -9,6 +9,8 @@
 
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/MediaTime.h"
+#include "kit/graphics/Context.h"
+#include "kit/views/ManualViewHost.h"
 #include "rendering/TimeProvider.h"
 
 namespace tindrel::testing {
@@ -38,14 +40,52 @@ public:
                                                        .nanosecond = nanosecond});
     }
 
-    // Wall time `at` corresponds to media time 0.
-    std::shared_ptr<TimeProvider> provider(kit::Date at) {
+    // Wall time `at` corresponds to media time `mediaAt`.
+    std::shared_ptr<TimeProvider> provider(kit::Date at, double mediaAt = 0) {
         const double ms = at.milliseconds();
-        return std::make_shared<TimeProvider>([ms] { return ms; }, [] { return 0.0; }, false,
+        return std::make_shared<TimeProvider>([ms] { return ms; }, [mediaAt] { return mediaAt; }, false,
                                               [this] { return media; });
     }
 
     double media = 0;
+};
+
+// A renderer that counts its draw() calls.
+template <class Renderer>
+class DrawCounting : public Renderer {
+public:
+    using Renderer::Renderer;
+    void draw(kit::Context& context, const kit::Rect& dirty) override {
+        ++draws;
+        Renderer::draw(context, dirty);
+    }
+    int draws = 0;
+};
+
+// A renderer in a manual host whose first frame, at media time `start`, shows
+// the wall-clock moment `at`.
+template <class Renderer>
+struct Shown {
+    FixedClocks clocks;
+    std::shared_ptr<Renderer> renderer;
+    std::shared_ptr<kit::ManualViewHost> host;
+    double start;
+
+    Shown(kit::Date at, kit::Size size, double scale = 1.0, double start = 0) : start(start) {
+        clocks.media = start;
+        renderer = std::make_shared<Renderer>(clocks.provider(at, start));
+        host = kit::ManualViewHost::make(size, scale);
+        host->setContentView(renderer);
+        frameAfter(0);
+    }
+
+    // One display frame `seconds` after the first, laid out and drawn as a
+    // host would.
+    void frameAfter(double seconds) {
+        clocks.media = start + seconds;
+        host->fire(clocks.media);
+        renderer->displayIfNeeded();
+    }
 };
 
 }  // namespace tindrel::testing

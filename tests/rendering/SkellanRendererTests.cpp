@@ -19,39 +19,11 @@ namespace {
 constexpr double kStart = 100;
 constexpr double kFrame = 1.0 / 60;
 
-class CountingSkellan : public SkellanRenderer {
-public:
-    using SkellanRenderer::SkellanRenderer;
-    void draw(kit::Context& context, const kit::Rect& dirty) override {
-        ++draws;
-        SkellanRenderer::draw(context, dirty);
-    }
-    int draws = 0;
-};
+using CountingSkellan = tindrel::testing::DrawCounting<SkellanRenderer>;
 
-struct Shown {
-    FixedClocks clocks;
-    std::shared_ptr<CountingSkellan> renderer;
-    std::shared_ptr<kit::ManualViewHost> host;
-
-    // `at` is the wall-clock moment of the first frame, at media time kStart.
-    Shown(kit::Date at, kit::Size size, double scale = 1.0) {
-        clocks.media = kStart;
-        const double ms = at.milliseconds();
-        auto provider = std::make_shared<TimeProvider>([ms] { return ms; }, [] { return kStart; }, false,
-                                                       [this] { return clocks.media; });
-        renderer = std::make_shared<CountingSkellan>(provider);
-        host = kit::ManualViewHost::make(size, scale);
-        host->setContentView(renderer);
-        frameAfter(0);
-    }
-
-    // One display frame `seconds` after the first, drawn if it asked to be.
-    void frameAfter(double seconds) {
-        clocks.media = kStart + seconds;
-        host->fire(clocks.media);
-        renderer->displayIfNeeded();
-    }
+struct Shown : tindrel::testing::Shown<CountingSkellan> {
+    Shown(kit::Date at, kit::Size size, double scale = 1.0)
+        : tindrel::testing::Shown<CountingSkellan>(at, size, scale, kStart) {}
 };
 
 double grey(const kit::Color& c) {
