@@ -16,15 +16,6 @@ bool isFinite(const Rect& r) {
            std::isfinite(r.size.height);
 }
 
-double unit(double v) {
-    return v > 0 ? (v < 1 ? v : 1) : 0;
-}  // NaN gives 0
-
-// Cairo takes any double; keep colours that reach it inside the unit cube.
-Color drawable(const Color& c) {
-    return {unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha)};
-}
-
 bool sameImage(const std::optional<Image>& a, const std::optional<Image>& b) {
     if (!a || !b) return !a && !b;
     return a->impl() == b->impl();
@@ -166,7 +157,7 @@ void Layer::setContents(const std::optional<Image>& image) {
             from.push_back({image, weight});
         };
         if (const auto* running = activeAnimation(LayerProperty::contents, now)) {
-            const double e = unit(running->progressAt(now));
+            const double e = detail::unitInterval(running->progressAt(now));
             for (const auto& item : running->fromContents) add(item.image, item.weight * (1 - e));
             if (running->toContents) add(*running->toContents, e);
         } else if (contents_) {
@@ -431,7 +422,7 @@ void Layer::drawContents(Context& context, const RenderMode& mode) const {
         if (contents_ && !contents_->isEmpty()) context.drawImage(*contents_, contentsRect(*contents_));
         return;
     }
-    const double e = unit(fade->progressAt(mode.time));
+    const double e = detail::unitInterval(fade->progressAt(mode.time));
     struct Item {
         const Image* image;
         double weight;
@@ -504,7 +495,7 @@ void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTra
     }
 
     if (drawsBackground) {
-        context.setFillColor(drawable(*background));
+        context.setFillColor(*background);
         if (rounded)
             context.fill(roundedBoundsPath());
         else
@@ -529,14 +520,14 @@ void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTra
         const Rect inner = b.insetBy(w / 2, w / 2);
         if (inner.isNull() || inner.isEmpty()) {
             // Thicker than half the layer: the border covers all of it.
-            context.setFillColor(drawable(*border));
+            context.setFillColor(*border);
             if (rounded)
                 context.fill(roundedBoundsPath());
             else
                 context.fillRect(b);
         } else {
             const double r = rounded ? std::max(0.0, cornerRadius_ - w / 2) : 0;
-            context.setStrokeColor(drawable(*border));
+            context.setStrokeColor(*border);
             context.setLineWidth(w);
             context.setLineDash(0, {});
             context.setLineJoin(LineJoin::miter);

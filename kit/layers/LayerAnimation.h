@@ -20,6 +20,11 @@ enum class LayerProperty;
 
 namespace detail {
 
+// Clamped into 0...1; NaN gives 0. Fractions of animations and strokes.
+inline double unitInterval(double v) {
+    return v > 0 ? (v < 1 ? v : 1) : 0;
+}
+
 // The completion of one transaction: runs once the animations it made are gone
 // and the transaction has been committed.
 struct CompletionGroup {

@@ -2,17 +2,11 @@
 
 #include <cmath>
 
+#include "kit/layers/LayerAnimation.h"
+
 namespace kit {
 
 namespace {
-
-double unit(double v) {
-    return v > 0 ? (v < 1 ? v : 1) : 0;
-}  // NaN gives 0
-
-Color drawable(const Color& c) {
-    return {unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha)};
-}
 
 bool isFinite(Point p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
@@ -148,8 +142,8 @@ ShapeLayer::Flattened ShapeLayer::flatten(const Path& path) {
 
 Path ShapeLayer::cut(const Flattened& flat, double start, double end) {
     Path out;
-    start = unit(start);
-    end = unit(end);
+    start = detail::unitInterval(start);
+    end = detail::unitInterval(end);
     if (!(end > start) || !(flat.length > 0) || !std::isfinite(flat.length)) return out;
     const double a = start * flat.length;
     const double b = end * flat.length;
@@ -213,12 +207,12 @@ int ShapeLayer::contentPartCount(const RenderMode& mode) const {
 void ShapeLayer::drawContent(Context& context, const RenderMode& mode) const {
     const std::optional<Color> fill = colorFor(LayerProperty::fillColor, fillColor_, mode);
     if (drawsFill(fill)) {
-        context.setFillColor(drawable(*fill));
+        context.setFillColor(*fill);
         context.fill(path_, fillRule_);
     }
     const std::optional<Color> stroke = colorFor(LayerProperty::strokeColor, strokeColor_, mode);
     if (drawsStroke(stroke)) {
-        context.setStrokeColor(drawable(*stroke));
+        context.setStrokeColor(*stroke);
         context.setLineWidth(lineWidth_);
         context.setLineCap(lineCap_);
         context.setLineJoin(lineJoin_);

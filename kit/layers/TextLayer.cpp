@@ -6,18 +6,6 @@
 
 namespace kit {
 
-namespace {
-
-double unit(double v) {
-    return v > 0 ? (v < 1 ? v : 1) : 0;
-}  // NaN gives 0
-
-Color drawable(const Color& c) {
-    return {unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha)};
-}
-
-}  // namespace
-
 std::shared_ptr<TextLayer> TextLayer::make() {
     return std::shared_ptr<TextLayer>(new TextLayer());
 }
@@ -109,7 +97,7 @@ void TextLayer::drawContent(Context& context, const RenderMode& mode) const {
 
     context.save();
     context.translate(x, baseline);
-    context.setFillColor(drawable(*colorFor(LayerProperty::foregroundColor, foregroundColor_, mode)));
+    context.setFillColor(*colorFor(LayerProperty::foregroundColor, foregroundColor_, mode));
     context.fill(*outline_);
     context.restore();
 }
