@@ -9,6 +9,7 @@
 #include "rendering/renderers/BrimseyRenderer.h"
 #include "rendering/renderers/PallowinRenderer.h"
 #include "rendering/renderers/QuorletRenderer.h"
+#include "rendering/renderers/RessarinRenderer.h"
 #include "rendering/renderers/SkellanRenderer.h"
 #include "rendering/renderers/TarrowbyRenderer.h"
 
@@ -46,6 +47,7 @@ const Table& bundles() {
         insert<SkellanBundle>(t);
         insert<TarrowbyBundle>(t);
         insert<BrimseyBundle>(t);
+        insert<RessarinBundle>(t);
         return t;
     }();
     return table;
