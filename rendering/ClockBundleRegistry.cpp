@@ -7,6 +7,7 @@
 
 #include "rendering/renderers/AmbertollRenderer.h"
 #include "rendering/renderers/BrimseyRenderer.h"
+#include "rendering/renderers/LumbrookRenderer.h"
 #include "rendering/renderers/PallowinRenderer.h"
 #include "rendering/renderers/QuorletRenderer.h"
 #include "rendering/renderers/RessarinRenderer.h"
@@ -48,6 +49,7 @@ const Table& bundles() {
         insert<TarrowbyBundle>(t);
         insert<BrimseyBundle>(t);
         insert<RessarinBundle>(t);
+        insert<LumbrookBundle>(t);
         return t;
     }();
     return table;
