@@ -13,6 +13,7 @@
 #include "rendering/renderers/RessarinRenderer.h"
 #include "rendering/renderers/SkellanRenderer.h"
 #include "rendering/renderers/TarrowbyRenderer.h"
+#include "rendering/renderers/WolvaneRenderer.h"
 
 namespace tindrel {
 
@@ -50,6 +51,7 @@ const Table& bundles() {
         insert<BrimseyBundle>(t);
         insert<RessarinBundle>(t);
         insert<LumbrookBundle>(t);
+        insert<WolvaneBundle>(t);
         return t;
     }();
     return table;
