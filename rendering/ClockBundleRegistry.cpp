@@ -6,10 +6,14 @@
 #include <unordered_map>
 
 #include "rendering/renderers/AmbertollRenderer.h"
+#include "rendering/renderers/BrimseyRenderer.h"
+#include "rendering/renderers/LumbrookRenderer.h"
 #include "rendering/renderers/PallowinRenderer.h"
 #include "rendering/renderers/QuorletRenderer.h"
+#include "rendering/renderers/RessarinRenderer.h"
 #include "rendering/renderers/SkellanRenderer.h"
 #include "rendering/renderers/TarrowbyRenderer.h"
+#include "rendering/renderers/WolvaneRenderer.h"
 
 namespace tindrel {
 
@@ -44,6 +48,10 @@ const Table& bundles() {
         insert<AmbertollBundle>(t);
         insert<SkellanBundle>(t);
         insert<TarrowbyBundle>(t);
+        insert<BrimseyBundle>(t);
+        insert<RessarinBundle>(t);
+        insert<LumbrookBundle>(t);
+        insert<WolvaneBundle>(t);
         return t;
     }();
     return table;

@@ -50,7 +50,7 @@ TEST(Snapshot, MalformedArgumentsAreRefused) {
 }
 
 // Every clock in the table renders by day and by night with the palette's
-// background.
+// background; the Ressarin clock keeps its day greys at night.
 TEST(Snapshot, EveryClockRendersByDayAndByNight) {
     for (const std::string& id : tindrel::ClockBundleRegistry::registeredClockIDs()) {
         const struct {
@@ -66,7 +66,8 @@ TEST(Snapshot, EveryClockRendersByDayAndByNight) {
             ASSERT_TRUE(image) << id;
             EXPECT_EQ(image->width(), 640);
             EXPECT_EQ(image->height(), 480);
-            EXPECT_NEAR(image->pixel(1, 1).red, c.grey, 1.5 / 255) << id << " " << c.time;
+            const double grey = id == "ressarin" ? 241 / 255.0 : c.grey;
+            EXPECT_NEAR(image->pixel(1, 1).red, grey, 1.5 / 255) << id << " " << c.time;
             std::filesystem::remove(out);
         }
     }

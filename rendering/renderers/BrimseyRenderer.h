@@ -1,0 +1,69 @@
+// The Brimsey clock: three dots circling a small sun on three faint tracks,
+// the hour dot outermost and the second dot innermost, all moving without a
+// tick. A fixed layer tree; each frame only moves the three dots.
+#pragma once
+
+#include <memory>
+
+#include "kit/layers/Layer.h"
+#include "kit/layers/ShapeLayer.h"
+#include "rendering/DisplayLinkView.h"
+
+namespace tindrel {
+
+class BrimseyRenderer : public DisplayLinkView {
+public:
+    explicit BrimseyRenderer(std::shared_ptr<TimeProvider> timeProvider);
+
+    void layout() override;
+    void tick(kit::Date date) override;
+    void themeDidChange(Theme theme) override;
+
+    // Where a dot stands for `fraction` of a turn on a track of `radius` about
+    // `center`: fraction 0 straight up, growing clockwise (y up).
+    static kit::Point orbitPosition(kit::Point center, double radius, double fraction);
+
+    // The tree and its geometry, for hosts' tests and snapshots.
+    const std::shared_ptr<kit::Layer>& clockLayer() const { return clockLayer_; }
+    const std::shared_ptr<kit::ShapeLayer>& secondTrack() const { return secondTrack_; }
+    const std::shared_ptr<kit::ShapeLayer>& minuteTrack() const { return minuteTrack_; }
+    const std::shared_ptr<kit::ShapeLayer>& hourTrack() const { return hourTrack_; }
+    const std::shared_ptr<kit::Layer>& secondDot() const { return secondDot_; }
+    const std::shared_ptr<kit::Layer>& minuteDot() const { return minuteDot_; }
+    const std::shared_ptr<kit::Layer>& hourDot() const { return hourDot_; }
+    const std::shared_ptr<kit::Layer>& centerSun() const { return centerSun_; }
+    kit::Point center() const { return center_; }
+    double secondRadius() const { return secondRadius_; }
+    double minuteRadius() const { return minuteRadius_; }
+    double hourRadius() const { return hourRadius_; }
+
+private:
+    void placeDots();
+    void applyTheme(Theme theme);
+
+    std::shared_ptr<kit::Layer> clockLayer_;
+    std::shared_ptr<kit::ShapeLayer> secondTrack_;
+    std::shared_ptr<kit::ShapeLayer> minuteTrack_;
+    std::shared_ptr<kit::ShapeLayer> hourTrack_;
+    std::shared_ptr<kit::Layer> secondDot_;
+    std::shared_ptr<kit::Layer> minuteDot_;
+    std::shared_ptr<kit::Layer> hourDot_;
+    std::shared_ptr<kit::Layer> centerSun_;
+    kit::Point center_{0, 0};
+    double secondRadius_ = 0;
+    double minuteRadius_ = 0;
+    double hourRadius_ = 0;
+    // Turns of the three dots at the last tick, 0 at twelve o'clock.
+    double secondFraction_ = 0;
+    double minuteFraction_ = 0;
+    double hourFraction_ = 0;
+};
+
+struct BrimseyBundle {
+    static constexpr const char* clockID = "brimsey";
+    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
+        return std::make_shared<BrimseyRenderer>(std::move(timeProvider));
+    }
+};
+
+}  // namespace tindrel

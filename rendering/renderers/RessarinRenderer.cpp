@@ -1,0 +1,201 @@
+#include "rendering/renderers/RessarinRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "faces/Theme.h"
+#include "kit/foundation/Calendar.h"
+#include "kit/graphics/Context.h"
+#include "kit/text/TextLine.h"
+
+namespace tindrel {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// Grid spacing in points at backing scale 1; it grows with the scale.
+constexpr double kSpacing = 30;
+// A view without a window is laid out for a 2x screen.
+constexpr double kWindowlessScale = 2;
+// Room beyond the grid's estimate, as the grid is reserved ahead of building.
+constexpr std::size_t kSpareNeedles = 16;
+
+// Magnets, in the order hour, minute, second: distance from the centre as a
+// share of half the short side, pull, and the radius kept clear of needles.
+// All in points, whatever the view's size.
+struct MagnetSpec {
+    double distance;
+    double strength;
+    double clearRadius;
+    double fontSize;
+};
+constexpr std::array<MagnetSpec, 3> kMagnets{{
+    {0.92, 240, 38, 32},
+    {0.68, 110, 32, 24},
+    {0.42, 45, 28, 20},
+}};
+constexpr double kPolarity = -1;
+// A magnet closer than this to a needle does not pull it.
+constexpr double kDeadZone = 1;
+constexpr double kFalloff = 0.01;
+
+constexpr double kNeedleHalfLength = 9;
+constexpr double kNeedleHalfWidth = 1.8;
+
+// The day greys, whatever the theme, and black needles.
+const kit::Color kBackground = Theme(Theme::day).background().cgColor();
+const kit::Color kLabelInk = Theme(Theme::day).foreground().cgColor();
+constexpr kit::Color kNeedleInk = kit::Color::black();
+
+}  // namespace
+
+RessarinRenderer::RessarinRenderer(std::shared_ptr<TimeProvider> timeProvider)
+    : DisplayLinkView(std::move(timeProvider)) {
+    currentDate_ = this->timeProvider()->wallTime(mediaNow());
+}
+
+// --- layout ------------------------------------------------------------------------
+
+void RessarinRenderer::layout() {
+    DisplayLinkView::layout();
+    regenerateParticlesIfNeeded();
+    setNeedsDisplay(bounds());
+}
+
+void RessarinRenderer::regenerateParticlesIfNeeded() {
+    const kit::Size size = bounds().size;
+    if (!(size.width > 0) || !(size.height > 0)) return;
+    if (size == lastGridSize_ && !particles_.empty()) return;
+
+    // Only a change of size rebuilds: a move to a screen of another scale
+    // keeps the grid it has.
+    const double gridScale = window() ? std::max(std::round(backingScaleFactor()), 1.0) : kWindowlessScale;
+    const double g = kSpacing * gridScale;
+
+    std::vector<Particle> grid;
+    const double columns = std::ceil(size.width / g), rows = std::ceil(size.height / g);
+    if (std::isfinite(columns * rows)) grid.reserve(std::size_t(columns * rows) + kSpareNeedles);
+    for (double x = g / 2; x < size.width; x += g)
+        for (double y = g / 2; y < size.height; y += g) grid.push_back({x, y, 0, false});
+    particles_ = std::move(grid);
+    lastGridSize_ = size;
+}
+
+// --- tick --------------------------------------------------------------------------
+
+void RessarinRenderer::tick(kit::Date date) {
+    currentDate_ = date;
+    setNeedsDisplay(bounds());
+}
+
+// --- theme -------------------------------------------------------------------------
+
+void RessarinRenderer::themeDidChange(Theme theme) {
+    // The drawing covers the layer in day greys, so this change never shows.
+    DisplayLinkView::themeDidChange(theme);
+    setNeedsDisplay(bounds());
+}
+
+// --- drawing -----------------------------------------------------------------------
+
+std::array<RessarinRenderer::Magnet, 3> RessarinRenderer::magnets(kit::Size size, kit::Date date) {
+    const kit::DateComponents c = kit::Calendar::current().components(date);
+    const double hour = c.hour % 12, minute = c.minute, second = c.second;
+    const double ms = c.nanosecond / 1e6;
+    const std::array<double, 3> fractions{
+        (hour + minute / 60 + second / 3600 + ms / 3600000) / 12,
+        (minute + second / 60 + ms / 60000) / 60,
+        (second + ms / 1000) / 60,
+    };
+    const kit::Point centre{size.width / 2, size.height / 2};
+    const double radius = std::min(size.width, size.height) / 2;
+    std::array<Magnet, 3> result;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double theta = 2 * kPi * fractions[i] - kPi / 2;
+        const double r = kMagnets[i].distance * radius;
+        result[i] = {centre.x + r * std::cos(theta), centre.y - r * std::sin(theta), kMagnets[i].strength,
+                     kPolarity, kMagnets[i].clearRadius};
+    }
+    return result;
+}
+
+std::array<std::string, 3> RessarinRenderer::labels(kit::Date date) {
+    const kit::DateComponents c = kit::Calendar::current().components(date);
+    const int hour = c.hour % 12;
+    char minute[8], second[8];
+    std::snprintf(minute, sizeof minute, "%02d", c.minute);
+    std::snprintf(second, sizeof second, "%02d", c.second);
+    return {std::to_string(hour == 0 ? 12 : hour), minute, second};
+}
+
+double RessarinRenderer::needleAngle(kit::Point p, const std::array<Magnet, 3>& magnets) {
+    double vx = 0, vy = 0;
+    for (const Magnet& m : magnets) {
+        const double dx = p.x - m.x, dy = p.y - m.y;
+        const double d = std::hypot(dx, dy);
+        if (!(d > kDeadZone)) continue;
+        const double pull = m.polarity * m.strength / (kFalloff * d * d);
+        vx += pull * dx / d;
+        vy += pull * dy / d;
+    }
+    if (vx == 0 && vy == 0) return 0;
+    return std::atan2(vy, vx);
+}
+
+bool RessarinRenderer::isCleared(kit::Point p, const std::array<Magnet, 3>& magnets) {
+    for (const Magnet& m : magnets)
+        if (std::hypot(p.x - m.x, p.y - m.y) < m.clearRadius) return true;
+    return false;
+}
+
+const kit::Font& RessarinRenderer::labelFont(int index) {
+    std::optional<kit::Font>& font = labelFonts_[index];
+    if (!font) {
+        const double size = kMagnets[index].fontSize;
+        font = kit::Font::named("SF Mono Bold", size);
+        if (!font) font = kit::Font::named("Menlo-Bold", size);
+        if (!font) font = kit::Font::monospacedSystem(size, kit::FontWeight::bold);
+    }
+    return *font;
+}
+
+void RessarinRenderer::draw(kit::Context& context, const kit::Rect&) {
+    regenerateParticlesIfNeeded();
+    const kit::Size size = bounds().size;
+    context.setFillColor(kBackground);
+    context.fillRect(kit::Rect(0, 0, size.width, size.height));
+    if (!(size.width > 0) || !(size.height > 0)) return;
+
+    const std::array<Magnet, 3> field = magnets(size, currentDate_);
+    context.setFillColor(kNeedleInk);
+    for (Particle& needle : particles_) {
+        const kit::Point p{needle.x, needle.y};
+        needle.angle = needleAngle(p, field);
+        needle.hidden = isCleared(p, field);
+        if (needle.hidden) continue;
+        const double dx = std::cos(needle.angle), dy = std::sin(needle.angle);
+        const kit::Point tail{p.x - kNeedleHalfLength * dx, p.y - kNeedleHalfLength * dy};
+        context.beginPath();
+        context.moveTo({p.x + kNeedleHalfLength * dx, p.y + kNeedleHalfLength * dy});
+        context.lineTo({tail.x - kNeedleHalfWidth * dy, tail.y + kNeedleHalfWidth * dx});
+        context.lineTo({tail.x + kNeedleHalfWidth * dy, tail.y - kNeedleHalfWidth * dx});
+        context.closePath();
+        context.fillPath(kit::FillRule::winding);
+    }
+
+    const std::array<std::string, 3> texts = labels(currentDate_);
+    for (int i = 0; i < 3; ++i) {
+        const kit::TextLine line(texts[i], labelFont(i), kLabelInk);
+        const double w = line.width();
+        const double h = line.ascent() + line.descent() + line.leading();
+        // Set in a box centred on the magnet, its first baseline one ascent
+        // below the box's top.
+        const double top = field[i].y + h / 2;
+        line.draw(context, {field[i].x - w / 2, top - line.ascent()});
+    }
+}
+
+}  // namespace tindrel

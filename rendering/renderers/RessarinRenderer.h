@@ -1,0 +1,79 @@
+// The Ressarin clock: a grid of needles turned by three magnets that ride the
+// tips of invisible hour, minute and second hands. Each needle points along
+// the magnets' summed pull; around each magnet the needles clear away and the
+// hand's value is printed. Drawn in the same light greys by day and by night.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/foundation/Date.h"
+#include "kit/text/Font.h"
+#include "rendering/DisplayLinkView.h"
+
+namespace tindrel {
+
+class RessarinRenderer : public DisplayLinkView {
+public:
+    // One needle: its grid point (view points, y up) and what the last draw
+    // made of it.
+    struct Particle {
+        double x = 0;
+        double y = 0;
+        double angle = 0;  // radians, counter-clockwise from +x
+        bool hidden = false;
+    };
+
+    struct Magnet {
+        double x = 0;
+        double y = 0;
+        double strength = 0;
+        double polarity = 0;  // +1 pushes needles away, -1 pulls them in
+        double clearRadius = 0;
+    };
+
+    explicit RessarinRenderer(std::shared_ptr<TimeProvider> timeProvider);
+
+    void layout() override;
+    void tick(kit::Date date) override;
+    void themeDidChange(Theme theme) override;
+    bool isOpaque() const override { return true; }
+    bool wantsDraw() const override { return true; }
+    void draw(kit::Context& context, const kit::Rect& dirty) override;
+
+    // The hour, minute and second magnets of a view of `size` at `date`.
+    static std::array<Magnet, 3> magnets(kit::Size size, kit::Date date);
+    // What is printed at each magnet: "12", "1" ... "11", then two-digit
+    // minute and second.
+    static std::array<std::string, 3> labels(kit::Date date);
+    // The direction the magnets' pull gives a needle at `p`; 0 with no pull.
+    static double needleAngle(kit::Point p, const std::array<Magnet, 3>& magnets);
+    static bool isCleared(kit::Point p, const std::array<Magnet, 3>& magnets);
+
+    const std::vector<Particle>& particles() const { return particles_; }
+    kit::Size lastGridSize() const { return lastGridSize_; }
+    kit::Date currentDate() const { return currentDate_; }
+
+private:
+    void regenerateParticlesIfNeeded();
+    const kit::Font& labelFont(int index);
+
+    std::vector<Particle> particles_;
+    kit::Date currentDate_;
+    kit::Size lastGridSize_{0, 0};
+    // Looked up on first draw and kept: the same fallbacks, without a font
+    // search every frame.
+    std::array<std::optional<kit::Font>, 3> labelFonts_;
+};
+
+struct RessarinBundle {
+    static constexpr const char* clockID = "ressarin";
+    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
+        return std::make_shared<RessarinRenderer>(std::move(timeProvider));
+    }
+};
+
+}  // namespace tindrel

@@ -1,0 +1,224 @@
+#include "rendering/renderers/WolvaneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "kit/foundation/Calendar.h"
+#include "kit/graphics/Context.h"
+
+namespace tindrel {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// Hand lengths as shares of the base length, 0.4 of the short side.
+constexpr double kBaseShare = 0.4;
+constexpr double kHourLength = 0.65;
+constexpr double kMinuteLength = 0.85;
+constexpr double kSecondLength = 1.0;
+constexpr int kHourComplexity = 5;
+constexpr int kMinuteComplexity = 6;
+constexpr int kSecondComplexity = 7;
+
+constexpr long kHourPrime = 1000003;
+constexpr long kMinutePrime = 10007;
+constexpr long kSecondPrime = 31;
+
+// A strong turn (half the draws): bigger steps down in length and width.
+constexpr double kStrongTurnChance = 0.5;
+constexpr double kStrongLength = 0.6, kStrongLengthSpread = 0.25;
+constexpr double kStrongWidth = 0.65, kStrongWidthTop = 0.85;
+constexpr double kGentleLength = 0.75, kGentleLengthTop = 0.92;
+constexpr double kGentleTurn = 0.2;
+constexpr double kGentleWidth = 0.92;
+
+constexpr double kStrokeWidth = 4;
+constexpr double kTaper = 0.7;
+constexpr double kTipShare = 0.65;
+constexpr double kThinnestStart = 0.4, kThinStartHalf = 0.2;
+constexpr double kThinnestEnd = 0.3;
+
+// The fractional part of sin(x) x 10000: the generator's only source of
+// variety, so a seed always gives the same branch.
+double random(double x) {
+    const double y = std::sin(x) * 10000;
+    return y - std::floor(y);
+}
+
+double taper(double distance, double length) {
+    return std::max(1 - distance / length, 0.0);
+}
+
+void drawSegment(kit::Context& context, const WolvaneRenderer::BranchSegment& s, double length) {
+    const double t = s.thickness * kStrokeWidth;
+    const double ws = t * std::pow(taper(s.startDistance, length), kTaper);
+    const double hs = ws < kThinnestStart ? kThinStartHalf : ws * 0.5;
+    const double we = std::max(t * std::pow(taper(s.endDistance, length), kTaper) * kTipShare, kThinnestEnd);
+    const double he = we * 0.5;
+
+    const double q = std::atan2(s.y2 - s.y1, s.x2 - s.x1) + kPi / 2;
+    const double nx = std::cos(q), ny = std::sin(q);
+    context.beginPath();
+    context.moveTo({s.x1 + hs * nx, s.y1 + hs * ny});
+    context.lineTo({s.x2 + he * nx, s.y2 + he * ny});
+    context.lineTo({s.x2 - he * nx, s.y2 - he * ny});
+    context.lineTo({s.x1 - hs * nx, s.y1 - hs * ny});
+    context.closePath();
+    context.fillPath(kit::FillRule::winding);
+    // Round joints.
+    context.fillEllipse(kit::Rect(s.x1 - hs, s.y1 - hs, 2 * hs, 2 * hs));
+    context.fillEllipse(kit::Rect(s.x2 - he, s.y2 - he, 2 * he, 2 * he));
+}
+
+}  // namespace
+
+WolvaneRenderer::WolvaneRenderer(std::shared_ptr<TimeProvider> timeProvider)
+    : DisplayLinkView(std::move(timeProvider)) {
+    currentDate_ = this->timeProvider()->wallTime(mediaNow());
+}
+
+// --- branches ----------------------------------------------------------------------
+
+std::vector<WolvaneRenderer::BranchSegment> WolvaneRenderer::generateBranch(double seed, double length,
+                                                                            int complexity) {
+    std::vector<BranchSegment> branch;
+    double n = seed, l = length, t = -kPi / 2, w = 1;
+    int k = complexity;
+    if (k <= 0 || !(l >= 1)) return branch;
+    double px = 0, py = 0;
+    for (;;) {
+        const double ex = px + l * std::cos(t), ey = py + l * std::sin(t);
+        branch.push_back({px, py, ex, ey, w, std::hypot(px, py), std::hypot(ex, ey), k});
+
+        const double u1 = random(n), u2 = random(n + 1);
+        double lengthFactor, turn, widthFactor;
+        if (u1 > kStrongTurnChance) {
+            const double u3 = random(n + 2), u4 = random(n + 3);
+            lengthFactor = kStrongLength + kStrongLengthSpread * u3;
+            turn = u2 - 0.5;
+            widthFactor = kStrongWidth + (kStrongWidthTop - kStrongWidth) * u4;
+            n += 4;
+        } else {
+            const double u3 = random(n + 2);
+            lengthFactor = kGentleLength + (kGentleLengthTop - kGentleLength) * u3;
+            turn = kGentleTurn * u2 - kGentleTurn / 2;
+            widthFactor = kGentleWidth;
+            n += 3;
+        }
+
+        if (k < 2) break;
+        w *= widthFactor;
+        k -= 1;
+        l *= lengthFactor;
+        t += turn;
+        px = ex;
+        py = ey;
+        if (l < 1) break;
+    }
+    return branch;
+}
+
+long WolvaneRenderer::hourSeed(int hour) {
+    return hour * kHourPrime + 1;
+}
+
+long WolvaneRenderer::minuteSeed(int hour, int minute) {
+    return (hour * 60L + minute) * kMinutePrime + 2;
+}
+
+long WolvaneRenderer::secondSeed(int hour, int minute, int second) {
+    return ((hour * 60L + minute) * 60 + second) * kSecondPrime + 3;
+}
+
+// --- layout ------------------------------------------------------------------------
+
+void WolvaneRenderer::layout() {
+    // New lengths follow at the next tick.
+    DisplayLinkView::layout();
+    setNeedsDisplay(bounds());
+}
+
+// --- tick --------------------------------------------------------------------------
+
+void WolvaneRenderer::tick(kit::Date date) {
+    currentDate_ = date;
+    const kit::DateComponents c = kit::Calendar::current().components(date);
+    const kit::Size size = bounds().size;
+    const double base = std::min(size.height, size.width) * kBaseShare;
+    if (base != lastBaseLength_ || std::isnan(base) || std::isnan(lastBaseLength_)) {
+        lastBaseLength_ = base;
+        lastSeedHour_ = lastSeedMinute_ = lastSeedSecond_ = -1;
+    }
+
+    if (const long seed = hourSeed(c.hour); seed != lastSeedHour_) {
+        hourBranches_ = generateBranch(double(seed), kHourLength * base, kHourComplexity);
+        lastSeedHour_ = seed;
+    }
+    if (const long seed = minuteSeed(c.hour, c.minute); seed != lastSeedMinute_) {
+        minuteBranches_ = generateBranch(double(seed), kMinuteLength * base, kMinuteComplexity);
+        lastSeedMinute_ = seed;
+    }
+    if (const long seed = secondSeed(c.hour, c.minute, c.second); seed != lastSeedSecond_) {
+        secondBranches_ = generateBranch(double(seed), kSecondLength * base, kSecondComplexity);
+        lastSeedSecond_ = seed;
+    }
+    setNeedsDisplay(bounds());
+}
+
+// --- theme -------------------------------------------------------------------------
+
+void WolvaneRenderer::themeDidChange(Theme theme) {
+    // The drawing itself switches greys at once: it reads currentTheme().
+    DisplayLinkView::themeDidChange(theme);
+    setNeedsDisplay(bounds());
+}
+
+// --- drawing -----------------------------------------------------------------------
+
+WolvaneRenderer::HandAngles WolvaneRenderer::handAngles(kit::Date date) {
+    const kit::DateComponents c = kit::Calendar::current().components(date);
+    const double hour = c.hour, minute = c.minute, second = c.second;
+    const double ms = c.nanosecond / 1e6;
+    const double degrees = kPi / 180;
+    return {
+        (std::fmod(hour, 12) * 30 + 0.5 * minute + (1.0 / 120) * second + 8.333333333333334e-06 * ms) *
+            degrees,
+        (0.1 * second + minute * 6 + 0.0001 * ms) * degrees,
+        (ms * 0.006 + second * 6) * degrees,
+    };
+}
+
+void WolvaneRenderer::draw(kit::Context& context, const kit::Rect&) {
+    context.setShouldAntialias(true);
+    const kit::Rect b = bounds();
+    context.setFillColor(currentTheme().background().cgColor());
+    context.fillRect(b);
+
+    const double base = std::min(b.height(), b.width()) * kBaseShare;
+    const HandAngles angles = handAngles(currentDate_);
+    context.setFillColor(currentTheme().foreground().cgColor());
+
+    const struct {
+        const std::vector<BranchSegment>& segments;
+        double length;
+        double angle;
+    } branches[] = {
+        {hourBranches_, kHourLength * base, angles.hour},
+        {minuteBranches_, kMinuteLength * base, angles.minute},
+        {secondBranches_, kSecondLength * base, angles.second},
+    };
+    for (const auto& branch : branches) {
+        if (branch.segments.empty() || !(branch.length > 0)) continue;
+        context.save();
+        context.translate(b.midX(), b.midY());
+        // y down, so a positive turn is clockwise on screen.
+        context.scaleBy(1, -1);
+        context.rotate(branch.angle);
+        for (const BranchSegment& s : branch.segments) drawSegment(context, s, branch.length);
+        context.restore();
+    }
+}
+
+}  // namespace tindrel

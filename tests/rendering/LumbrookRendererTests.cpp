@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "RendererFixture.h"
+#include "kit/views/ManualViewHost.h"
+#include "rendering/renderers/LumbrookRenderer.h"
+
+using namespace tindrel;
+using tindrel::testing::FixedClocks;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kFrame = 1.0 / 60;
+
+using Shown = tindrel::testing::Shown<LumbrookRenderer>;
+using Ring = LumbrookRenderer::Ring;
+
+// A layer's turn in degrees, counter-clockwise positive (y up).
+double turn(const kit::Layer& layer) {
+    const kit::AffineTransform t = layer.transform();
+    return std::atan2(t.b, t.a) * 180 / kPi;
+}
+
+// Shown and ticked once more, so that the first tick after layout has turned the rings.
+struct Turned : Shown {
+    Turned(kit::Date at, kit::Size size, double scale = 1.0) : Shown(at, size, scale) { frameAfter(kFrame); }
+};
+
+// The colour of the most opaque pixel of an image.
+kit::Color inkOf(const kit::Image& image) {
+    kit::Color best = kit::Color::clear();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y).alpha > best.alpha) best = image.pixel(x, y);
+    return best;
+}
+
+std::vector<std::size_t> boldLabels(const Ring& ring) {
+    std::vector<std::size_t> bold;
+    for (std::size_t j = 0; j < ring.isBold.size(); ++j)
+        if (ring.isBold[j]) bold.push_back(j);
+    return bold;
+}
+
+}  // namespace
+
+TEST(LumbrookRenderer, LayoutSizesRingsAndNumeralsFromTheFootprint) {
+    const struct {
+        kit::Size size;
+        double scale;
+        double hourRadius, hourFont, minuteFont, secondFont;
+        kit::Size hourTile;
+    } cases[] = {
+        // fp = 0.8 x 800 / 0.92; the second ring's numerals are held to half their arc.
+        {{1000, 800},
+         1,
+         320,
+         800 * 0.8 / 0.92 * 0.04,
+         800 * 0.8 / 0.92 * 0.018,
+         204.8 * 2 * kPi / 60 * 0.5,
+         {67, 51}},
+        {{400, 400},
+         2,
+         160,
+         400 * 0.8 / 0.92 * 0.04,
+         400 * 0.8 / 0.92 * 0.018,
+         102.4 * 2 * kPi / 60 * 0.5,
+         {34, 26}},
+    };
+    for (const auto& c : cases) {
+        Shown shown(FixedClocks::utc(12, 0, 0), c.size, c.scale);
+        const LumbrookRenderer& r = *shown.renderer;
+        EXPECT_EQ(r.clockLayer()->frame(), kit::Rect(0, 0, c.size.width, c.size.height));
+        EXPECT_NEAR(r.hourRing().radius, c.hourRadius, 1e-9);
+        EXPECT_NEAR(r.minuteRing().radius, c.hourRadius * 0.8, 1e-9);
+        EXPECT_NEAR(r.secondRing().radius, c.hourRadius * 0.64, 1e-9);
+        EXPECT_NEAR(r.hourRing().lastFont, c.hourFont, 1e-9);
+        EXPECT_NEAR(r.minuteRing().lastFont, c.minuteFont, 1e-9);
+        EXPECT_NEAR(r.secondRing().lastFont, c.secondFont, 1e-9);
+        ASSERT_TRUE(r.hourRing().glyphs);
+        EXPECT_EQ(r.hourRing().glyphs->tileSize, c.hourTile);
+
+        const kit::Point centre{c.size.width / 2, c.size.height / 2};
+        for (const Ring* ring : {&r.hourRing(), &r.minuteRing(), &r.secondRing()}) {
+            EXPECT_EQ(ring->layer->position(), centre);
+            EXPECT_EQ(ring->layer->bounds(), kit::Rect(0, 0, c.size.width, c.size.height));
+            const std::size_t count = ring->labels.size();
+            ASSERT_EQ(ring->glyphs->images.size(), count);
+            for (std::size_t j = 0; j < count; ++j) {
+                const kit::Layer& label = *ring->labels[j];
+                const double a = 2 * kPi * double(j) / double(count);
+                EXPECT_NEAR(label.position().x, centre.x + std::sin(a) * ring->radius, 1e-9);
+                EXPECT_NEAR(label.position().y, centre.y + std::cos(a) * ring->radius, 1e-9);
+                EXPECT_EQ(label.bounds().size, ring->glyphs->tileSize);
+                EXPECT_EQ(label.contentsScale(), c.scale);
+                ASSERT_TRUE(label.contents());
+                EXPECT_EQ(label.contents()->width(), int(std::round(c.scale * ring->glyphs->tileSize.width)));
+                EXPECT_EQ(label.contents()->height(),
+                          int(std::round(c.scale * ring->glyphs->tileSize.height)));
+            }
+        }
+        EXPECT_EQ(r.hourRing().strings.front(), "12");
+        EXPECT_EQ(r.hourRing().strings.back(), "11");
+        EXPECT_EQ(r.minuteRing().strings.front(), "0");
+        EXPECT_EQ(r.secondRing().strings.back(), "59");
+    }
+}
+
+// The numerals take the ink of the theme in force at the first layout; before
+// it there is nothing to colour.
+TEST(LumbrookRenderer, NumeralsAreInkedAtTheFirstLayout) {
+    FixedClocks clocks;
+    auto renderer = std::make_shared<LumbrookRenderer>(clocks.provider(FixedClocks::utc(22, 0, 0)));
+    renderer->primeTheme(Theme::night);
+    EXPECT_FALSE(renderer->hourRing().glyphs);
+    EXPECT_FALSE(renderer->hourRing().labels[0]->contents());
+
+    for (const auto& [hour, theme] : {std::pair{22, Theme(Theme::night)}, std::pair{10, Theme(Theme::day)}}) {
+        Shown shown(FixedClocks::utc(hour, 0, 0), {400, 400}, 2);
+        const auto& images = shown.renderer->hourRing().glyphs->images;
+        const kit::Color ink = theme.foreground().cgColor();
+        for (const char* text : {"12", "7"}) {
+            const kit::Color regular = inkOf(images.at(text).regular);
+            const kit::Color bold = inkOf(images.at(text).bold);
+            EXPECT_NEAR(regular.red, ink.red, 1.5 / 255) << hour << " " << text;
+            EXPECT_NEAR(bold.red, ink.red, 1.5 / 255) << hour << " " << text;
+            EXPECT_GT(bold.alpha, 0.9);
+        }
+    }
+}
+
+TEST(LumbrookRenderer, RingsRestWithTheTimeAtTheTop) {
+    const struct {
+        kit::Date at;
+        double hour, minute, second;  // ring turns, degrees counter-clockwise
+        std::size_t hourLabel, minuteLabel;
+    } cases[] = {
+        {FixedClocks::utc(12, 0, 0), 0, 0, 0, 0, 0},
+        {FixedClocks::utc(10, 8, 42), 300, 48, 252, 10, 8},
+        // The second ring never eases: 15.5 s is 93 degrees.
+        {FixedClocks::utc(3, 45, 15, 500'000'000), 90, 270, 93, 3, 45},
+    };
+    for (const auto& c : cases) {
+        Turned shown(c.at, {800, 800});
+        const LumbrookRenderer& r = *shown.renderer;
+        auto degrees = [](double d) { return std::remainder(d, 360); };
+        EXPECT_NEAR(degrees(turn(*r.hourRing().layer) - c.hour), 0, 1e-9);
+        EXPECT_NEAR(degrees(turn(*r.minuteRing().layer) - c.minute), 0, 1e-9);
+        // Dates carry nanoseconds to about a tenth of a microsecond.
+        EXPECT_NEAR(degrees(turn(*r.secondRing().layer) - c.second - kFrame * 6), 0, 1e-6);
+        EXPECT_EQ(r.displayedHourRotation(), -c.hour);
+        EXPECT_EQ(r.displayedMinuteRotation(), -c.minute);
+
+        EXPECT_EQ(boldLabels(r.hourRing()), std::vector<std::size_t>{c.hourLabel});
+        EXPECT_EQ(boldLabels(r.minuteRing()), std::vector<std::size_t>{c.minuteLabel});
+        // The top numeral is opaque, the one opposite at a fifth, and all stay upright.
+        EXPECT_DOUBLE_EQ(r.hourRing().labels[c.hourLabel]->opacity(), 1);
+        EXPECT_NEAR(r.hourRing().labels[(c.hourLabel + 6) % 12]->opacity(), 0.2, 1e-12);
+        for (const Ring* ring : {&r.hourRing(), &r.minuteRing(), &r.secondRing()})
+            for (const auto& label : ring->labels) {
+                const kit::AffineTransform t = ring->layer->transform().concat(label->transform());
+                EXPECT_NEAR(t.a, 1, 1e-12);
+                EXPECT_NEAR(t.b, 0, 1e-12);
+            }
+    }
+}
+
+// A host fires the first tick of a frame before it lays the view out, and a
+// resize lays out between two ticks: either way the frame shows turned rings.
+TEST(LumbrookRenderer, LayoutTurnsTheNewNumeralsAsTheLastTickLeftThem) {
+    Shown shown(FixedClocks::utc(10, 8, 42), {800, 800});
+    const LumbrookRenderer& r = *shown.renderer;
+    for (const kit::Size size : {kit::Size{800, 800}, kit::Size{500, 300}}) {
+        shown.host->setContentSize(size);
+        shown.renderer->layoutIfNeeded();
+        EXPECT_NEAR(std::remainder(turn(*r.hourRing().layer) - 300, 360), 0, 1e-9);
+        EXPECT_NEAR(std::remainder(turn(*r.secondRing().layer) - 252, 360), 0, 1e-6);
+        EXPECT_EQ(boldLabels(r.hourRing()), std::vector<std::size_t>{10});
+        EXPECT_EQ(boldLabels(r.minuteRing()), std::vector<std::size_t>{8});
+        EXPECT_EQ(boldLabels(r.secondRing()), std::vector<std::size_t>{42});
+        EXPECT_NEAR(r.hourRing().labels[4]->opacity(), 0.2, 1e-12);
+        const auto& bold = r.hourRing().glyphs->images.at("10").bold;
+        EXPECT_EQ(r.hourRing().labels[10]->contents()->impl(), bold.impl());
+    }
+}
+
+// A numeral is bold strictly within 15 degrees of the top on the hour ring and
+// 3 on the others.
+TEST(LumbrookRenderer, SecondNumeralsTurnBoldNearTheTop) {
+    const struct {
+        kit::Date at;
+        std::vector<std::size_t> bold;
+    } cases[] = {
+        {FixedClocks::utc(16, 20, 30, 200'000'000), {30}},  // 1.2 degrees
+        {FixedClocks::utc(16, 20, 30, 400'000'000), {30}},  // 2.4 degrees
+        {FixedClocks::utc(16, 20, 30, 600'000'000), {31}},  // "31" 2.4 degrees before
+        {FixedClocks::utc(16, 20, 59, 900'000'000), {0}},
+        // "30" and "31" both exactly 3 degrees from the top: neither.
+        {FixedClocks::utc(16, 20, 30, 500'000'000), {}},
+    };
+    for (const auto& c : cases) {
+        Shown shown(c.at, {800, 800});
+        shown.renderer->tick(c.at);
+        EXPECT_EQ(boldLabels(shown.renderer->secondRing()), c.bold);
+        const auto& ring = shown.renderer->secondRing();
+        for (std::size_t j = 0; j < ring.labels.size(); ++j) {
+            const auto& images = ring.glyphs->images.at(ring.strings[j]);
+            const kit::Image& shownImage = *ring.labels[j]->contents();
+            EXPECT_EQ(shownImage.impl(), (ring.isBold[j] ? images.bold : images.regular).impl()) << j;
+        }
+    }
+}
+
+TEST(LumbrookRenderer, JumpGlidesAtEightPercentAFrameAndSnaps) {
+    Shown shown(FixedClocks::utc(10, 15, 0), {800, 800});
+    LumbrookRenderer& r = *shown.renderer;
+    const kit::Date jump = FixedClocks::utc(16, 40, 0);
+    double hour = -300, minute = -90;
+    auto approach = [](double& displayed, double target) {
+        displayed = std::fabs(target - displayed) < 0.01 ? target : displayed + (target - displayed) * 0.08;
+    };
+    int settled = 0;
+    for (int frame = 1; frame <= 130; ++frame) {
+        r.tick(jump);
+        EXPECT_EQ(r.targetHourRotation(), -120);
+        EXPECT_EQ(r.targetMinuteRotation(), -240);
+        approach(hour, -120);
+        approach(minute, -240);
+        EXPECT_NEAR(r.displayedHourRotation(), hour, 1e-9) << frame;
+        EXPECT_NEAR(r.displayedMinuteRotation(), minute, 1e-9) << frame;
+        if (!settled && r.displayedHourRotation() == -120) settled = frame;
+    }
+    // 180 x 0.92^118 is the first distance below a hundredth of a degree.
+    EXPECT_EQ(settled, 119);
+    EXPECT_EQ(r.displayedMinuteRotation(), -240);
+}
+
+// 10:59:59 to 11:00:00 and 11:59 to 12:00: the ring turns one step on the
+// usual way to a full turn, then folds back to the same picture at 0.
+TEST(LumbrookRenderer, WrapKeepsTurningTheSameWay) {
+    Shown shown(FixedClocks::utc(11, 59, 59), {800, 800});
+    LumbrookRenderer& r = *shown.renderer;
+    EXPECT_EQ(r.targetMinuteRotation(), -354);
+    EXPECT_EQ(r.targetHourRotation(), -330);
+    r.tick(FixedClocks::utc(12, 0, 0));
+    EXPECT_EQ(r.targetMinuteRotation(), -360);
+    EXPECT_EQ(r.targetHourRotation(), -360);
+
+    double lastMinute = r.displayedMinuteRotation(), lastHour = r.displayedHourRotation();
+    double lastTurn = turn(*r.minuteRing().layer);
+    bool folded = false;
+    for (int i = 0; i < 200; ++i) {
+        r.tick(FixedClocks::utc(12, 0, 0));
+        const double minute = r.displayedMinuteRotation(), hour = r.displayedHourRotation();
+        if (minute > lastMinute + 300) {
+            folded = true;
+            EXPECT_NEAR(minute, 0, 0.1);
+            EXPECT_NEAR(r.targetMinuteRotation(), 0, 1e-12);
+        } else {
+            EXPECT_LE(minute, lastMinute) << i;
+        }
+        if (hour <= lastHour + 300) {
+            EXPECT_LE(hour, lastHour) << i;
+        }
+        // On screen the ring only ever turns counter-clockwise, by small steps.
+        const double step = std::remainder(turn(*r.minuteRing().layer) - lastTurn, 360);
+        EXPECT_GE(step, 0) << i;
+        EXPECT_LT(step, 1) << i;
+        lastTurn = turn(*r.minuteRing().layer);
+        lastMinute = minute;
+        lastHour = hour;
+    }
+    EXPECT_TRUE(folded);
+    EXPECT_EQ(r.displayedMinuteRotation(), 0);
+    EXPECT_EQ(r.displayedHourRotation(), 0);
+    EXPECT_EQ(r.targetHourRotation(), 0);
+
+    // The next minute goes on the same way.
+    r.tick(FixedClocks::utc(12, 1, 0));
+    EXPECT_EQ(r.targetMinuteRotation(), -6);
+    EXPECT_LT(r.displayedMinuteRotation(), 0);
+}
+
+// Ticks that stall part way through a wrap (an off-screen preview paused)
+// and resume minutes later settle the wrap first: the ring glides a short
+// way on, never almost a whole turn back.
+TEST(LumbrookRenderer, TicksResumingMidWrapGlideForward) {
+    const struct {
+        kit::Date before, wrap, resume;
+        bool hour;
+        double target;
+    } cases[] = {
+        {FixedClocks::utc(10, 59, 59), FixedClocks::utc(11, 0, 0), FixedClocks::utc(11, 5, 0), false, -30},
+        {FixedClocks::utc(11, 59, 30), FixedClocks::utc(12, 0, 0), FixedClocks::utc(14, 0, 0), true, -60},
+    };
+    for (const auto& c : cases) {
+        Turned shown(c.before, {800, 800});
+        LumbrookRenderer& r = *shown.renderer;
+        auto displayed = [&] { return c.hour ? r.displayedHourRotation() : r.displayedMinuteRotation(); };
+        const kit::Layer& ring = *(c.hour ? r.hourRing() : r.minuteRing()).layer;
+        for (int i = 0; i < 10; ++i) r.tick(c.wrap);
+        EXPECT_LT(displayed(), -340);
+        EXPECT_GT(displayed(), -360);
+
+        double lastTurn = turn(ring);
+        double travelled = 0;
+        for (int i = 0; i < 300; ++i) {
+            r.tick(c.resume);
+            const double step = std::remainder(turn(ring) - lastTurn, 360);
+            EXPECT_GE(step, 0) << i;
+            travelled += step;
+            lastTurn = turn(ring);
+        }
+        EXPECT_EQ(displayed(), c.target);
+        EXPECT_LT(travelled, -c.target + 15);
+    }
+}
+
+TEST(LumbrookRenderer, ThemeFlipCrossFadesNewNumerals) {
+    Shown shown(FixedClocks::utc(17, 59, 59, 750'000'000), {400, 400}, 1.0, 100);
+    LumbrookRenderer& r = *shown.renderer;
+    shown.frameAfter(kFrame);
+    const kit::Layer& label = *r.minuteRing().labels[7];
+    EXPECT_NEAR(inkOf(*label.contents()).red, 26 / 255.0, 1.5 / 255);
+
+    shown.frameAfter(0.25);
+    const double flip = 100.25;
+    EXPECT_EQ(r.currentTheme(), Theme::night);
+    EXPECT_NEAR(inkOf(*label.contents()).red, 1, 1.5 / 255);
+    EXPECT_EQ(r.minuteRing().glyphs->images.at("7").regular.impl(), label.contents()->impl());
+    EXPECT_TRUE(label.isAnimating(kit::LayerProperty::contents, flip + 0.49));
+    EXPECT_FALSE(label.isAnimating(kit::LayerProperty::contents, flip + 0.5));
+    EXPECT_TRUE(r.layer()->isAnimating(kit::LayerProperty::backgroundColor, flip + 0.49));
+    EXPECT_EQ(r.layer()->backgroundColor(), Theme(Theme::night).background().cgColor());
+    // A bold numeral stays bold through the change: "5", still near the top
+    // while the ring sets off for six.
+    const Ring& hours = r.hourRing();
+    ASSERT_TRUE(hours.isBold[5]);
+    EXPECT_EQ(hours.labels[5]->contents()->impl(), hours.glyphs->images.at("5").bold.impl());
+}
+
+TEST(LumbrookRenderer, NewBackingScaleRedrawsTheNumerals) {
+    Turned shown(FixedClocks::utc(10, 8, 42), {400, 400}, 1);
+    shown.host->setBackingScaleFactor(2);
+    const Ring& hours = shown.renderer->hourRing();
+    for (std::size_t j = 0; j < hours.labels.size(); ++j) {
+        const kit::Layer& label = *hours.labels[j];
+        EXPECT_EQ(label.contentsScale(), 2);
+        EXPECT_EQ(label.contents()->width(), int(2 * hours.glyphs->tileSize.width));
+        const auto& images = hours.glyphs->images.at(hours.strings[j]);
+        EXPECT_EQ(label.contents()->impl(), (hours.isBold[j] ? images.bold : images.regular).impl()) << j;
+        EXPECT_FALSE(label.hasAnimations());
+    }
+}
+
+TEST(LumbrookRenderer, ZeroSizedViewKeepsOnlyTheAngles) {
+    Shown shown(FixedClocks::utc(10, 15, 0), {0, 0});
+    LumbrookRenderer& r = *shown.renderer;
+    shown.frameAfter(kFrame);
+    EXPECT_EQ(r.hourRing().lastFont, 0);
+    for (const Ring* ring : {&r.hourRing(), &r.minuteRing(), &r.secondRing()}) {
+        EXPECT_FALSE(ring->glyphs);
+        EXPECT_EQ(ring->layer->transform(), kit::AffineTransform::identity());
+        for (const auto& label : ring->labels) EXPECT_FALSE(label->contents());
+    }
+    r.tick(FixedClocks::utc(16, 40, 0));
+    EXPECT_EQ(r.targetHourRotation(), -120);
+    EXPECT_EQ(r.targetMinuteRotation(), -240);
+    EXPECT_NE(r.displayedMinuteRotation(), -90);
+    const kit::Image image = shown.host->snapshot(kit::RenderMode::model());
+    EXPECT_EQ(image.width(), 0);
+}
+
+TEST(LumbrookRenderer, PicturesTheTopNumeralsBoldAndTheBottomFaint) {
+    for (const auto& [hour, theme] : {std::pair{10, Theme(Theme::day)}, std::pair{22, Theme(Theme::night)}}) {
+        Turned shown(FixedClocks::utc(hour, 8, 42), {800, 800});
+        const kit::Image image = shown.host->snapshot(kit::RenderMode::model());
+        const double background = theme.background().red, ink = theme.foreground().red;
+        EXPECT_NEAR(image.pixel(2, 2).red, background, 1.5 / 255) << hour;
+        // How far toward the ink the strongest pixel around (400, cy) goes.
+        auto strongest = [&](int cy) {
+            double result = 0;
+            for (int y = cy - 12; y <= cy + 12; ++y)
+                for (int x = 400 - 12; x <= 400 + 12; ++x)
+                    result = std::max(result, (image.pixel(x, y).red - background) / (ink - background));
+            return result;
+        };
+        // The hour ring's radius is 320: "10" at the top in full ink, "4" at
+        // the bottom at a fifth of it.
+        EXPECT_GT(strongest(400 - 320), 0.9) << hour;
+        EXPECT_NEAR(strongest(400 + 320), 0.2, 0.03) << hour;
+    }
+}
+
+TEST(LumbrookBundle, BuildsANewRendererEachTime) {
+    FixedClocks clocks;
+    const auto a = LumbrookBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
+    const auto b = LumbrookBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(std::dynamic_pointer_cast<LumbrookRenderer>(a));
+    EXPECT_EQ(std::string(LumbrookBundle::clockID), "lumbrook");
+}

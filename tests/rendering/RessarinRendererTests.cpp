@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "RendererFixture.h"
+#include "kit/views/ManualViewHost.h"
+#include "rendering/renderers/RessarinRenderer.h"
+
+using namespace tindrel;
+using tindrel::testing::FixedClocks;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+using Shown = tindrel::testing::Shown<RessarinRenderer>;
+using Magnets = std::array<RessarinRenderer::Magnet, 3>;
+
+double distance(kit::Point a, kit::Point b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+kit::Point at(const RessarinRenderer::Magnet& m) {
+    return {m.x, m.y};
+}
+
+// The turn fraction a magnet stands at, seen from the centre of a view of `size`.
+double fraction(const RessarinRenderer::Magnet& m, kit::Size size) {
+    const double turn = std::atan2(m.x - size.width / 2, m.y - size.height / 2) / (2 * kPi);
+    return turn < 0 ? turn + 1 : turn;
+}
+
+bool near(const kit::Color& a, const kit::Color& b, double tolerance = 1.5 / 255) {
+    return std::fabs(a.red - b.red) < tolerance && std::fabs(a.green - b.green) < tolerance &&
+           std::fabs(a.blue - b.blue) < tolerance;
+}
+
+}  // namespace
+
+TEST(RessarinRenderer, GridSpacingFollowsTheBackingScaleInPoints) {
+    const struct {
+        kit::Size size;
+        double scale;
+        std::size_t columns, rows;
+        kit::Point first, second;
+    } cases[] = {
+        {{800, 800}, 1, 27, 27, {15, 15}, {15, 45}},
+        {{800, 800}, 2, 13, 13, {30, 30}, {30, 90}},
+        // Scales round to whole numbers and are at least 1.
+        {{800, 800}, 1.4, 27, 27, {15, 15}, {15, 45}},
+        {{800, 800}, 2.5, 9, 9, {45, 45}, {45, 135}},
+        {{800, 800}, 0.5, 27, 27, {15, 15}, {15, 45}},
+        // Columns first, each from the bottom up.
+        {{100, 46}, 1, 3, 2, {15, 15}, {15, 45}},
+        {{100, 45}, 1, 3, 1, {15, 15}, {45, 15}},
+        {{1920, 1080}, 1, 64, 36, {15, 15}, {15, 45}},
+    };
+    for (const auto& c : cases) {
+        Shown shown(FixedClocks::utc(12, 0, 0), c.size, c.scale);
+        const auto& needles = shown.renderer->particles();
+        const std::string label = std::to_string(c.size.width) + " @" + std::to_string(c.scale);
+        ASSERT_EQ(needles.size(), c.columns * c.rows) << label;
+        EXPECT_EQ(needles[0].x, c.first.x) << label;
+        EXPECT_EQ(needles[0].y, c.first.y) << label;
+        EXPECT_EQ(needles[1].x, c.second.x) << label;
+        EXPECT_EQ(needles[1].y, c.second.y) << label;
+        EXPECT_EQ(needles[c.rows].y, c.first.y) << label << " second column";
+        EXPECT_GT(needles[c.rows].x, c.first.x) << label;
+        EXPECT_EQ(shown.renderer->lastGridSize(), c.size) << label;
+    }
+}
+
+TEST(RessarinRenderer, WithoutAWindowTheGridIsLaidForTwoTimes) {
+    FixedClocks clocks;
+    auto renderer = std::make_shared<RessarinRenderer>(clocks.provider(FixedClocks::utc(12, 0, 0)));
+    renderer->setFrame({0, 0, 800, 800});
+    renderer->layoutIfNeeded();
+    ASSERT_EQ(renderer->particles().size(), 169u);
+    EXPECT_EQ(renderer->particles()[0].x, 30);
+}
+
+TEST(RessarinRenderer, GridIsRebuiltOnlyForANewSize) {
+    Shown shown(FixedClocks::utc(12, 0, 0), {800, 800}, 1);
+    const RessarinRenderer::Particle* grid = shown.renderer->particles().data();
+    shown.renderer->setNeedsLayout();
+    shown.renderer->layoutIfNeeded();
+    EXPECT_EQ(shown.renderer->particles().data(), grid) << "same size, same grid";
+
+    // A new scale alone keeps the grid until the size changes.
+    shown.host->setBackingScaleFactor(2);
+    shown.renderer->setNeedsLayout();
+    shown.frameAfter(1.0 / 60);
+    EXPECT_EQ(shown.renderer->particles().size(), 729u);
+
+    shown.host->setContentSize({801, 800});
+    shown.frameAfter(2.0 / 60);
+    EXPECT_EQ(shown.renderer->particles().size(), 169u);
+    EXPECT_EQ(shown.renderer->lastGridSize(), (kit::Size{801, 800}));
+}
+
+TEST(RessarinRenderer, MagnetsRideTheHandTipsInReverseOrderOfLength) {
+    const kit::Size size{1000, 800};  // R = 400
+    const struct {
+        kit::Date at;
+        double hour, minute, second;  // turn fractions
+        std::array<const char*, 3> labels;
+    } cases[] = {
+        {FixedClocks::utc(12, 0, 0), 0, 0, 0, {"12", "00", "00"}},
+        {FixedClocks::utc(0, 0, 0), 0, 0, 0, {"12", "00", "00"}},
+        {FixedClocks::utc(15, 30, 45), 3.5125 / 12, 30.75 / 60, 45.0 / 60, {"3", "30", "45"}},
+        {FixedClocks::utc(13, 5, 9, 500'000'000),
+         (1 + 5 / 60.0 + 9.5 / 3600) / 12,
+         (5 + 9.5 / 60) / 60,
+         9.5 / 60,
+         {"1", "05", "09"}},
+    };
+    for (const auto& c : cases) {
+        const Magnets m = RessarinRenderer::magnets(size, c.at);
+        const kit::Point centre{500, 400};
+        const double distances[] = {0.92 * 400, 0.68 * 400, 0.42 * 400};
+        const double fractions[] = {c.hour, c.minute, c.second};
+        const double strengths[] = {240, 110, 45};
+        const double clear[] = {38, 32, 28};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(distance(at(m[i]), centre), distances[i], 1e-9) << i;
+            EXPECT_NEAR(std::remainder(fraction(m[i], size) - fractions[i], 1), 0, 1e-12) << i;
+            EXPECT_EQ(m[i].strength, strengths[i]);
+            EXPECT_EQ(m[i].polarity, -1);
+            EXPECT_EQ(m[i].clearRadius, clear[i]);
+        }
+        const std::array<std::string, 3> labels = RessarinRenderer::labels(c.at);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(labels[i], c.labels[i]);
+    }
+    // At 15:30:45 the second magnet lies straight left of the centre.
+    const Magnets m = RessarinRenderer::magnets(size, FixedClocks::utc(15, 30, 45));
+    EXPECT_NEAR(m[2].x, 500 - 168, 1e-9);
+    EXPECT_NEAR(m[2].y, 400, 1e-9);
+}
+
+TEST(RessarinRenderer, NeedlesPointAtThePullAndClearAroundEachMagnet) {
+    const kit::Size size{800, 800};
+    const Magnets m = RessarinRenderer::magnets(size, FixedClocks::utc(12, 0, 0));
+    // All three magnets above the centre: a needle below them points up, one
+    // beside them turns towards them.
+    EXPECT_NEAR(RessarinRenderer::needleAngle({400, 15}, m), kPi / 2, 1e-12);
+    const double beside = RessarinRenderer::needleAngle({15, 768}, m);
+    EXPECT_NEAR(beside, 0, 0.15);
+    // A needle on a magnet feels only the other two.
+    EXPECT_NEAR(RessarinRenderer::needleAngle(at(m[0]), m), -kPi / 2, 1e-12);
+    const Magnets none{};
+    EXPECT_EQ(RessarinRenderer::needleAngle({100, 100}, none), 0);
+
+    // The clear zones: strictly inside the radius.
+    const kit::Point hour = at(m[0]);
+    EXPECT_FALSE(RessarinRenderer::isCleared({hour.x + 38, hour.y}, m));
+    EXPECT_TRUE(RessarinRenderer::isCleared({hour.x + 37.9, hour.y}, m));
+    const kit::Point second = at(m[2]);
+    EXPECT_FALSE(RessarinRenderer::isCleared({second.x - 28, second.y}, m));
+    EXPECT_TRUE(RessarinRenderer::isCleared({second.x - 27.9, second.y}, m));
+}
+
+TEST(RessarinRenderer, DrawStoresEachNeedlesAngleAndClearance) {
+    Shown shown(FixedClocks::utc(15, 30, 45), {800, 800}, 1);
+    shown.frameAfter(1.0 / 60);
+    const RessarinRenderer& r = *shown.renderer;
+    const Magnets m = RessarinRenderer::magnets({800, 800}, r.currentDate());
+    int hidden = 0;
+    for (const auto& needle : r.particles()) {
+        EXPECT_DOUBLE_EQ(needle.angle, RessarinRenderer::needleAngle({needle.x, needle.y}, m));
+        EXPECT_EQ(needle.hidden, RessarinRenderer::isCleared({needle.x, needle.y}, m));
+        hidden += needle.hidden;
+    }
+    EXPECT_GT(hidden, 0);
+    EXPECT_LT(hidden, 12);
+}
+
+TEST(RessarinRenderer, PaintsNeedlesAndLabelsInTheDayGreysAtAnyHour) {
+    for (const int hour : {15, 3}) {
+        // The second magnet stands straight left of the centre, its label "45" on it.
+        Shown shown(FixedClocks::utc(hour, 30, 45), {600, 600}, 1);
+        const kit::Image image = shown.host->snapshot(kit::RenderMode::model());
+        const kit::Color background = Theme(Theme::day).background().cgColor();
+        EXPECT_TRUE(near(image.pixel(1, 1), background)) << hour;
+        // A needle far from the magnets (grid point (585, 15), y up), black.
+        int needle = 0;
+        for (int y = 585 - 3; y <= 585 + 3; ++y)
+            for (int x = 585 - 3; x <= 585 + 3; ++x) needle += image.pixel(x, y).red < 0.3;
+        EXPECT_GE(needle, 3) << hour;
+        // The label's ink and the cleared ring around it.
+        const int lx = 300 - 126, ly = 300;
+        int labelInk = 0, black = 0;
+        for (int y = ly - 10; y <= ly + 10; ++y)
+            for (int x = lx - 14; x <= lx + 14; ++x) {
+                const kit::Color p = image.pixel(x, y);
+                labelInk += near(p, Theme(Theme::day).foreground().cgColor(), 0.02);
+                black += near(p, kit::Color::black(), 0.02);
+            }
+        EXPECT_GT(labelInk, 20) << hour;
+        EXPECT_EQ(black, 0) << hour;
+    }
+}
+
+// The drawing covers the layer in day greys whatever the theme.
+TEST(RessarinRenderer, ThemeLeavesThePictureUnchanged) {
+    Shown day(FixedClocks::utc(12, 0, 0), {300, 200}, 1);
+    Shown night(FixedClocks::utc(12, 0, 0), {300, 200}, 1);
+    night.renderer->primeTheme(Theme::night);
+    night.renderer->displayIfNeeded();
+    const kit::Image a = day.host->snapshot(kit::RenderMode::model());
+    const kit::Image b = night.host->snapshot(kit::RenderMode::model());
+    for (int y = 0; y < 200; y += 3)
+        for (int x = 0; x < 300; x += 3) ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(night.renderer->layer()->backgroundColor(), Theme(Theme::night).background().cgColor());
+}
+
+TEST(RessarinRenderer, SmallAndEmptyViews) {
+    // Narrower than half a spacing: no needles, but the three labels.
+    Shown small(FixedClocks::utc(10, 8, 42), {14, 40}, 1);
+    EXPECT_TRUE(small.renderer->particles().empty());
+    const kit::Image image = small.host->snapshot(kit::RenderMode::model());
+    int ink = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 14; ++x) ink += image.pixel(x, y).red < 0.5;
+    EXPECT_GT(ink, 0);
+
+    Shown empty(FixedClocks::utc(10, 8, 42), {0, 300}, 1);
+    empty.frameAfter(1.0 / 60);
+    EXPECT_TRUE(empty.renderer->particles().empty());
+    EXPECT_EQ(empty.renderer->lastGridSize(), (kit::Size{0, 0}));
+}
+
+TEST(RessarinBundle, BuildsANewRendererEachTime) {
+    FixedClocks clocks;
+    const auto a = RessarinBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
+    const auto b = RessarinBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RessarinRenderer>(a));
+    EXPECT_EQ(std::string(RessarinBundle::clockID), "ressarin");
+}
