@@ -8,6 +8,7 @@
 
 #include "kit/graphics/Image.h"
 #include "rendering/ClockBundleRegistry.h"
+#include "tools/snapshot/FaceSnapshot.h"
 
 namespace {
 
@@ -121,4 +122,45 @@ TEST(Snapshot, AnUnknownFaceIsOneLineAndStatusTwo) {
                   temporaryPNG("x"))
                   .status,
               2);
+}
+
+// Probes of each face through the snapshot library, in y-up points of a
+// 400 x 400 drawing at scale 1 (dial centre at 200, 200).
+TEST(Snapshot, FacesDrawWhatTheirClocksShow) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const kit::Color red = kit::Color::sRGB(238 / 255.0, 49 / 255.0, 36 / 255.0);
+    const kit::Color dayInk = kit::Color::grey(26 / 255.0);
+    const kit::Color dayGround = kit::Color::grey(241 / 255.0);
+    const struct {
+        const char* face;
+        const char* time;
+        double x, y;
+        kit::Color expected;
+        const char* what;
+    } cases[] = {
+        {"quorlet", "2026-12-16T15:00:00", 260, 200, dayInk, "the hour hand at three"},
+        {"quorlet", "2026-12-16T15:00:00", 140, 200, dayGround, "nothing at nine"},
+        {"quorlet", "2026-12-16T15:00:00", 200, 353, dayGround, "the hole of the 0 at twelve"},
+        {"pallowin", "2026-12-16T12:00:15", 100, 200, red, "the second hand at nine"},
+        {"pallowin", "2026-12-16T12:00:45", 300, 200, red, "the second hand at three"},
+        {"tarrowby", "2026-12-16T12:00:20", 200 + 100 * 0.8660254, 200 - 100 * 0.5, red, "the second hand"},
+        {"tarrowby", "2026-12-16T12:00:20", 200 + 153, 200, dayGround, "mark 15 is on the block's arc"},
+        {"tarrowby", "2026-12-16T12:00:20", 200, 200 - 157, dayInk, "mark 30 is not"},
+    };
+    for (const auto& c : cases) {
+        tindrel::SnapshotRequest request;
+        request.clockID = c.face;
+        request.date = *tindrel::parseLocalTime(c.time);
+        request.size = {400, 400};
+        const auto image = tindrel::snapshotFace(request);
+        ASSERT_TRUE(image) << c.face;
+        const kit::Color p = image->pixel(int(c.x), 399 - int(c.y));
+        EXPECT_NEAR(p.red, c.expected.red, 3.0 / 255) << c.face << ": " << c.what;
+        EXPECT_NEAR(p.green, c.expected.green, 3.0 / 255) << c.face << ": " << c.what;
+        EXPECT_NEAR(p.blue, c.expected.blue, 3.0 / 255) << c.face << ": " << c.what;
+    }
+    tindrel::SnapshotRequest unknown;
+    unknown.clockID = "dunmere";
+    EXPECT_FALSE(tindrel::snapshotFace(unknown));
 }
