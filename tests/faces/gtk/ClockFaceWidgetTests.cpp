@@ -6,9 +6,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -53,8 +56,17 @@ double fraction(kit::Date date) {
 class ClockFaceWidgetTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // GTK keeps settings and caches under these: a scratch folder, not the user's.
+        std::string pattern = (std::filesystem::temp_directory_path() / "tindrel-faces-XXXXXX").string();
+        if (mkdtemp(pattern.data())) home_ = pattern;
+        for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            setenv(variable, home_.c_str(), 1);
         available_ = gtk_init_check();
         if (available_) Gtk::init_gtkmm_internals();
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        if (!home_.empty()) std::filesystem::remove_all(home_, ignored);
     }
     void SetUp() override {
         if (!available_) GTEST_SKIP() << "no display to open";
@@ -91,6 +103,7 @@ protected:
     }
 
     static inline bool available_ = false;
+    static inline std::string home_;
     std::optional<Gtk::Window> window_;
     std::optional<ClockFaceWidget> widget_;
 };
