@@ -26,6 +26,10 @@ kit::Rect FaceContext::uncoveredRect(const kit::Rect& rect) const {
     return overlap;
 }
 
+bool ClockLayout::isDrawable(kit::Size size) {
+    return size.width > 0 && size.height > 0 && size.width <= largestSide && size.height <= largestSide;
+}
+
 double ClockLayout::visibleDiameter(const kit::Rect& rect) {
     return std::min(rect.width(), rect.height()) * visibleFraction;
 }

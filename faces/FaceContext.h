@@ -66,7 +66,15 @@ struct ClockLayout {
     static constexpr double canonicalDiameter = 640;
     static constexpr double visibleFraction = 0.8;
 
+    // Beyond this many points a side a canvas is drawn with its background
+    // only: coordinates that far out are past what a drawing context renders
+    // faithfully, even where they are never seen.
+    static constexpr double largestSide = 1e6;
+
     static double visibleDiameter(const kit::Rect& rect);
+    // Whether a face draws more than its background on a canvas of `size`:
+    // both sides finite, above zero and at most largestSide.
+    static bool isDrawable(kit::Size size);
     // `inset` is the share of its drawing diameter that a clock's ink covers;
     // dividing by it makes the ink, not the drawing box, span the visible diameter.
     static double footprint(const kit::Rect& rect, double inset);

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+
+#include "faces/Accent.h"
+#include "faces/StationDial.h"
+#include "kit/graphics/Path.h"
 
 namespace tindrel {
 
@@ -339,6 +344,315 @@ double TarrowbyFace::Ease::value(double x) {
     if (!(x > 0)) return 0;
     if (x >= 1) return 1;
     return easeY(solveT(x));
+}
+
+// --- the face ------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kMinutesPerDay = 1440;
+// The block is laid on a 12-hour dial: a mark every 12 minutes.
+constexpr int kDialMinutes = 720;
+constexpr int kMinutesPerMark = 12;
+// What a line that has run its course is cut at: just below its end.
+constexpr double kWholeLine = 0.9999999999999999;
+
+// The complication's dial spans this share of the short side; below
+// kLargeComplication points it takes bolder, fewer marks.
+constexpr double kComplicationDiameter = 0.88;
+constexpr double kLargeComplication = 120;
+
+struct ComplicationSizes {
+    double majorLength, majorWidth;
+    double minorLength, minorWidth;  // minor marks are not drawn in the small size
+    double hourWidth, minuteWidth;
+    double hourLength, minuteLength;
+    double hubDiameter, innerDiameter;
+    double penWidth;
+};
+constexpr ComplicationSizes kLargeSizes{0.07, 0.018, 0.03, 0.008, 0.04, 0.028, 0.27, 0.4, 0.085, 0.04, 0.012};
+constexpr ComplicationSizes kSmallSizes{0.11, 0.04, 0, 0, 0.07, 0.05, 0.27, 0.4, 0.15, 0.07, 0.035};
+
+int minuteInDay(int minute) {
+    return ((minute % kMinutesPerDay) + kMinutesPerDay) % kMinutesPerDay;
+}
+
+// Halves away from zero.
+int roundHalfAway(double value) {
+    return static_cast<int>(std::round(value));
+}
+
+double radians(double degrees) {
+    return degrees * kPi / 180;
+}
+
+kit::Rect disc(kit::Point centre, double diameter) {
+    return {centre.x - diameter / 2, centre.y - diameter / 2, diameter, diameter};
+}
+
+// A mark `opacity` of the way present, shrunk toward the rim as it fades.
+void fillMark(kit::Context& context, kit::Point centre, int index, double opacity, double outer,
+              double length, double width) {
+    context.save();
+    context.setAlpha(opacity);
+    context.translate(centre.x, centre.y);
+    context.rotate(kPi / 2 - radians(6.0 * index));
+    context.fillRect({outer - opacity * length, -width / 2, opacity * length, width});
+    context.restore();
+}
+
+// A hand standing on the centre, turned clockwise by `degrees`, from `from`
+// to `to` along it.
+void fillHand(kit::Context& context, kit::Point centre, double degrees, double width, double from,
+              double to) {
+    context.save();
+    context.translate(centre.x, centre.y);
+    context.rotate(-radians(degrees));
+    context.fillRect({-width / 2, from, width, to - from});
+    context.restore();
+}
+
+}  // namespace
+
+kit::Color TarrowbyFace::red() {
+    return Accent::red();
+}
+
+double TarrowbyFace::penLineWidth(double diameter, double unit, double hairline) {
+    return std::max(hairline, std::max(penMinimum * unit, penShare * diameter));
+}
+
+TarrowbyFace::Geometry TarrowbyFace::geometry(kit::Size size, const FaceContext& faceContext) {
+    const kit::Rect rect(0, 0, size.width, size.height);
+    const double hl = faceContext.hairline;
+    Geometry g;
+    g.centre = {size.width / 2, size.height / 2};
+    g.diameter = ClockLayout::footprint(rect, StationDial::inset);
+    g.unit = faceContext.unit(ClockLayout::visibleDiameter(rect));
+    const StationDial::Mark major = StationDial::mark(0, g.diameter, g.unit, hl);
+    const StationDial::Mark minor = StationDial::mark(1, g.diameter, g.unit, hl);
+    g.markOuterRadius = major.outerRadius;
+    g.majorLength = major.length;
+    g.majorWidth = major.width;
+    g.minorLength = minor.length;
+    g.minorWidth = minor.width;
+    g.hourLength = StationDial::hourLength * g.diameter;
+    g.hourWidth = StationDial::hourWidth * g.unit;
+    g.minuteLength = StationDial::minuteLength * g.diameter;
+    g.minuteWidth = StationDial::minuteWidth * g.unit;
+    g.secondLength = StationDial::secondLength * g.diameter;
+    g.secondWidth = std::max(hl, StationDial::secondWidth * g.unit);
+    g.secondTail = StationDial::tailLength * g.diameter;
+    g.hubDiameter = StationDial::hubDiameter * g.unit;
+    g.innerDiameter = StationDial::innerHubDiameter * g.unit;
+    g.penWidth = penLineWidth(g.diameter, g.unit, hl);
+    return g;
+}
+
+TarrowbyFace::Arc TarrowbyFace::arc(const TarrowbyBlock& block) {
+    const int startOnDial = ((block.startMin % kDialMinutes) + kDialMinutes) % kDialMinutes;
+    const int first = roundHalfAway(static_cast<double>(startOnDial) / kMinutesPerMark) % markCount;
+    const int count =
+        std::min(markCount, roundHalfAway(static_cast<double>(block.duration()) / kMinutesPerMark));
+    return {first, count};
+}
+
+std::string TarrowbyFace::dayKey(const kit::DateComponents& c) {
+    return std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day);
+}
+
+double TarrowbyFace::approach(double current, double target, double step) {
+    if (current < target) return std::min(current + step, target);
+    return std::max(current - step, target);
+}
+
+TarrowbyFace::Reading TarrowbyFace::reading(kit::Date date, bool wholeMinute, const kit::Calendar& calendar) {
+    kit::DateComponents c = calendar.components(date);
+    if (wholeMinute) c.second = c.nanosecond = 0;
+    Reading r;
+    r.dayKey = dayKey(c);
+    r.minuteOfDay = c.nanosecond / 6e10 + (c.second / 60.0 + (60.0 * c.hour + c.minute));
+    r.hour = (std::fmod(double(c.hour), 12.0) + c.minute / 60.0) * 30;
+    r.minute = (c.minute + c.second / 60.0) * 6;
+    r.second = (c.second + c.nanosecond / 1e9) * 6;
+    return r;
+}
+
+TarrowbyFace::Cut TarrowbyFace::cut(double m, bool still) const {
+    const int s = minuteInDay(block.startMin);
+    const int e = minuteInDay(block.endMin);
+    int d = e - s;
+    if (d < 0) d += kMinutesPerDay;
+    const double x = std::fmod(m - s + kMinutesPerDay, kMinutesPerDay);
+    constexpr double never = std::numeric_limits<double>::infinity();
+    if (d == 0) return {true, never, std::clamp(x / kMinutesPerDay, 0.0, 1.0)};
+    const bool inside = x < d;
+    const double since = still ? never : 60 * (inside ? x : x - d);
+    return {inside, since, std::clamp(x / d, 0.0, 1.0)};
+}
+
+std::array<double, TarrowbyFace::markCount> TarrowbyFace::markers(kit::Date date, const Cut& cut,
+                                                                  bool still) {
+    const Arc onArc = arc(block);
+    std::array<double, markCount> timed;
+    for (int i = 0; i < markCount; ++i) {
+        timed[i] = 1;
+        if (!onArc.contains(i)) continue;
+        const double p = Ease::value((cut.since - markStagger * onArc.along(i)) / markFade);
+        timed[i] = cut.inside ? 1 - p : p;
+    }
+
+    if (still || (!setting && !taken_)) {
+        taken_.reset();
+        takenAt_.reset();
+        penAway_ = 0;
+        return timed;
+    }
+
+    std::array<double, markCount> target;
+    std::array<double, markCount> current;
+    for (int i = 0; i < markCount; ++i) {
+        target[i] =
+            setting ? (onArc.contains(i) || setting->clearedMarkers.contains(i) ? 1 : 0) : 1 - timed[i];
+        current[i] = taken_ ? (*taken_)[i] : 1 - timed[i];
+    }
+    double dt = takenAt_ ? date.secondsSince1970 - takenAt_->secondsSince1970 : 0;
+    // A date set back, or one that is not a number, moves nothing.
+    dt = dt > 0 ? std::min(dt, maxStep) : 0;
+    takenAt_ = date;
+
+    bool arrived = true;
+    for (int i = 0; i < markCount; ++i) {
+        current[i] = approach(current[i], target[i], dt / markFade);
+        arrived = arrived && current[i] == target[i];
+    }
+    if (setting) {
+        penAway_ = std::min(penAway_ + dt / penAwayFade, 1.0);
+    } else {
+        penAway_ = std::max(penAway_ - dt / penAwayFade, 0.0);
+        if (arrived && penAway_ == 0) {
+            taken_.reset();
+            takenAt_.reset();
+            return timed;
+        }
+    }
+    taken_ = current;
+    std::array<double, markCount> shown;
+    for (int i = 0; i < markCount; ++i) shown[i] = 1 - Ease::value(current[i]);
+    return shown;
+}
+
+void TarrowbyFace::drawPen(kit::Context& context, kit::Point centre, double diameter, double width,
+                           const std::string& key, const Cut& cut) {
+    const double e = std::clamp(cut.since / penFade, 0.0, 1.0);
+    const double alpha = (1 - penAway_) * (cut.inside ? e : 1 - e);
+    if (!(alpha > 0)) return;
+    const Pen& line = pen(key);
+    const std::optional<std::size_t> last = lastPoint(cut.inside ? cut.progress : kWholeLine, line.params);
+    if (!last) return;
+
+    kit::Path path;
+    for (std::size_t j = 0; j <= *last; ++j) {
+        const kit::Point p{centre.x + line.points[j].x * diameter, centre.y - line.points[j].y * diameter};
+        if (j == 0) {
+            path.moveTo(p);
+        } else {
+            path.lineTo(p);
+        }
+    }
+    context.save();
+    context.setAlpha(alpha);
+    // One group, so that where the line crosses itself it does not darken.
+    const bool grouped = alpha < 1;
+    if (grouped) {
+        const kit::Rect box = path.boundingBox();
+        const double grow = width + 2;
+        context.beginTransparencyLayer(
+            {box.minX() - grow, box.minY() - grow, box.width() + 2 * grow, box.height() + 2 * grow});
+    }
+    context.setStrokeColor(red());
+    context.setLineWidth(width);
+    context.setLineCap(kit::LineCap::round);
+    context.setLineJoin(kit::LineJoin::round);
+    context.stroke(path);
+    if (grouped) context.endTransparencyLayer();
+    context.restore();
+}
+
+void TarrowbyFace::draw(kit::Context& context, kit::Size size, double, kit::Date date,
+                        const FaceContext& faceContext) {
+    context.setShouldAntialias(true);
+    const kit::Color ink = faceContext.blend([](Theme t) { return t.foreground(); }).cgColor();
+    context.setFillColor(faceContext.blend([](Theme t) { return t.background(); }).cgColor());
+    context.fillRect({0, 0, size.width, size.height});
+
+    if (!ClockLayout::isDrawable(size)) return;
+    const Geometry g = geometry(size, faceContext);
+
+    const bool still = faceContext.isLuminanceReduced;
+    const Reading r = reading(date, still, kit::Calendar::current());
+    const Cut c = cut(r.minuteOfDay, still);
+    const std::array<double, markCount> opacities = markers(date, c, still);
+
+    context.setFillColor(ink);
+    for (int i = 0; i < markCount; ++i) {
+        if (!(opacities[i] > 0)) continue;
+        const bool major = i % 5 == 0;
+        fillMark(context, g.centre, i, opacities[i], g.markOuterRadius, major ? g.majorLength : g.minorLength,
+                 major ? g.majorWidth : g.minorWidth);
+    }
+
+    drawPen(context, g.centre, g.diameter, g.penWidth, r.dayKey, c);
+
+    context.setFillColor(ink);
+    fillHand(context, g.centre, r.hour, g.hourWidth, 0, g.hourLength);
+    fillHand(context, g.centre, r.minute, g.minuteWidth, 0, g.minuteLength);
+    if (!still) {
+        context.setFillColor(red());
+        fillHand(context, g.centre, r.second, g.secondWidth, -g.secondTail, g.secondLength);
+    }
+
+    context.setFillColor(red());
+    context.fillEllipse(disc(g.centre, g.hubDiameter));
+    context.setFillColor(ink);
+    context.fillEllipse(disc(g.centre, g.innerDiameter));
+}
+
+void TarrowbyFace::drawComplication(ComplicationPart part, kit::Context& context, kit::Size size,
+                                    kit::Date date, double hl, const kit::Color& ink) {
+    context.setShouldAntialias(true);
+    if (!ClockLayout::isDrawable(size)) return;
+    const double side = std::min(size.width, size.height);
+    const bool large = side >= kLargeComplication;
+    const ComplicationSizes& k = large ? kLargeSizes : kSmallSizes;
+    const double d = kComplicationDiameter * side;
+    const kit::Point centre{size.width / 2, size.height / 2};
+
+    const Reading r = reading(date, true, kit::Calendar::current());
+    const Cut c = cut(r.minuteOfDay, true);
+
+    if (part == ComplicationPart::marks) {
+        const std::array<double, markCount> opacities = markers(date, c, true);
+        context.setFillColor(ink);
+        for (int i = 0; i < markCount; ++i) {
+            const bool major = i % 5 == 0;
+            if (!large && !major) continue;
+            if (!(opacities[i] > 0)) continue;
+            const double length = (major ? k.majorLength : k.minorLength) * d;
+            const double width = std::max(hl, (major ? k.majorWidth : k.minorWidth) * d);
+            fillMark(context, centre, i, opacities[i], 0.5 * d, length, width);
+        }
+        return;
+    }
+
+    drawPen(context, centre, d, std::max(hl, k.penWidth * d), r.dayKey, c);
+    context.setFillColor(ink);
+    fillHand(context, centre, r.hour, std::max(hl, k.hourWidth * d), 0, k.hourLength * d);
+    fillHand(context, centre, r.minute, std::max(hl, k.minuteWidth * d), 0, k.minuteLength * d);
+    context.setFillColor(red());
+    context.fillEllipse(disc(centre, k.hubDiameter * d));
+    context.setFillColor(ink);
+    context.fillEllipse(disc(centre, k.innerDiameter * d));
 }
 
 }  // namespace tindrel

@@ -1,16 +1,12 @@
 #include "rendering/AnalogClockMath.h"
 
-#include <cmath>
+#include "faces/HandDegrees.h"
 
 namespace tindrel {
 
 AnalogClockMath::Hands AnalogClockMath::handDegrees(kit::Date date, const kit::Calendar& calendar) {
-    const kit::DateComponents c = calendar.components(date);
-    return {
-        (std::fmod(double(c.hour), 12.0) + c.minute / 60.0) * 30.0,
-        (c.minute + c.second / 60.0) * 6.0,
-        (c.second + c.nanosecond / 1e6 / 1000.0) * 6.0,
-    };
+    const HandDegrees d = HandDegrees::at(date, calendar);
+    return {d.hour, d.minute, d.second};
 }
 
 }  // namespace tindrel

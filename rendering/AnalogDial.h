@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "faces/StationDial.h"
 #include "kit/geometry/Geometry.h"
 #include "kit/layers/Layer.h"
 
@@ -41,8 +42,8 @@ struct AnalogDial {
     }
 
     // The station dial: its ink covers this share of the footprint's diameter.
-    static constexpr double stationInset = 0.9867;
-    static constexpr int minuteMarkCount = 60;
+    static constexpr double stationInset = StationDial::inset;
+    static constexpr int minuteMarkCount = StationDial::markCount;
 
     struct MinuteMark {
         double length;
@@ -55,13 +56,12 @@ struct AnalogDial {
     // dial's coordinates: long marks every five, thin marks never thinner than
     // a visible line, every outer end on one circle just inside the rim.
     static MinuteMark minuteMark(int index, double fp) {
-        const bool major = index % 5 == 0;
-        const double length = (major ? 0.03 : 0.01335) * fp;
-        const double thickness = major ? std::max(0.005 * fp, 2.0) : std::max(0.002 * fp, 1.0);
-        const double angle = index * 6.0 * std::numbers::pi / 180.0;
+        const StationDial::Mark m = StationDial::mark(index, fp, 1, 0);
         const double c = fp / 2;
-        const double rim = c - 0.00665 * fp;
-        return {length, thickness, angle, {c + rim * std::sin(angle), c + rim * std::cos(angle)}};
+        return {m.length,
+                m.width,
+                m.angle,
+                {c + m.outerRadius * std::sin(m.angle), c + m.outerRadius * std::cos(m.angle)}};
     }
 };
 

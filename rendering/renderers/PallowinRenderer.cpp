@@ -5,6 +5,7 @@
 
 #include "faces/Accent.h"
 #include "faces/FaceContext.h"
+#include "faces/StationDial.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/layers/Transaction.h"
 #include "rendering/AnalogClockMath.h"
@@ -15,12 +16,6 @@ namespace tindrel {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-constexpr double kHourWidth = 9, kHourLength = 0.275;
-constexpr double kMinuteWidth = 7, kMinuteLength = 0.325;
-constexpr double kSecondWidth = 2, kSecondLength = 0.43335;
-constexpr double kTailLength = 0.07;
-constexpr double kCapDiameter = 24, kInnerCapDiameter = 12;
 
 }  // namespace
 
@@ -71,12 +66,14 @@ void PallowinRenderer::layout() {
         }
 
         const double hub = clockLayer_->bounds().width() / 2;
-        AnalogDial::standOnCentre(*hourHand_, kHourWidth, kHourLength * fp, hub);
-        AnalogDial::standOnCentre(*minuteHand_, kMinuteWidth, kMinuteLength * fp, hub);
-        AnalogDial::standOnCentre(*secondHand_, kSecondWidth, kSecondLength * fp, hub);
-        AnalogDial::hangTail(*secondTail_, kSecondWidth, kTailLength * fp);
-        AnalogDial::placeDisc(*centerCap_, c, kCapDiameter);
-        AnalogDial::placeDisc(*centerCapInner_, kCapDiameter / 2, kInnerCapDiameter);
+        AnalogDial::standOnCentre(*hourHand_, StationDial::hourWidth, StationDial::hourLength * fp, hub);
+        AnalogDial::standOnCentre(*minuteHand_, StationDial::minuteWidth, StationDial::minuteLength * fp,
+                                  hub);
+        AnalogDial::standOnCentre(*secondHand_, StationDial::secondWidth, StationDial::secondLength * fp,
+                                  hub);
+        AnalogDial::hangTail(*secondTail_, StationDial::secondWidth, StationDial::tailLength * fp);
+        AnalogDial::placeDisc(*centerCap_, c, StationDial::hubDiameter);
+        AnalogDial::placeDisc(*centerCapInner_, StationDial::hubDiameter / 2, StationDial::innerHubDiameter);
     });
 }
 

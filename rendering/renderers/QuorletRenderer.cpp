@@ -1,9 +1,7 @@
 #include "rendering/renderers/QuorletRenderer.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "faces/FaceContext.h"
+#include "faces/QuorletFace.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/layers/Transaction.h"
 #include "rendering/AnalogClockMath.h"
@@ -13,33 +11,15 @@ namespace tindrel {
 
 namespace {
 
-// Digits are drawn in a 28-point box, strokes 7 points thick.
-constexpr double kDigitBox = 28;
-constexpr double kStroke = 7;
 // There is no screen before the view is in a window; layers start at 2x.
 constexpr double kInitialContentsScale = 2.0;
 
-constexpr double kHourWidth = 9, kHourLength = 0.275;
-constexpr double kMinuteWidth = 7, kMinuteLength = 0.39;
-constexpr double kSecondWidth = 2, kSecondLength = 0.42;
-constexpr double kTailLength = 0.1;
-constexpr double kCapDiameter = 24;
-
+// The face's digits, at one point per design point.
 std::shared_ptr<kit::ShapeLayer> makeDigit(int index) {
     auto digit = kit::ShapeLayer::make();
-    kit::Path path;
-    if (index % 2 == 1) {
-        // "1": the stem and its flag at the top left.
-        path.addRect(kit::Rect(2 * kStroke, 0, kStroke, kDigitBox));
-        path.addRect(kit::Rect(kStroke, 3 * kStroke, kStroke, kStroke));
-    } else {
-        // "0": a square ring, its hole left open by the even-odd rule.
-        path.addRect(kit::Rect(0, 0, kDigitBox, kDigitBox));
-        path.addRect(kit::Rect(kStroke, kStroke, 2 * kStroke, 2 * kStroke));
-        digit->setFillRule(kit::FillRule::evenOdd);
-    }
-    digit->setPath(path);
-    digit->setBounds(kit::Rect(0, 0, kDigitBox, kDigitBox));
+    digit->setPath(QuorletFace::digitPath(index, 1));
+    digit->setFillRule(QuorletFace::digitFillRule(index));
+    digit->setBounds(kit::Rect(0, 0, QuorletFace::digitBox, QuorletFace::digitBox));
     digit->setAnchorPoint({0.5, 0.5});
     digit->setContentsScale(kInitialContentsScale);
     return digit;
@@ -78,17 +58,13 @@ void QuorletRenderer::layout() {
         const double c = fp / 2;
         const double w = clockLayer_->bounds().width();
 
-        AnalogDial::standOnCentre(*hourHand_, kHourWidth, kHourLength * w, c);
-        AnalogDial::standOnCentre(*minuteHand_, kMinuteWidth, kMinuteLength * w, c);
-        AnalogDial::standOnCentre(*secondHand_, kSecondWidth, kSecondLength * w, c);
-        AnalogDial::hangTail(*secondTail_, kSecondWidth, kTailLength * fp);
-        AnalogDial::placeDisc(*centerCap_, c, kCapDiameter);
+        AnalogDial::standOnCentre(*hourHand_, QuorletFace::hourWidth, QuorletFace::hourLength * w, c);
+        AnalogDial::standOnCentre(*minuteHand_, QuorletFace::minuteWidth, QuorletFace::minuteLength * w, c);
+        AnalogDial::standOnCentre(*secondHand_, QuorletFace::secondWidth, QuorletFace::secondLength * w, c);
+        AnalogDial::hangTail(*secondTail_, QuorletFace::secondWidth, QuorletFace::tailLength * fp);
+        AnalogDial::placeDisc(*centerCap_, c, QuorletFace::hubDiameter);
 
-        const double radius = c - kDigitBox / 2;
-        for (int i = 0; i < 12; ++i) {
-            const double a = (30.0 * i - 90.0) * std::numbers::pi / 180.0;
-            digitLayers_[i]->setPosition({c + radius * std::cos(a), c - radius * std::sin(a)});
-        }
+        for (int i = 0; i < 12; ++i) digitLayers_[i]->setPosition(QuorletFace::digitCentre(i, {c, c}, fp, 1));
     });
 }
 

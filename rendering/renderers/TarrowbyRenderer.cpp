@@ -7,6 +7,7 @@
 
 #include "faces/Accent.h"
 #include "faces/FaceContext.h"
+#include "faces/StationDial.h"
 #include "faces/TarrowbyFace.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/layers/Transaction.h"
@@ -19,25 +20,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr int kMinutesPerDay = 1440;
-// The block is laid on a 12-hour dial: a mark every 12 minutes.
-constexpr int kDialMinutes = 720;
-constexpr int kMinutesPerMark = 12;
-
-constexpr double kHourWidth = 9, kHourLength = 0.275;
-constexpr double kMinuteWidth = 7, kMinuteLength = 0.325;
-constexpr double kSecondWidth = 2, kSecondLength = 0.43335;
-constexpr double kTailLength = 0.07;
-constexpr double kCapDiameter = 24, kCapInnerDiameter = 12;
-constexpr double kPenWidth = 0.0025, kMinPenWidth = 1.5;
-
-// Marks leave (and return) one after another, each over kMarkFade.
-constexpr double kMarkFade = 0.8;
-constexpr double kMarkStagger = 0.016;
-constexpr double kPenFade = 0.8;
-// Setup mode moves marks at 1 / kMarkFade per second, and a stalled display
-// link never advances them by more than this much time in one tick (nor a
-// media time set back, by less than none).
-constexpr double kSetupMaxStep = 0.05;
 // A mark fully cleared in setup mode keeps an invertible transform.
 constexpr double kSetupMinScale = 0.0001;
 
@@ -45,15 +27,6 @@ constexpr double kSetupMinScale = 0.0001;
 double wrapDay(double minutes) {
     const double r = std::fmod(minutes, kMinutesPerDay);
     return r < 0 ? r + kMinutesPerDay : r;
-}
-
-// Halves away from zero, as every rounding of the dial.
-int roundHalfAway(double value) {
-    return static_cast<int>(std::round(value));
-}
-
-std::string dayKey(const kit::DateComponents& c) {
-    return std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day);
 }
 
 }  // namespace
@@ -98,10 +71,9 @@ TarrowbyRenderer::TarrowbyRenderer(std::shared_ptr<TimeProvider> timeProvider, T
 }
 
 void TarrowbyRenderer::recomputeBlockGeometry() {
-    const int startOnDial = ((block.startMin % kDialMinutes) + kDialMinutes) % kDialMinutes;
-    gapStartTick_ = roundHalfAway(static_cast<double>(startOnDial) / kMinutesPerMark) % markCount;
-    gapTickCount_ =
-        std::min(markCount, roundHalfAway(static_cast<double>(block.duration()) / kMinutesPerMark));
+    const TarrowbyFace::Arc arc = TarrowbyFace::arc(block);
+    gapStartTick_ = arc.first;
+    gapTickCount_ = arc.count;
     penPathDayKey_.clear();
     if (penSize_ > 0) rebuildPenPath();
 }
@@ -129,15 +101,17 @@ void TarrowbyRenderer::layout() {
             markerRotations_[i] = kPi / 2 - m.angle;
         }
 
-        AnalogDial::standOnCentre(*hourHand_, kHourWidth, kHourLength * fp, w / 2);
-        AnalogDial::standOnCentre(*minuteHand_, kMinuteWidth, kMinuteLength * fp, w / 2);
-        AnalogDial::standOnCentre(*secondHand_, kSecondWidth, kSecondLength * fp, w / 2);
-        AnalogDial::hangTail(*secondTail_, kSecondWidth, kTailLength * fp);
-        AnalogDial::placeDisc(*centerCap_, c, kCapDiameter);
-        AnalogDial::placeDisc(*centerCapInner_, kCapDiameter / 2, kCapInnerDiameter);
+        AnalogDial::standOnCentre(*hourHand_, StationDial::hourWidth, StationDial::hourLength * fp, w / 2);
+        AnalogDial::standOnCentre(*minuteHand_, StationDial::minuteWidth, StationDial::minuteLength * fp,
+                                  w / 2);
+        AnalogDial::standOnCentre(*secondHand_, StationDial::secondWidth, StationDial::secondLength * fp,
+                                  w / 2);
+        AnalogDial::hangTail(*secondTail_, StationDial::secondWidth, StationDial::tailLength * fp);
+        AnalogDial::placeDisc(*centerCap_, c, StationDial::hubDiameter);
+        AnalogDial::placeDisc(*centerCapInner_, StationDial::hubDiameter / 2, StationDial::innerHubDiameter);
 
         penLayer_->setFrame(clockLayer_->bounds());
-        penLayer_->setLineWidth(std::max(kMinPenWidth, kPenWidth * fp));
+        penLayer_->setLineWidth(TarrowbyFace::penLineWidth(fp, 1, 0));
         if (penSize_ != fp) {
             penSize_ = fp;
             rebuildPenPath();
@@ -189,7 +163,7 @@ void TarrowbyRenderer::tick(kit::Date date) {
     const double minuteOfDay = 60.0 * c.hour + c.minute + c.second / 60.0 + c.nanosecond / 6e10;
 
     // A new day lays a new line, at midnight even in the middle of a block.
-    const std::string key = dayKey(c);
+    const std::string key = TarrowbyFace::dayKey(c);
     if (key != penDayKey_) {
         penDayKey_ = key;
         rebuildPenPath();
@@ -236,7 +210,7 @@ void TarrowbyRenderer::tickMarks(double elapsed, bool inside, bool& allSettled) 
             mark.setTransform(rotation);
             continue;
         }
-        const double x = (elapsed - kMarkStagger * k) / kMarkFade;
+        const double x = (elapsed - TarrowbyFace::markStagger * k) / TarrowbyFace::markFade;
         double p = 1;
         if (x < 1) {
             allSettled = false;
@@ -249,7 +223,7 @@ void TarrowbyRenderer::tickMarks(double elapsed, bool inside, bool& allSettled) 
 }
 
 void TarrowbyRenderer::tickPen(double elapsed, bool inside, double progress, bool allSettled) {
-    const double q = elapsed / kPenFade;
+    const double q = elapsed / TarrowbyFace::penFade;
     if (inside) {
         penLayer_->setStrokeEnd(strokeEnd(std::clamp(progress, 0.0, 1.0)));
         penLayer_->setOpacity(q < 0 ? 0 : q < 1 ? q : 1);
@@ -266,19 +240,11 @@ void TarrowbyRenderer::tickSetup(double now) {
     const double last = setupLastTick_;
     setupLastTick_ = now;
     const bool first = last == 0;
-    const double step = std::clamp(now - last, 0.0, kSetupMaxStep) / kMarkFade;
+    const double step = std::clamp(now - last, 0.0, TarrowbyFace::maxStep) / TarrowbyFace::markFade;
     for (int i = 0; i < markCount; ++i) {
         const bool onArc = (i - gapStartTick_ + markCount) % markCount < gapTickCount_;
         const double target = onArc || setupClearTicks.contains(i) ? 1 : 0;
-        const double current = setupMarkerProgress_[i];
-        double next = target;
-        if (!first) {
-            if (current < target) {
-                next = std::min(current + step, target);
-            } else if (target <= current - step) {
-                next = current - step;
-            }
-        }
+        const double next = first ? target : TarrowbyFace::approach(setupMarkerProgress_[i], target, step);
         setupMarkerProgress_[i] = next;
         const double p = TarrowbyFace::Ease::value(next);
         kit::Layer& mark = *markerLayers_[i];

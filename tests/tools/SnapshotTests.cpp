@@ -8,6 +8,7 @@
 
 #include "kit/graphics/Image.h"
 #include "rendering/ClockBundleRegistry.h"
+#include "tools/snapshot/FaceSnapshot.h"
 
 namespace {
 
@@ -71,4 +72,96 @@ TEST(Snapshot, EveryClockRendersByDayAndByNight) {
             std::filesystem::remove(out);
         }
     }
+}
+
+TEST(Snapshot, AFaceRendersThroughTheFaceContract) {
+    const struct {
+        const char* time;
+        double grey;
+    } cases[] = {{"2026-12-16T10:08:42", 241 / 255.0}, {"2026-12-16T22:08:42", 10 / 255.0}};
+    for (const auto& c : cases) {
+        const std::string out = temporaryPNG("face");
+        const Outcome r = run(std::string("--face pallowin --time ") + c.time +
+                              " --tz UTC --size 320x240 --scale 2 --out " + out);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const auto image = kit::Image::loadPNG(out);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width(), 640);
+        EXPECT_EQ(image->height(), 480);
+        EXPECT_NEAR(image->pixel(1, 1).red, c.grey, 1.5 / 255) << c.time;
+        // The red hub disc around the ink one at the centre.
+        const kit::Color hub = image->pixel(320 + 5, 240);
+        EXPECT_GT(hub.red, 0.8);
+        EXPECT_LT(hub.green, 0.3);
+        std::filesystem::remove(out);
+    }
+}
+
+TEST(Snapshot, TheFaceFadesWithTheAutomaticTheme) {
+    // 0.2 s into the morning fade: part way from the night grey to the day grey.
+    const std::string out = temporaryPNG("fade");
+    const Outcome r =
+        run("--face quorlet --time 2026-12-16T06:00:00.200 --tz UTC --size 100x100 --frames 12 --out " + out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto image = kit::Image::loadPNG(out);
+    ASSERT_TRUE(image);
+    EXPECT_GT(image->pixel(1, 1).red, 10 / 255.0 + 0.1);
+    EXPECT_LT(image->pixel(1, 1).red, 241 / 255.0 - 0.01);
+    std::filesystem::remove(out);
+}
+
+TEST(Snapshot, AnUnknownFaceIsOneLineAndStatusTwo) {
+    for (const char* face : {"nosuchface", "dunmere", "Quorlet"}) {
+        const Outcome r = run(std::string("--face ") + face +
+                              " --time 2026-12-16T10:08:42 --size 100x100 --out " + temporaryPNG("x"));
+        EXPECT_EQ(r.status, 2) << face;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_NE(r.output.find("no face"), std::string::npos) << r.output;
+    }
+    // A clock and a face at once is refused.
+    EXPECT_EQ(run("--clock quorlet --face quorlet --time 2026-12-16T10:08:42 --size 100x100 --out " +
+                  temporaryPNG("x"))
+                  .status,
+              2);
+}
+
+// Probes of each face through the snapshot library, in y-up points of a
+// 400 x 400 drawing at scale 1 (dial centre at 200, 200).
+TEST(Snapshot, FacesDrawWhatTheirClocksShow) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const kit::Color red = kit::Color::sRGB(238 / 255.0, 49 / 255.0, 36 / 255.0);
+    const kit::Color dayInk = kit::Color::grey(26 / 255.0);
+    const kit::Color dayGround = kit::Color::grey(241 / 255.0);
+    const struct {
+        const char* face;
+        const char* time;
+        double x, y;
+        kit::Color expected;
+        const char* what;
+    } cases[] = {
+        {"quorlet", "2026-12-16T15:00:00", 260, 200, dayInk, "the hour hand at three"},
+        {"quorlet", "2026-12-16T15:00:00", 140, 200, dayGround, "nothing at nine"},
+        {"quorlet", "2026-12-16T15:00:00", 200, 353, dayGround, "the hole of the 0 at twelve"},
+        {"pallowin", "2026-12-16T12:00:15", 100, 200, red, "the second hand at nine"},
+        {"pallowin", "2026-12-16T12:00:45", 300, 200, red, "the second hand at three"},
+        {"tarrowby", "2026-12-16T12:00:20", 200 + 100 * 0.8660254, 200 - 100 * 0.5, red, "the second hand"},
+        {"tarrowby", "2026-12-16T12:00:20", 200 + 153, 200, dayGround, "mark 15 is on the block's arc"},
+        {"tarrowby", "2026-12-16T12:00:20", 200, 200 - 157, dayInk, "mark 30 is not"},
+    };
+    for (const auto& c : cases) {
+        tindrel::SnapshotRequest request;
+        request.clockID = c.face;
+        request.date = *tindrel::parseLocalTime(c.time);
+        request.size = {400, 400};
+        const auto image = tindrel::snapshotFace(request);
+        ASSERT_TRUE(image) << c.face;
+        const kit::Color p = image->pixel(int(c.x), 399 - int(c.y));
+        EXPECT_NEAR(p.red, c.expected.red, 3.0 / 255) << c.face << ": " << c.what;
+        EXPECT_NEAR(p.green, c.expected.green, 3.0 / 255) << c.face << ": " << c.what;
+        EXPECT_NEAR(p.blue, c.expected.blue, 3.0 / 255) << c.face << ": " << c.what;
+    }
+    tindrel::SnapshotRequest unknown;
+    unknown.clockID = "dunmere";
+    EXPECT_FALSE(tindrel::snapshotFace(unknown));
 }

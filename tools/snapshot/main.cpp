@@ -1,17 +1,20 @@
-// tindrel-snapshot: renders one clock to a PNG, off screen.
+// tindrel-snapshot: renders one clock, or one face, to a PNG, off screen.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
+#include "faces/FaceRegistry.h"
 #include "kit/foundation/Calendar.h"
 #include "rendering/ClockBundleRegistry.h"
 #include "tools/snapshot/ClockSnapshot.h"
+#include "tools/snapshot/FaceSnapshot.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tindrel-snapshot --clock ID --time YYYY-MM-DDTHH:MM:SS[.fff] --size WxH [--scale S] "
+    "usage: tindrel-snapshot (--clock ID | --face ID) --time YYYY-MM-DDTHH:MM:SS[.fff] --size WxH [--scale "
+    "S] "
     "[--tz ZONE] [--frames N] --out FILE.png\n";
 
 int fail(const std::string& message) {
@@ -23,7 +26,7 @@ int fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     tindrel::SnapshotRequest request;
-    std::string time, size, out, zone;
+    std::string time, size, out, zone, face;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -34,6 +37,8 @@ int main(int argc, char** argv) {
         const std::string value = argv[++i];
         if (arg == "--clock") {
             request.clockID = value;
+        } else if (arg == "--face") {
+            face = value;
         } else if (arg == "--time") {
             time = value;
         } else if (arg == "--size") {
@@ -55,8 +60,11 @@ int main(int argc, char** argv) {
             return fail("unknown option " + arg + "\n" + kUsage);
         }
     }
-    if (request.clockID.empty() || time.empty() || size.empty() || out.empty())
+    // A face is named by its clock's identifier.
+    const bool isFace = !face.empty();
+    if (isFace == !request.clockID.empty() || time.empty() || size.empty() || out.empty())
         return fail(std::string(kUsage));
+    if (isFace) request.clockID = face;
 
     if (!zone.empty()) {
         if (!kit::Calendar::inTimeZone(zone)) return fail("unknown time zone " + zone);
@@ -72,10 +80,12 @@ int main(int argc, char** argv) {
     if (!date) return fail("bad --time " + time);
     request.date = *date;
 
-    if (!tindrel::ClockBundleRegistry::registeredClockIDs().contains(request.clockID))
-        return fail("no clock \"" + request.clockID + "\"");
-    const auto image = tindrel::snapshotClock(request);
-    if (!image) return fail("no clock \"" + request.clockID + "\"");
+    const std::string missing = (isFace ? "no face \"" : "no clock \"") + request.clockID + "\"";
+    if (isFace ? !tindrel::FaceRegistry::face(request.clockID)
+               : !tindrel::ClockBundleRegistry::registeredClockIDs().contains(request.clockID))
+        return fail(missing);
+    const auto image = isFace ? tindrel::snapshotFace(request) : tindrel::snapshotClock(request);
+    if (!image) return fail(missing);
     if (!image->savePNG(out)) return fail("cannot write " + out);
     return 0;
 }
