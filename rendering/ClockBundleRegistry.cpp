@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "rendering/renderers/AmbertollRenderer.h"
+#include "rendering/renderers/NoverlyRenderer.h"
 #include "rendering/renderers/PallowinRenderer.h"
 #include "rendering/renderers/QuorletRenderer.h"
 #include "rendering/renderers/SkellanRenderer.h"
@@ -44,6 +45,7 @@ const Table& bundles() {
         insert<AmbertollBundle>(t);
         insert<SkellanBundle>(t);
         insert<TarrowbyBundle>(t);
+        insert<NoverlyBundle>(t);
         return t;
     }();
     return table;

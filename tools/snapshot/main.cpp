@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "faces/FaceContext.h"
 #include "kit/foundation/Calendar.h"
 #include "rendering/ClockBundleRegistry.h"
 #include "tools/snapshot/ClockSnapshot.h"
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
 
     if (!tindrel::ClockBundleRegistry::registeredClockIDs().contains(request.clockID))
         return fail("no clock \"" + request.clockID + "\"");
+    // Nothing runs the main loop here, so work a face would finish in the
+    // background is done before the picture is taken.
+    tindrel::OfflineRendering::synchronous = true;
     const auto image = tindrel::snapshotClock(request);
     if (!image) return fail("no clock \"" + request.clockID + "\"");
     if (!image->savePNG(out)) return fail("cannot write " + out);
