@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "rendering/renderers/AmbertollRenderer.h"
+#include "rendering/renderers/FennickRenderer.h"
 #include "rendering/renderers/NoverlyRenderer.h"
 #include "rendering/renderers/PallowinRenderer.h"
 #include "rendering/renderers/QuorletRenderer.h"
@@ -46,6 +47,7 @@ const Table& bundles() {
         insert<SkellanBundle>(t);
         insert<TarrowbyBundle>(t);
         insert<NoverlyBundle>(t);
+        insert<FennickBundle>(t);
         return t;
     }();
     return table;
