@@ -22,6 +22,7 @@ constexpr double kDayDiscGrey = 255;
 constexpr double kNightDiscGrey = 18;
 // The glow has faded into the disc's grey at this share of the farthest corner.
 constexpr double kFadeShare = 0.85;
+constexpr double kDeviceSteps = 256;
 
 struct ColorAnchor {
     double minute, r, g, b;
@@ -129,6 +130,17 @@ NoverlyFace::GradientKey NoverlyFace::keyFor(kit::Size size, double scale, kit::
     key.scalePct = std::max(1, roundedInt(scale * u * 100));
     key.isNight = context.themeTo == Theme::night;
     return key;
+}
+
+NoverlyFace::Picture NoverlyFace::picture(kit::Size size, double scale, kit::Date date,
+                                          const FaceContext& context) {
+    const Disc disc = discFor(size);
+    const kit::Point p = pointerPosition(date, disc.centre, disc.radius);
+    const auto steps = [scale](double v) {
+        const double r = std::round(v * scale * kDeviceSteps);
+        return std::isfinite(r) ? static_cast<long long>(std::clamp(r, -1e15, 1e15)) : 0LL;
+    };
+    return {keyFor(size, scale, date, context), steps(p.x), steps(p.y)};
 }
 
 std::vector<std::array<double, 3>> NoverlyFace::radiusTable(const GradientKey& key) {

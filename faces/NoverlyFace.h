@@ -84,6 +84,17 @@ public:
     static kit::Point pointerPosition(kit::Date date, kit::Point centre, double radius);
     // The glow a frame of `size` points at `scale` wants.
     static GradientKey keyFor(kit::Size size, double scale, kit::Date date, const FaceContext& context);
+    // What a frame paints, to the precision the drawing keeps: two frames
+    // with equal pictures put the same pixels on screen.
+    struct Picture {
+        GradientKey glow;
+        // The point's centre in steps of 1/256 device pixel, the finest
+        // position the kit's rasteriser tells apart.
+        long long pointX = 0;
+        long long pointY = 0;
+        friend bool operator==(const Picture&, const Picture&) = default;
+    };
+    static Picture picture(kit::Size size, double scale, kit::Date date, const FaceContext& context);
     // Red, green and blue out of 255 for each whole radius in pixels from the
     // point, before dithering.
     static std::vector<std::array<double, 3>> radiusTable(const GradientKey& key);

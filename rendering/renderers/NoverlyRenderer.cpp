@@ -17,9 +17,10 @@ void NoverlyRenderer::layout() {
 }
 
 void NoverlyRenderer::tick(kit::Date date) {
-    // The point moves continuously: every frame is a new picture.
     currentDate_ = date;
-    setNeedsDisplay(bounds());
+    // The point creeps a device pixel in seconds, so most frames would paint
+    // the last picture again, pixel for pixel: those are not drawn.
+    if (pictureAt(date) != drawn_) setNeedsDisplay(bounds());
 }
 
 void NoverlyRenderer::themeDidChange(Theme theme) {
@@ -29,7 +30,12 @@ void NoverlyRenderer::themeDidChange(Theme theme) {
 }
 
 void NoverlyRenderer::draw(kit::Context& context, const kit::Rect&) {
+    drawn_ = pictureAt(currentDate_);
     face_.draw(context, bounds().size, backingScaleFactor(), currentDate_, faceContext());
+}
+
+NoverlyFace::Picture NoverlyRenderer::pictureAt(kit::Date date) const {
+    return NoverlyFace::picture(bounds().size, backingScaleFactor(), date, faceContext());
 }
 
 FaceContext NoverlyRenderer::faceContext() const {

@@ -1,9 +1,11 @@
-// The Noverly clock, live: a draw-style view that hosts one Noverly face,
-// has it paint the whole view on every display frame, and redraws once more
-// whenever the face has finished a glow in the background.
+// The Noverly clock, live: a draw-style view that hosts one Noverly face and
+// has it paint the whole view on every display frame that would show a
+// different picture, and once more whenever the face has finished a glow in
+// the background.
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "faces/FaceContext.h"
 #include "faces/NoverlyFace.h"
@@ -29,8 +31,12 @@ public:
     NoverlyFace& face() { return face_; }
 
 private:
+    NoverlyFace::Picture pictureAt(kit::Date date) const;
+
     NoverlyFace face_;
     kit::Date currentDate_;
+    // What the last drawing painted.
+    std::optional<NoverlyFace::Picture> drawn_;
 };
 
 struct NoverlyBundle {

@@ -48,12 +48,10 @@ TEST(NoverlyRenderer, FirstGlowIsBuiltWhileDrawingAndLaterOnesEachCostOneExtraRe
 
     auto queue = std::make_shared<HeldQueue>();
     face.backgroundQueue = queue;
-    // Every frame redraws; a minute on, the point has moved by pixels. (The
-    // fixture's clock re-reads its fixed wall time after more than a minute.)
-    shown.frameAfter(kFrame);
-    EXPECT_EQ(shown.renderer->draws, 2);
+    // A minute on, the point has moved by pixels. (The fixture's clock
+    // re-reads its fixed wall time after more than a minute.)
     shown.frameAfter(60);
-    EXPECT_EQ(shown.renderer->draws, 3);
+    EXPECT_EQ(shown.renderer->draws, 2);
     ASSERT_EQ(queue->held.size(), 1u);
     EXPECT_FALSE(shown.renderer->needsDisplay());
 
@@ -61,9 +59,36 @@ TEST(NoverlyRenderer, FirstGlowIsBuiltWhileDrawingAndLaterOnesEachCostOneExtraRe
     kit::MainQueue::drain();
     EXPECT_TRUE(shown.renderer->needsDisplay());
     shown.renderer->displayIfNeeded();
-    EXPECT_EQ(shown.renderer->draws, 4);
+    EXPECT_EQ(shown.renderer->draws, 3);
     EXPECT_EQ(face.gradientKey(),
               face.keyFor({1000, 800}, 2, FixedClocks::utc(12, 1, 0), shown.renderer->faceContext()));
+}
+
+TEST(NoverlyRenderer, OnlyFramesThatPaintDifferentlyAreDrawn) {
+    Shown shown(FixedClocks::utc(10, 8, 42), {1000, 800}, 1.0);
+    EXPECT_EQ(shown.renderer->draws, 1);
+    // The same moment again would paint the same pixels.
+    shown.frameAfter(0);
+    EXPECT_EQ(shown.renderer->draws, 1);
+    // A second on, the point has crept 0.04 pixels: some ten 256ths.
+    shown.frameAfter(1);
+    EXPECT_EQ(shown.renderer->draws, 2);
+    shown.frameAfter(1);
+    EXPECT_EQ(shown.renderer->draws, 2);
+
+    // Over a second of 60 Hz frames at scale 2 the point crosses a 256th of
+    // a pixel, across or up, some 28 times: fewer draws than frames, but
+    // still many.
+    Shown sharp(FixedClocks::utc(10, 8, 42), {1000, 800}, 2.0);
+    for (int i = 1; i <= 60; ++i) sharp.frameAfter(i * kFrame);
+    EXPECT_GT(sharp.renderer->draws, 15);
+    EXPECT_LT(sharp.renderer->draws, 45);
+
+    // A new size is a new picture.
+    sharp.host->setContentSize({900, 800});
+    const int before = sharp.renderer->draws;
+    sharp.frameAfter(60 * kFrame);
+    EXPECT_EQ(sharp.renderer->draws, before + 1);
 }
 
 TEST(NoverlyRenderer, DrawsTheCurrentThemeAtOnceWhileTheLayerBehindFades) {
