@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -51,16 +52,17 @@ TEST(WorkQueue, ConcurrentPerformCallsEveryIterationOnceBeforeReturning) {
 TEST(WorkQueue, ConcurrentPerformFinishesWhileEveryPoolThreadIsBusy) {
     // Fill the pool with work that waits; the caller then runs the loop alone.
     const unsigned threads = std::max(std::thread::hardware_concurrency(), 1u);
-    Gate gate;
-    for (unsigned i = 0; i < threads; ++i) WorkQueue::background()->async([&gate] { gate.enter(); });
-    gate.waitForInside(threads);
+    // Shared with the waiting work, which may still be leaving it after the test.
+    auto gate = std::make_shared<Gate>();
+    for (unsigned i = 0; i < threads; ++i) WorkQueue::background()->async([gate] { gate->enter(); });
+    gate->waitForInside(threads);
 
     std::vector<int> done(100, 0);
     WorkQueue::concurrentPerform(done.size(), [&](std::size_t i) { done[i] = 1; });
     EXPECT_EQ(std::count(done.begin(), done.end(), 1), 100);
 
     // The helpers queued behind the busy threads later find nothing to do.
-    gate.open();
+    gate->open();
     std::promise<void> drained;
     WorkQueue::background()->async([&drained] { drained.set_value(); });
     drained.get_future().wait();
