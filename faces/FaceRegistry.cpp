@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "faces/AmbertollFace.h"
+#include "faces/FennickFace.h"
+#include "faces/LumbrookFace.h"
+#include "faces/NoverlyFace.h"
 #include "faces/PallowinFace.h"
 #include "faces/QuorletFace.h"
 #include "faces/SkellanFace.h"
@@ -14,8 +17,9 @@ namespace tindrel {
 const std::vector<FaceType>& FaceRegistry::all() {
     // In the library's order: a face joins with its line at its place.
     static const std::vector<FaceType> types = {
-        FaceType::of<QuorletFace>(), FaceType::of<PallowinFace>(), FaceType::of<AmbertollFace>(),
-        FaceType::of<SkellanFace>(), FaceType::of<TarrowbyFace>(),
+        FaceType::of<QuorletFace>(),  FaceType::of<PallowinFace>(), FaceType::of<AmbertollFace>(),
+        FaceType::of<NoverlyFace>(),  FaceType::of<LumbrookFace>(), FaceType::of<FennickFace>(),
+        FaceType::of<SkellanFace>(),  FaceType::of<TarrowbyFace>(),
     };
     return types;
 }

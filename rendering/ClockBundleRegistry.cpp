@@ -8,6 +8,8 @@
 #include "rendering/renderers/AmbertollRenderer.h"
 #include "rendering/renderers/BrimseyRenderer.h"
 #include "rendering/renderers/LumbrookRenderer.h"
+#include "rendering/renderers/FennickRenderer.h"
+#include "rendering/renderers/NoverlyRenderer.h"
 #include "rendering/renderers/PallowinRenderer.h"
 #include "rendering/renderers/QuorletRenderer.h"
 #include "rendering/renderers/RessarinRenderer.h"
@@ -52,6 +54,8 @@ const Table& bundles() {
         insert<RessarinBundle>(t);
         insert<LumbrookBundle>(t);
         insert<WolvaneBundle>(t);
+        insert<NoverlyBundle>(t);
+        insert<FennickBundle>(t);
         return t;
     }();
     return table;

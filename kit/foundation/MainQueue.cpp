@@ -3,22 +3,43 @@
 #include <glib.h>
 
 #include <cmath>
+#include <deque>
+#include <mutex>
 #include <utility>
 
 namespace kit {
 
 namespace {
 
-// noexcept so an escaping exception stops the program here rather than
-// unwinding through GLib's C frames.
-gboolean runOnce(gpointer data) noexcept {
-    auto* work = static_cast<std::function<void()>*>(data);
-    if (*work) (*work)();
-    return G_SOURCE_REMOVE;
+// Work waiting for the main loop. The hand-over from other threads goes
+// through a standard mutex, which thread checkers see (GLib's own locks they
+// cannot); each idle source only says that one more piece is waiting.
+struct Pending {
+    std::mutex mutex;
+    std::deque<std::function<void()>> work;
+};
+
+Pending& pending() {
+    // Never destroyed: work may still be queued from a thread at exit.
+    static Pending* shared = new Pending;
+    return *shared;
 }
 
-void deleteWork(gpointer data) noexcept {
-    delete static_cast<std::function<void()>*>(data);
+// Sources of one priority run in the order they were added and each takes
+// one piece, so the pieces run in the order they were queued. noexcept so an
+// escaping exception stops the program here rather than unwinding through
+// GLib's C frames.
+gboolean runOnce(gpointer) noexcept {
+    std::function<void()> work;
+    {
+        Pending& p = pending();
+        std::lock_guard lock(p.mutex);
+        if (p.work.empty()) return G_SOURCE_REMOVE;
+        work = std::move(p.work.front());
+        p.work.pop_front();
+    }
+    if (work) work();
+    return G_SOURCE_REMOVE;
 }
 
 // Self-requeueing work would otherwise keep drain() from ever returning.
@@ -27,9 +48,14 @@ constexpr int kMaxDrainIterations = 100000;
 }  // namespace
 
 void MainQueue::async(std::function<void()> work) {
+    {
+        Pending& p = pending();
+        std::lock_guard lock(p.mutex);
+        p.work.push_back(std::move(work));
+    }
     // An idle source rather than g_main_context_invoke, which would run the
     // work inline when called on the thread that owns the context.
-    g_idle_add_full(G_PRIORITY_DEFAULT, runOnce, new std::function<void()>(std::move(work)), deleteWork);
+    g_idle_add_full(G_PRIORITY_DEFAULT, runOnce, nullptr, nullptr);
 }
 
 void MainQueue::drain() {

@@ -66,6 +66,22 @@ Image Image::fromPremultipliedBGRA(int width, int height, const std::uint8_t* da
     return imageAdoptingSurface(surface);
 }
 
+Image Image::withPixels(int width, int height,
+                        const std::function<void(std::uint32_t* pixels, std::size_t stride)>& fill) {
+    if (width < 1 || height < 1 || width > maximumSide || height > maximumSide) return Image();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return Image();
+    }
+    cairo_surface_flush(surface);
+    // Cairo keeps ARGB32 rows 32-bit aligned, so the stride is a whole number of words.
+    const std::size_t stride = std::size_t(cairo_image_surface_get_stride(surface)) / 4;
+    if (fill) fill(reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)), stride);
+    cairo_surface_mark_dirty(surface);
+    return imageAdoptingSurface(surface);
+}
+
 std::optional<Image> Image::loadPNG(const std::string& path) {
     cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
     Image image = imageAdoptingSurface(surface);

@@ -3,7 +3,9 @@
 // of the kit, images may be made, copied and read on any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +21,15 @@ public:
     // in memory order on little-endian machines (Cairo's ARGB32). `stride` is
     // bytes per row (at least 4 * width). Bad sizes or no data give the empty image.
     static Image fromPremultipliedBGRA(int width, int height, const std::uint8_t* data, int stride);
+    // An image whose pixels `fill` writes in place, without a copy: rows from
+    // the top, `stride` pixels apart, each pixel one native-endian 32-bit word
+    // 0xAARRGGBB, premultiplied; they start transparent. `fill` may share the
+    // rows out among threads if it returns only once they are written. Sides
+    // below 1 or above maximumSide, or no memory, give the empty image and
+    // `fill` is not called.
+    static Image withPixels(int width, int height,
+                            const std::function<void(std::uint32_t* pixels, std::size_t stride)>& fill);
+    static constexpr int maximumSide = 32767;
     static std::optional<Image> loadPNG(const std::string& path);
 
     Image();  // a 0x0 image

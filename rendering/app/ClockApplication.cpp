@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "kit/foundation/MainQueue.h"
+#include "kit/gtk/ApplicationActivity.h"
 #include "rendering/app/ClockAbout.h"
 
 namespace tindrel {
@@ -79,6 +80,9 @@ int ClockApplication::main(const ClockScene& scene, int argc, char** argv) {
 
 void ClockApplication::on_startup() {
     Gtk::Application::on_startup();
+    // Clocks that re-read their options when the program comes to the front
+    // hear it from here.
+    kit::ApplicationActivity::start();
     add_action("about", sigc::mem_fun(*this, &ClockApplication::showAboutPanel));
     add_action("quit", [this] { quit(); });
     add_action("fullscreen", sigc::mem_fun(*this, &ClockApplication::toggleFullscreen));

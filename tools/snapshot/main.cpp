@@ -84,6 +84,9 @@ int main(int argc, char** argv) {
     if (isFace ? !tindrel::FaceRegistry::face(request.clockID)
                : !tindrel::ClockBundleRegistry::registeredClockIDs().contains(request.clockID))
         return fail(missing);
+    // Nothing runs the main loop here, so work a face would finish in the
+    // background is done before the picture is taken.
+    tindrel::OfflineRendering::synchronous = true;
     const auto image = isFace ? tindrel::snapshotFace(request) : tindrel::snapshotClock(request);
     if (!image) return fail(missing);
     if (!image->savePNG(out)) return fail("cannot write " + out);

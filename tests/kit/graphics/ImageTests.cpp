@@ -111,3 +111,31 @@ TEST(Image, CanBeMadeOnAnotherThread) {
     EXPECT_NEAR(c.pixel(4, 4).red, 1, 2.0 / 255);
     EXPECT_NEAR(c.pixel(4, 4).alpha, 128.0 / 255, 1.0 / 255);
 }
+
+TEST(Image, WithPixelsWritesRowsInPlaceFromTheTop) {
+    // Rows from the top, one 0xAARRGGBB word each, premultiplied.
+    const Image image = Image::withPixels(3, 2, [](uint32_t* pixels, size_t stride) {
+        ASSERT_GE(stride, 3u);
+        for (int x = 0; x < 3; ++x) {
+            pixels[x] = 0xffff0000;           // opaque red
+            pixels[stride + x] = 0x80008000;  // half-alpha green
+        }
+    });
+    ASSERT_EQ(image.width(), 3);
+    ASSERT_EQ(image.height(), 2);
+    EXPECT_EQ(image.pixel(2, 0), Color::sRGB(1, 0, 0));
+    EXPECT_NEAR(image.pixel(0, 1).green, 1, 1.0 / 255);
+    EXPECT_NEAR(image.pixel(0, 1).alpha, 128.0 / 255, 1.0 / 255);
+
+    // Pixels not written stay transparent.
+    EXPECT_EQ(Image::withPixels(2, 2, [](uint32_t*, size_t) {}).pixel(1, 1), Color::clear());
+}
+
+TEST(Image, WithPixelsGivesTheEmptyImageForSidesNoBitmapCanHave) {
+    for (const auto& [w, h] : {std::pair{0, 5}, {5, 0}, {-1, 5}, {Image::maximumSide + 1, 1}}) {
+        bool called = false;
+        const Image image = Image::withPixels(w, h, [&](uint32_t*, size_t) { called = true; });
+        EXPECT_TRUE(image.isEmpty()) << w << "x" << h;
+        EXPECT_FALSE(called) << w << "x" << h;
+    }
+}

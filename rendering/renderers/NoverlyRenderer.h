@@ -1,0 +1,49 @@
+// The Noverly clock, live: a draw-style view that hosts one Noverly face and
+// has it paint the whole view on every display frame that would show a
+// different picture, and once more whenever the face has finished a glow in
+// the background.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "faces/FaceContext.h"
+#include "faces/NoverlyFace.h"
+#include "faces/Theme.h"
+#include "kit/foundation/Date.h"
+#include "rendering/DisplayLinkView.h"
+
+namespace tindrel {
+
+class NoverlyRenderer : public DisplayLinkView {
+public:
+    explicit NoverlyRenderer(std::shared_ptr<TimeProvider> timeProvider);
+
+    void layout() override;
+    void tick(kit::Date date) override;
+    void themeDidChange(Theme theme) override;
+    bool isOpaque() const override { return true; }
+    bool wantsDraw() const override { return true; }
+    void draw(kit::Context& context, const kit::Rect& dirty) override;
+
+    // The current theme without a fade, and one face unit per point.
+    FaceContext faceContext() const;
+    NoverlyFace& face() { return face_; }
+
+private:
+    NoverlyFace::Picture pictureAt(kit::Date date) const;
+
+    NoverlyFace face_;
+    kit::Date currentDate_;
+    // What the last drawing painted.
+    std::optional<NoverlyFace::Picture> drawn_;
+};
+
+struct NoverlyBundle {
+    static constexpr const char* clockID = "noverly";
+    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
+        return std::make_shared<NoverlyRenderer>(std::move(timeProvider));
+    }
+};
+
+}  // namespace tindrel

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "kit/foundation/MainQueue.h"
+#include "kit/foundation/WorkQueue.h"
+
+namespace kit {
+namespace {
+
+// Holds the threads that enter it until released.
+class Gate {
+public:
+    void enter() {
+        std::unique_lock lock(mutex_);
+        ++inside_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+    }
+    void waitForInside(unsigned count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return inside_ >= count; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    unsigned inside_ = 0;
+    bool open_ = false;
+};
+
+TEST(WorkQueue, ConcurrentPerformCallsEveryIterationOnceBeforeReturning) {
+    for (const std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(5000)}) {
+        std::vector<std::atomic<int>> calls(n);
+        WorkQueue::concurrentPerform(n, [&](std::size_t i) { calls[i].fetch_add(1); });
+        for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(calls[i].load(), 1) << "iteration " << i << " of " << n;
+    }
+}
+
+TEST(WorkQueue, ConcurrentPerformFinishesWhileEveryPoolThreadIsBusy) {
+    // Fill the pool with work that waits; the caller then runs the loop alone.
+    const unsigned threads = std::max(std::thread::hardware_concurrency(), 1u);
+    // Shared with the waiting work, which may still be leaving it after the test.
+    auto gate = std::make_shared<Gate>();
+    for (unsigned i = 0; i < threads; ++i) WorkQueue::background()->async([gate] { gate->enter(); });
+    gate->waitForInside(threads);
+
+    std::vector<int> done(100, 0);
+    WorkQueue::concurrentPerform(done.size(), [&](std::size_t i) { done[i] = 1; });
+    EXPECT_EQ(std::count(done.begin(), done.end(), 1), 100);
+
+    // The helpers queued behind the busy threads later find nothing to do.
+    gate->open();
+    std::promise<void> drained;
+    WorkQueue::background()->async([&drained] { drained.set_value(); });
+    drained.get_future().wait();
+}
+
+TEST(WorkQueue, BackgroundWorkRunsOffTheCallingThreadAndCanPublishToTheMainQueue) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::promise<std::thread::id> ranOn;
+    int published = 0;
+    WorkQueue::background()->async([&] {
+        // A loop inside background work, as a glow build runs one.
+        std::atomic<int> rows{0};
+        WorkQueue::concurrentPerform(64, [&](std::size_t) { rows.fetch_add(1); });
+        const int result = rows.load();
+        MainQueue::async([&published, result] { published = result; });
+        ranOn.set_value(std::this_thread::get_id());
+    });
+    EXPECT_NE(ranOn.get_future().get(), caller);
+    MainQueue::drain();
+    EXPECT_EQ(published, 64);
+}
+
+}  // namespace
+}  // namespace kit

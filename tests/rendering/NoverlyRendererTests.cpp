@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RendererFixture.h"
+#include "faces/NoverlyFace.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/views/ManualViewHost.h"
+#include "rendering/ClockBundleRegistry.h"
+#include "rendering/renderers/NoverlyRenderer.h"
+
+using namespace tindrel;
+using tindrel::testing::FixedClocks;
+
+namespace {
+
+using CountingNoverly = tindrel::testing::DrawCounting<NoverlyRenderer>;
+using Shown = tindrel::testing::Shown<CountingNoverly>;
+
+constexpr double kFrame = 1.0 / 60;
+
+// Background work that waits until the test runs it.
+class HeldQueue : public kit::WorkQueue {
+public:
+    void async(std::function<void()> work) override { held.push_back(std::move(work)); }
+    void runAll() {
+        std::vector<std::function<void()>> now;
+        now.swap(held);
+        for (auto& work : now) work();
+    }
+    std::vector<std::function<void()>> held;
+};
+
+}  // namespace
+
+TEST(NoverlyRenderer, FirstGlowIsBuiltWhileDrawingAndLaterOnesEachCostOneExtraRedraw) {
+    Shown shown(FixedClocks::utc(12, 0, 0), {1000, 800}, 2.0);
+    NoverlyFace& face = shown.renderer->face();
+    ASSERT_TRUE(face.gradientKey());
+    EXPECT_EQ(face.gradientKey()->px, 1280);
+    EXPECT_EQ(face.gradientKey()->scalePct, 200) << "one face unit per point";
+    EXPECT_EQ(shown.renderer->draws, 1);
+
+    auto queue = std::make_shared<HeldQueue>();
+    face.backgroundQueue = queue;
+    // A minute on, the point has moved by pixels. (The fixture's clock
+    // re-reads its fixed wall time after more than a minute.)
+    shown.frameAfter(60);
+    EXPECT_EQ(shown.renderer->draws, 2);
+    ASSERT_EQ(queue->held.size(), 1u);
+    EXPECT_FALSE(shown.renderer->needsDisplay());
+
+    queue->runAll();
+    kit::MainQueue::drain();
+    EXPECT_TRUE(shown.renderer->needsDisplay());
+    shown.renderer->displayIfNeeded();
+    EXPECT_EQ(shown.renderer->draws, 3);
+    EXPECT_EQ(face.gradientKey(),
+              face.keyFor({1000, 800}, 2, FixedClocks::utc(12, 1, 0), shown.renderer->faceContext()));
+}
+
+TEST(NoverlyRenderer, OnlyFramesThatPaintDifferentlyAreDrawn) {
+    Shown shown(FixedClocks::utc(10, 8, 42), {1000, 800}, 1.0);
+    EXPECT_EQ(shown.renderer->draws, 1);
+    // The same moment again would paint the same pixels.
+    shown.frameAfter(0);
+    EXPECT_EQ(shown.renderer->draws, 1);
+    // A second on, the point has crept 0.04 pixels: some ten 256ths.
+    shown.frameAfter(1);
+    EXPECT_EQ(shown.renderer->draws, 2);
+    shown.frameAfter(1);
+    EXPECT_EQ(shown.renderer->draws, 2);
+
+    // Over a second of 60 Hz frames at scale 2 the point crosses a 256th of
+    // a pixel, across or up, some 28 times: fewer draws than frames, but
+    // still many.
+    Shown sharp(FixedClocks::utc(10, 8, 42), {1000, 800}, 2.0);
+    for (int i = 1; i <= 60; ++i) sharp.frameAfter(i * kFrame);
+    EXPECT_GT(sharp.renderer->draws, 15);
+    EXPECT_LT(sharp.renderer->draws, 45);
+
+    // A new size is a new picture.
+    sharp.host->setContentSize({900, 800});
+    const int before = sharp.renderer->draws;
+    sharp.frameAfter(60 * kFrame);
+    EXPECT_EQ(sharp.renderer->draws, before + 1);
+}
+
+TEST(NoverlyRenderer, DrawsTheCurrentThemeAtOnceWhileTheLayerBehindFades) {
+    // The frame a quarter second in reads 18:00:00.0 and turns the theme.
+    Shown shown(FixedClocks::utc(17, 59, 59, 750'000'000), {400, 400}, 1.0, 100);
+    EXPECT_NEAR(shown.host->snapshot(kit::RenderMode::model()).pixel(2, 2).red * 255, 241, 0.5);
+    shown.frameAfter(0.25);
+    const FaceContext context = shown.renderer->faceContext();
+    EXPECT_EQ(context.themeFrom, Theme::night);
+    EXPECT_EQ(context.themeTo, Theme::night);
+    EXPECT_EQ(context.sizing, FaceContext::Sizing::fixedPoints);
+    EXPECT_TRUE(shown.renderer->face().gradientKey()->isNight) << "the switch builds at once";
+    const kit::Image image = shown.host->snapshot(kit::RenderMode::presented(shown.clocks.media));
+    EXPECT_NEAR(image.pixel(2, 2).red * 255, 10, 0.5);
+    // Beneath the drawing, the view layer's background is fading.
+    EXPECT_TRUE(
+        shown.renderer->layer()->isAnimating(kit::LayerProperty::backgroundColor, shown.clocks.media));
+}
+
+TEST(NoverlyRenderer, ABuildFinishingAfterTheViewIsGoneTouchesNothing) {
+    auto queue = std::make_shared<HeldQueue>();
+    {
+        Shown shown(FixedClocks::utc(12, 0, 0), {300, 300}, 1.0);
+        shown.renderer->face().backgroundQueue = queue;
+        shown.frameAfter(59);
+        ASSERT_EQ(queue->held.size(), 1u);
+        shown.host->setContentView(nullptr);
+    }
+    queue->runAll();
+    kit::MainQueue::drain();
+}
+
+TEST(NoverlyRenderer, ABackgroundBuildOnThePoolReachesTheViewOnTheMainQueue) {
+    // The real pool, so a thread checker sees the whole hand-over.
+    Shown shown(FixedClocks::utc(9, 30, 0), {400, 300}, 2.0);
+    NoverlyFace& face = shown.renderer->face();
+    shown.frameAfter(59);
+    ASSERT_TRUE(face.pendingGradientKey());
+    const NoverlyFace::GradientKey wanted = *face.pendingGradientKey();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (face.pendingGradientKey() && std::chrono::steady_clock::now() < deadline) {
+        kit::MainQueue::drain();
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(face.gradientKey(), wanted);
+    EXPECT_TRUE(shown.renderer->needsDisplay());
+}
+
+TEST(NoverlyRenderer, ZeroSizedViewDrawsNothing) {
+    Shown shown(FixedClocks::utc(10, 8, 42), {0, 0});
+    shown.frameAfter(kFrame);
+    EXPECT_EQ(shown.renderer->draws, 0);
+    EXPECT_FALSE(shown.renderer->layer()->contents());
+}
+
+TEST(NoverlyBundle, BuildsANewRendererEachTimeAndHasNoOptions) {
+    FixedClocks clocks;
+    const auto a = NoverlyBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
+    const auto b = ClockBundleRegistry::makeView("noverly", clocks.provider(FixedClocks::utc(12, 0, 0)));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(std::dynamic_pointer_cast<NoverlyRenderer>(a));
+    EXPECT_TRUE(std::dynamic_pointer_cast<NoverlyRenderer>(b));
+    EXPECT_EQ(std::string(NoverlyBundle::clockID), "noverly");
+    EXPECT_TRUE(ClockBundleRegistry::options("noverly").empty());
+}
