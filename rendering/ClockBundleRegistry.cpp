@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "rendering/renderers/AmbertollRenderer.h"
+#include "rendering/renderers/DunmereRenderer.h"
 #include "rendering/renderers/PallowinRenderer.h"
 #include "rendering/renderers/QuorletRenderer.h"
 #include "rendering/renderers/SkellanRenderer.h"
@@ -46,6 +47,7 @@ const Table& bundles() {
         insert<SkellanBundle>(t);
         insert<TarrowbyBundle>(t);
         insert<VelmarchBundle>(t);
+        insert<DunmereBundle>(t);
         return t;
     }();
     return table;
