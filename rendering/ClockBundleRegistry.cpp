@@ -7,6 +7,7 @@
 
 #include "rendering/renderers/AmbertollRenderer.h"
 #include "rendering/renderers/DunmereRenderer.h"
+#include "rendering/renderers/OstrevelRenderer.h"
 #include "rendering/renderers/PallowinRenderer.h"
 #include "rendering/renderers/QuorletRenderer.h"
 #include "rendering/renderers/SkellanRenderer.h"
@@ -48,6 +49,7 @@ const Table& bundles() {
         insert<TarrowbyBundle>(t);
         insert<VelmarchBundle>(t);
         insert<DunmereBundle>(t);
+        insert<OstrevelBundle>(t);
         return t;
     }();
     return table;
