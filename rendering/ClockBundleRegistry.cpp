@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "rendering/renderers/AmbertollRenderer.h"
+#include "rendering/renderers/CaddrelRenderer.h"
 #include "rendering/renderers/DunmereRenderer.h"
 #include "rendering/renderers/OstrevelRenderer.h"
 #include "rendering/renderers/PallowinRenderer.h"
@@ -50,6 +51,7 @@ const Table& bundles() {
         insert<VelmarchBundle>(t);
         insert<DunmereBundle>(t);
         insert<OstrevelBundle>(t);
+        insert<CaddrelBundle>(t);
         return t;
     }();
     return table;
