@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "faces/FaceCanvas.h"
 #include "faces/Theme.h"
 #include "kit/foundation/Calendar.h"
 
@@ -58,9 +59,7 @@ void CaddrelFace::draw(kit::Context& context, kit::Size size, double, kit::Date 
     context.setFillColor(background);
     context.fillRect({0, 0, size.width, size.height});
 
-    // A canvas without area, or without a finite size, has nowhere to show the row.
-    if (!(size.width > 0) || !(size.height > 0) || !std::isfinite(size.width) || !std::isfinite(size.height))
-        return;
+    if (!FaceCanvas::isDrawable(size)) return;
     const Geometry g = geometry(kit::Rect(0, 0, size.width, size.height), faceContext);
     const TwelveHourProgress p = progress(date, faceContext.isLuminanceReduced);
 

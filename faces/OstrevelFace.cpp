@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "faces/FaceCanvas.h"
 #include "faces/Theme.h"
 
 namespace tindrel {
@@ -84,9 +85,10 @@ void OstrevelFace::draw(kit::Context& context, kit::Size size, double, kit::Date
     context.setFillColor(background);
     context.fillRect({0, 0, size.width, size.height});
 
+    if (!FaceCanvas::isDrawable(size)) return;
     const kit::Rect area = faceContext.uncoveredRect(kit::Rect(0, 0, size.width, size.height));
     const Geometry g = geometry(area, faceContext);
-    if (!(g.columnWidth > 0) || !std::isfinite(g.columnWidth) || !std::isfinite(g.innerHeight)) return;
+    if (!(g.columnWidth > 0)) return;
 
     const kit::Color ink = faceContext.blend([](Theme t) { return t.foreground(); }).cgColor();
     const auto levels = fills(date, faceContext.isLuminanceReduced, kit::Calendar::current());

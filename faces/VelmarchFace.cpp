@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "faces/FaceCanvas.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/graphics/Path.h"
 
@@ -152,9 +153,8 @@ void VelmarchFace::draw(kit::Context& context, kit::Size size, double, kit::Date
     context.setFillColor(background);
     context.fillRect({0, 0, size.width, size.height});
 
+    if (!FaceCanvas::isDrawable(size)) return;
     const double vd = ClockLayout::visibleFraction * std::min(size.width, size.height);
-    // Nothing of a canvas without area is left to draw on.
-    if (!(vd > 0) || !std::isfinite(vd)) return;
     const Plot p = plot(size, faceContext.unit(vd));
     const double g = p.unit;
     const kit::Point point = position(date, p);
