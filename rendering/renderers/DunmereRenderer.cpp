@@ -172,8 +172,16 @@ std::optional<kit::Image> DunmereRenderer::bakeSeasonalRing(double radius, doubl
     kit::BitmapContext bitmap(kit::Size{n, n}, 1.0);
     if (bitmap.pixelWidth() == 0 || bitmap.pixelHeight() == 0) return std::nullopt;
     bitmap.scaleBy(scale, scale);
-    bitmap.setShouldAntialias(true);
     const kit::Point centre{D / 2, D / 2};
+    // The rim is smoothed through the clip; the slices' own edges are not, so
+    // they tile the disc exactly. Antialiased, each of the 720 edges would be
+    // laid over the transparent bitmap part covered, leaving the wheel ever
+    // more see-through toward its centre and streaked with seams.
+    bitmap.setShouldAntialias(true);
+    bitmap.beginPath();
+    bitmap.addEllipse(kit::Rect(centre.x - radius, centre.y - radius, 2 * radius, 2 * radius));
+    bitmap.clip();
+    bitmap.setShouldAntialias(false);
     for (double g = kPi / 2; g > -3 * kPi / 2; g -= kSliceStep) {
         kit::Path slice;
         slice.moveTo(centre);
