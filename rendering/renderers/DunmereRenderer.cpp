@@ -173,25 +173,29 @@ std::optional<kit::Image> DunmereRenderer::bakeSeasonalRing(double radius, doubl
     if (bitmap.pixelWidth() == 0 || bitmap.pixelHeight() == 0) return std::nullopt;
     bitmap.scaleBy(scale, scale);
     const kit::Point centre{D / 2, D / 2};
-    // The rim is smoothed through the clip; the slices' own edges are not, so
-    // they tile the disc exactly. Antialiased, each of the 720 edges would be
-    // laid over the transparent bitmap part covered, leaving the wheel ever
-    // more see-through toward its centre and streaked with seams.
-    bitmap.setShouldAntialias(true);
-    bitmap.beginPath();
-    bitmap.addEllipse(kit::Rect(centre.x - radius, centre.y - radius, 2 * radius, 2 * radius));
-    bitmap.clip();
+    // The slices' edges are not smoothed, so they tile the disc exactly.
+    // Smoothed, each edge would mix its part-covered pixels with the
+    // transparent bitmap beneath, and 720 of them leave the wheel streaked
+    // with seams and ever more see-through toward its centre. The slices
+    // reach a pixel past the rim, which is then cut smooth by clearing
+    // everything outside the circle.
     bitmap.setShouldAntialias(false);
+    const double reach = radius + 1 / scale;
     for (double g = kPi / 2; g > -3 * kPi / 2; g -= kSliceStep) {
         kit::Path slice;
         slice.moveTo(centre);
-        slice.addArc(centre, radius, g, g - kSliceSweep, true);
+        slice.addArc(centre, reach, g, g - kSliceSweep, true);
         slice.closeSubpath();
         const RGB color = interpolatedSeasonColor(-g);
         bitmap.setFillColor(
             kit::Color::sRGB(color.red / 255.0, color.green / 255.0, color.blue / 255.0, 1.0));
         bitmap.fill(slice);
     }
+    kit::Path outside = kit::Path::rect(kit::Rect(0, 0, D, D));
+    outside.addEllipse(kit::Rect(centre.x - radius, centre.y - radius, 2 * radius, 2 * radius));
+    bitmap.setShouldAntialias(true);
+    bitmap.setBlendMode(kit::BlendMode::clear);
+    bitmap.fill(outside, kit::FillRule::evenOdd);
     return bitmap.makeImage();
 }
 
