@@ -27,7 +27,6 @@ constexpr double kLabelOffset = 10;
 
 constexpr int kTrailSamples = 120;
 constexpr double kTrailRate = 60;  // samples a second
-constexpr double kPointRadius = 6;
 constexpr double kReadoutOffset = 14;
 
 double hourX(const VelmarchFace::Plot& plot, int hour) {
@@ -170,7 +169,7 @@ void VelmarchFace::draw(kit::Context& context, kit::Size size, double, kit::Date
             fillTrailDot(context, at, double(i) / kTrailSamples, g, ink);
         }
     }
-    fillDot(context, point, kPointRadius * g, ink);
+    fillDot(context, point, pointRadius * g, ink);
 
     const FaceText::Line line(readout(date, !faceContext.isLuminanceReduced),
                               FaceText::monospacedFont(readoutFontSize * g), ink);

@@ -26,9 +26,10 @@ public:
     static constexpr FaceCadence cadence = FaceCadence::perSecond;
     static constexpr bool fitsTheWrist = false;
 
-    // Design sizes in units: label and readout fonts.
+    // Design sizes in units: label and readout fonts, and the point.
     static constexpr double labelFontSize = 12;
     static constexpr double readoutFontSize = 16;
+    static constexpr double pointRadius = 6;
 
     // The plot square, centred, with a side of 0.8 of the short side, and the
     // unit every stroke, offset, dot and font is scaled by.

@@ -8,7 +8,6 @@ namespace {
 
 // The renderer draws in points: one unit is one point.
 constexpr double kUnit = 1;
-constexpr double kPointRadius = 6;
 
 }  // namespace
 
@@ -54,7 +53,7 @@ void VelmarchRenderer::draw(kit::Context& context, const kit::Rect&) {
     const double n = double(trail_.size());
     for (std::size_t i = 0; i < trail_.size(); ++i)
         VelmarchFace::fillTrailDot(context, trail_[i], double(i) / n, kUnit, ink);
-    VelmarchFace::fillDot(context, point, kPointRadius, ink);
+    VelmarchFace::fillDot(context, point, VelmarchFace::pointRadius * kUnit, ink);
     VelmarchFace::drawReadout(context, p, point, readoutLine(VelmarchFace::readout(currentDate_, true), ink));
 }
 
