@@ -73,7 +73,7 @@ void OstrevelRenderer::tick(kit::Date date) {
     if (changed.empty()) return;
 
     // A newly filled block fades in; at the turn of a cycle the emptied ones fade out.
-    kit::Transaction::animate(fillFadeDuration, themeFadeTiming(), [&] {
+    kit::Transaction::animate(OstrevelFace::fadeDuration, themeFadeTiming(), [&] {
         for (const auto& [i, c] : changed)
             for (int j = 0; j <= i; ++j)
                 columnBlocks_[i][j]->setBackgroundColor(j < c ? std::optional<kit::Color>(ink)

@@ -15,8 +15,6 @@ namespace tindrel {
 
 class OstrevelRenderer : public DisplayLinkView {
 public:
-    static constexpr double fillFadeDuration = 0.3;
-
     explicit OstrevelRenderer(std::shared_ptr<TimeProvider> timeProvider);
 
     void layout() override;
