@@ -3,13 +3,16 @@
 #include <algorithm>
 
 #include "faces/AmbertollFace.h"
+#include "faces/CaddrelFace.h"
 #include "faces/FennickFace.h"
 #include "faces/LumbrookFace.h"
 #include "faces/NoverlyFace.h"
+#include "faces/OstrevelFace.h"
 #include "faces/PallowinFace.h"
 #include "faces/QuorletFace.h"
 #include "faces/SkellanFace.h"
 #include "faces/TarrowbyFace.h"
+#include "faces/VelmarchFace.h"
 #include "kit/foundation/Collation.h"
 
 namespace tindrel {
@@ -17,7 +20,8 @@ namespace tindrel {
 const std::vector<FaceType>& FaceRegistry::all() {
     // In the library's order: a face joins with its line at its place.
     static const std::vector<FaceType> types = {
-        FaceType::of<QuorletFace>(),  FaceType::of<PallowinFace>(), FaceType::of<AmbertollFace>(),
+        FaceType::of<QuorletFace>(),  FaceType::of<VelmarchFace>(), FaceType::of<OstrevelFace>(),
+        FaceType::of<PallowinFace>(), FaceType::of<CaddrelFace>(),  FaceType::of<AmbertollFace>(),
         FaceType::of<NoverlyFace>(),  FaceType::of<LumbrookFace>(), FaceType::of<FennickFace>(),
         FaceType::of<SkellanFace>(),  FaceType::of<TarrowbyFace>(),
     };

@@ -7,14 +7,18 @@
 
 #include "rendering/renderers/AmbertollRenderer.h"
 #include "rendering/renderers/BrimseyRenderer.h"
-#include "rendering/renderers/LumbrookRenderer.h"
+#include "rendering/renderers/CaddrelRenderer.h"
+#include "rendering/renderers/DunmereRenderer.h"
 #include "rendering/renderers/FennickRenderer.h"
+#include "rendering/renderers/LumbrookRenderer.h"
 #include "rendering/renderers/NoverlyRenderer.h"
+#include "rendering/renderers/OstrevelRenderer.h"
 #include "rendering/renderers/PallowinRenderer.h"
 #include "rendering/renderers/QuorletRenderer.h"
 #include "rendering/renderers/RessarinRenderer.h"
 #include "rendering/renderers/SkellanRenderer.h"
 #include "rendering/renderers/TarrowbyRenderer.h"
+#include "rendering/renderers/VelmarchRenderer.h"
 #include "rendering/renderers/WolvaneRenderer.h"
 
 namespace tindrel {
@@ -46,16 +50,20 @@ const Table& bundles() {
         Table t;
         t.reserve(16);
         insert<QuorletBundle>(t);
+        insert<VelmarchBundle>(t);
+        insert<DunmereBundle>(t);
+        insert<OstrevelBundle>(t);
         insert<PallowinBundle>(t);
+        insert<CaddrelBundle>(t);
+        insert<WolvaneBundle>(t);
+        insert<RessarinBundle>(t);
         insert<AmbertollBundle>(t);
+        insert<BrimseyBundle>(t);
+        insert<NoverlyBundle>(t);
+        insert<LumbrookBundle>(t);
+        insert<FennickBundle>(t);
         insert<SkellanBundle>(t);
         insert<TarrowbyBundle>(t);
-        insert<BrimseyBundle>(t);
-        insert<RessarinBundle>(t);
-        insert<LumbrookBundle>(t);
-        insert<WolvaneBundle>(t);
-        insert<NoverlyBundle>(t);
-        insert<FennickBundle>(t);
         return t;
     }();
     return table;

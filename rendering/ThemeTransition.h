@@ -36,6 +36,9 @@ struct ThemeTransition {
         return std::clamp(p, 0.0, 1.0);
     }
     bool isRunning(double now) const { return now - start < DisplayLinkView::themeFadeDuration; }
+
+    // The curve some renderers ease their drawn greys by: flat at both ends.
+    static double smoothstep(double p) { return p * p * (3 - 2 * p); }
 };
 
 }  // namespace tindrel

@@ -115,8 +115,9 @@ TEST(FaceRegistry, FaceTypesAnswerWhatTheirFacesDeclare) {
         const auto face = type.make();
         ASSERT_TRUE(face) << type.clockID;
         EXPECT_NE(face, type.make());
-        kit::BitmapContext bitmap({40, 40}, 1);
-        face->draw(bitmap, {40, 40}, 1, tindrel::testing::at(10, 8, 42),
+        // Large enough that every face leaves a margin of background at its corner.
+        kit::BitmapContext bitmap({200, 200}, 1);
+        face->draw(bitmap, {200, 200}, 1, tindrel::testing::at(10, 8, 42),
                    tindrel::testing::settled(Theme::day));
         EXPECT_TRUE(tindrel::testing::near(bitmap.pixel(0, 0), Theme(Theme::day).background().cgColor()))
             << type.clockID;

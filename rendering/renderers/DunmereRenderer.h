@@ -1,0 +1,81 @@
+// The Dunmere clock: five pie wedges from twelve o'clock, clockwise, for the
+// year, month, day, hour and minute, from the outside in. The year wedge shows
+// a wheel of seasonal colours, kept as a bitmap baked once per size and
+// scale; the inner wedges are tinted from the season's colour toward white.
+// A draw-style view that redraws every frame.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kit/foundation/Date.h"
+#include "kit/graphics/Color.h"
+#include "kit/graphics/Image.h"
+#include "rendering/DisplayLinkView.h"
+
+namespace tindrel {
+
+class DunmereRenderer : public DisplayLinkView {
+public:
+    // sRGB channels, 0 to 255.
+    struct RGB {
+        int red = 0;
+        int green = 0;
+        int blue = 0;
+        friend bool operator==(const RGB&, const RGB&) = default;
+    };
+
+    // The covered fraction of a turn of each wedge at a moment.
+    struct Sweeps {
+        double year = 0;  // Y / 12, not clamped
+        double month = 0;
+        double day = 0;
+        double hour = 0;
+        double minute = 0;
+        double yearPosition = 0;  // Y, in months
+    };
+
+    explicit DunmereRenderer(std::shared_ptr<TimeProvider> timeProvider);
+
+    void layout() override;
+    void tick(kit::Date date) override;
+    void themeDidChange(Theme theme) override;
+    bool isOpaque() const override { return true; }
+    bool wantsDraw() const override { return true; }
+    void draw(kit::Context& context, const kit::Rect& dirty) override;
+
+    static Sweeps sweeps(kit::Date date);
+    // The wheel's colour at an angle clockwise from three o'clock.
+    static RGB interpolatedSeasonColor(double htmlAngle);
+    // The season colour `k` of the way toward white.
+    static kit::Color tint(const RGB& season, double k);
+    // The colour wheel as a disc of radius `radius` points at `scale` pixels a
+    // point; nothing when no bitmap can be made.
+    static std::optional<kit::Image> bakeSeasonalRing(double radius, double scale);
+    // The cache key of a wheel: its rounded diameter, "@", the scale as a
+    // floating-point number ("600@2.0").
+    static std::string ringKey(double radius, double scale);
+
+    const std::optional<kit::Image>& seasonalRing() const { return seasonalRingCache_; }
+    const std::string& cachedRingKey() const { return cachedRingKey_; }
+    // How often the wheel has been baked, for tests of the cache.
+    int ringBakes() const { return ringBakes_; }
+
+private:
+    void ensureSeasonalRing(double radius, double scale);
+
+    kit::Date currentDate_;
+    std::optional<kit::Image> seasonalRingCache_;
+    std::string cachedRingKey_;
+    int ringBakes_ = 0;
+};
+
+struct DunmereBundle {
+    static constexpr const char* clockID = "dunmere";
+    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
+        return std::make_shared<DunmereRenderer>(std::move(timeProvider));
+    }
+};
+
+}  // namespace tindrel

@@ -1,0 +1,47 @@
+// The Ostrevel clock, live: twelve columns of rounded blocks, column i cut
+// into i + 1 blocks, filling through each twelve hours. A fixed layer tree;
+// a tick recolours only the columns whose count of filled blocks changed,
+// fading each change over 0.3 s.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "kit/layers/Layer.h"
+#include "rendering/DisplayLinkView.h"
+
+namespace tindrel {
+
+class OstrevelRenderer : public DisplayLinkView {
+public:
+    explicit OstrevelRenderer(std::shared_ptr<TimeProvider> timeProvider);
+
+    void layout() override;
+    void tick(kit::Date date) override;
+    void themeDidChange(Theme theme) override;
+
+    // The tree, for tests and snapshots: column i holds i + 1 blocks, block 0 lowest.
+    const std::shared_ptr<kit::Layer>& clockLayer() const { return clockLayer_; }
+    const std::vector<std::vector<std::shared_ptr<kit::Layer>>>& columnBlocks() const {
+        return columnBlocks_;
+    }
+    // -1 for a column never coloured.
+    const std::array<int, 12>& lastFilledCounts() const { return lastFilledCounts_; }
+
+private:
+    void applyTheme(Theme theme);
+
+    std::shared_ptr<kit::Layer> clockLayer_;
+    std::vector<std::vector<std::shared_ptr<kit::Layer>>> columnBlocks_;
+    std::array<int, 12> lastFilledCounts_;
+};
+
+struct OstrevelBundle {
+    static constexpr const char* clockID = "ostrevel";
+    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
+        return std::make_shared<OstrevelRenderer>(std::move(timeProvider));
+    }
+};
+
+}  // namespace tindrel

@@ -1,0 +1,76 @@
+// The Velmarch clock, live: a draw-style view that plots the time as a point
+// on a grid of 24 hours by 60 minutes, keeps the point's last 120 positions as
+// a fading trail and redraws every frame, cross-fading its greys on a theme
+// change.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "faces/FaceText.h"
+#include "faces/Theme.h"
+#include "faces/VelmarchFace.h"
+#include "kit/foundation/Date.h"
+#include "kit/text/Font.h"
+#include "rendering/DisplayLinkView.h"
+#include "rendering/ThemeTransition.h"
+
+namespace tindrel {
+
+class VelmarchRenderer : public DisplayLinkView {
+public:
+    static constexpr std::size_t trailLength = 120;
+
+    explicit VelmarchRenderer(std::shared_ptr<TimeProvider> timeProvider);
+
+    void layout() override;
+    void tick(kit::Date date) override;
+    void themeDidChange(Theme theme) override;
+    bool isOpaque() const override { return true; }
+    bool wantsDraw() const override { return true; }
+    void draw(kit::Context& context, const kit::Rect& dirty) override;
+
+    // The plot for the current bounds, in points.
+    VelmarchFace::Plot plot() const;
+    // The point's positions at the latest ticks in view coordinates, oldest first.
+    const std::vector<kit::Point>& trail() const { return trail_; }
+    kit::Date currentDate() const { return currentDate_; }
+
+    // The two greys drawn at this media time, part way through the last fade.
+    struct Greys {
+        Theme::Color background;
+        Theme::Color foreground;
+    };
+    Greys blendedTheme() const;
+
+private:
+    const kit::Font& axisLabelFont();
+    const kit::Font& readoutFont();
+    const std::vector<FaceText::Line>& axisLabels(const kit::Color& ink);
+    const FaceText::Line& readoutLine(const std::string& text, const kit::Color& ink);
+
+    std::vector<kit::Point> trail_;
+    kit::Date currentDate_;
+    ThemeTransition theme_;
+    // Made on first use, as font lookups are not free.
+    std::optional<kit::Font> axisLabelFont_;
+    std::optional<kit::Font> readoutFont_;
+    // Shaped text kept while its words and colour stay: the labels never
+    // change, the readout once a second.
+    std::vector<FaceText::Line> labels_;
+    kit::Color labelsInk_;
+    std::optional<FaceText::Line> readout_;
+    std::string readoutText_;
+    kit::Color readoutInk_;
+};
+
+struct VelmarchBundle {
+    static constexpr const char* clockID = "velmarch";
+    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
+        return std::make_shared<VelmarchRenderer>(std::move(timeProvider));
+    }
+};
+
+}  // namespace tindrel

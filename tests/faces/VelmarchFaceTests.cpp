@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "FacePicture.h"
+#include "faces/VelmarchFace.h"
+
+using namespace tindrel;
+using namespace tindrel::testing;
+
+namespace {
+
+const ::testing::Environment* const utcEnvironment = ::testing::AddGlobalTestEnvironment(new UtcEnvironment);
+
+constexpr auto kFixed = FaceContext::Sizing::fixedPoints;
+constexpr auto kProportional = FaceContext::Sizing::proportional;
+
+// Whether some pixel of the box (in y-up points) is darker than the day
+// background by a clear margin: text or a mark is there.
+bool inkedWithin(const Picture& picture, double x0, double y0, double x1, double y1) {
+    for (double y = y0; y < y1; y += 0.5)
+        for (double x = x0; x < x1; x += 0.5)
+            if (picture.grey(x, y) < backgroundGrey(Theme::day) - 0.3) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(VelmarchFace, Statics) {
+    EXPECT_EQ(VelmarchFace::clockID, "velmarch");
+    EXPECT_EQ(VelmarchFace::displayName, "Velmarch");
+    EXPECT_EQ(VelmarchFace::cadence, FaceCadence::perSecond);
+    EXPECT_FALSE(VelmarchFace::fitsTheWrist);
+}
+
+// The plot is the centred square of 0.8 of the short side whatever the unit;
+// the unit scales strokes, offsets, dots and fonts.
+TEST(VelmarchFace, PlotAndPositions) {
+    const struct {
+        kit::Size size;
+        double unit;
+        kit::Rect square;
+    } plots[] = {
+        {{1000, 800}, 1, {180, 80, 640, 640}},
+        {{500, 400}, 0.5, {90, 40, 320, 320}},
+        {{400, 1000}, 2, {40, 340, 320, 320}},
+    };
+    for (const auto& c : plots) {
+        const VelmarchFace::Plot p = VelmarchFace::plot(c.size, c.unit);
+        EXPECT_EQ(p.unit, c.unit);
+        EXPECT_NEAR(p.square.minX(), c.square.minX(), 1e-9) << c.size.width;
+        EXPECT_NEAR(p.square.minY(), c.square.minY(), 1e-9) << c.size.width;
+        EXPECT_NEAR(p.square.width(), c.square.width(), 1e-9) << c.size.width;
+        EXPECT_NEAR(p.square.height(), c.square.height(), 1e-9) << c.size.width;
+    }
+
+    const VelmarchFace::Plot p = VelmarchFace::plot({1000, 800}, 1);
+    const struct {
+        kit::Date date;
+        kit::Point expected;
+    } positions[] = {
+        {utc(0, 0, 0), {180, 80}},
+        {utc(12, 30, 0), {180 + 12.5 / 24 * 640, 400}},
+        {utc(9, 5, 7), {180 + (9 + 307.0 / 3600) / 24 * 640, 80 + 307.0 / 3600 * 640}},
+        // The nanoseconds count too: half a second is 1/7200 of the hour.
+        {utc(6, 0, 0, 500'000'000), {180 + (6 + 1 / 7200.0) / 24 * 640, 80 + 640 / 7200.0}},
+        // Just before midnight the point nears the top right corner.
+        {utc(23, 59, 59, 999'000'000), {820 - 640 * 0.001 / 86400, 720 - 640 * 0.001 / 3600}},
+    };
+    for (const auto& c : positions) {
+        const kit::Point at = VelmarchFace::position(c.date, p);
+        EXPECT_NEAR(at.x, c.expected.x, 1e-6);
+        EXPECT_NEAR(at.y, c.expected.y, 1e-6);
+    }
+}
+
+TEST(VelmarchFace, Readout) {
+    const struct {
+        kit::Date date;
+        bool withSeconds;
+        std::string text;
+    } cases[] = {
+        {utc(9, 5, 7), true, "9.05.07"},     {utc(9, 5, 7), false, "9.05"},
+        {utc(23, 59, 59), true, "23.59.59"}, {utc(0, 0, 0), true, "0.00.00"},
+        {utc(0, 0, 0), false, "0.00"},       {utc(12, 0, 59, 999'000'000), true, "12.00.59"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(VelmarchFace::readout(c.date, c.withSeconds), c.text);
+}
+
+TEST(VelmarchFace, DrawsThePlotAtFixedPoints) {
+    VelmarchFace face;
+    const Picture picture(face, {1000, 800}, utc(12, 30, 0), settled(Theme::day));
+    const double background = backgroundGrey(Theme::day), ink = inkGrey(Theme::day);
+    EXPECT_NEAR(picture.grey(2, 2), background, kLevel);
+    EXPECT_NEAR(picture.grey(998, 798), background, kLevel);
+    // The point, 6 points in radius.
+    EXPECT_NEAR(picture.grey(513.3, 400), ink, kLevel);
+    EXPECT_NEAR(picture.grey(513.3 + 4.5, 400), ink, kLevel);
+    // The axes, 2 points wide along the plot's left and bottom edges.
+    EXPECT_NEAR(picture.grey(179.5, 300), ink, kLevel);
+    EXPECT_NEAR(picture.grey(600, 79.5), ink, kLevel);
+    // The grid: a faint line at 16 hours, nothing between lines.
+    const double gridLine = picture.grey(180 + 16.0 / 24 * 640, 600);
+    EXPECT_LT(gridLine, background - 2 * kLevel);
+    EXPECT_GT(gridLine, background - 0.1);
+    EXPECT_NEAR(picture.grey(620, 600), background, kLevel);
+
+    // "24" is centred on x = 820 below y = 70, "0" left of and below the
+    // corner, "60" left of the plot's top, and the readout right of the point.
+    EXPECT_TRUE(inkedWithin(picture, 810, 54, 830, 70));
+    EXPECT_FALSE(inkedWithin(picture, 832, 54, 850, 70));
+    EXPECT_TRUE(inkedWithin(picture, 156, 56, 170, 70));
+    EXPECT_TRUE(inkedWithin(picture, 150, 712, 170, 728));
+    EXPECT_TRUE(inkedWithin(picture, 528, 393, 600, 407));
+    EXPECT_FALSE(inkedWithin(picture, 528, 412, 600, 430));
+}
+
+TEST(VelmarchFace, ProportionalSizingHalvesEveryLengthOnAHalfCanvas) {
+    VelmarchFace face;
+    const Picture picture(face, {500, 400}, utc(12, 20, 0), settled(Theme::day, kProportional), 2);
+    const double background = backgroundGrey(Theme::day), ink = inkGrey(Theme::day);
+    const kit::Point point{90 + (12 + 1 / 3.0) / 24 * 320, 40 + 320 / 3.0};
+    EXPECT_NEAR(picture.grey(point.x, point.y), ink, kLevel);
+    // 4.5 points out lies inside the full-size dot but outside this one (radius 3).
+    EXPECT_NEAR(picture.grey(point.x + 4.5, point.y), background, kLevel);
+    EXPECT_NEAR(picture.grey(point.x, point.y + 4.5), background, kLevel);
+    // The axis is one point wide, from x = 89.5 to 90.5.
+    EXPECT_NEAR(picture.grey(89.75, 150), ink, kLevel);
+    EXPECT_NEAR(picture.grey(90.25, 150), ink, kLevel);
+    EXPECT_NEAR(picture.grey(89.25, 150), background, kLevel);
+}
+
+TEST(VelmarchFace, ColoursByThemeAndInTheFade) {
+    VelmarchFace face;
+    const double x = 180 + 12.5 / 24 * 640;
+    const struct {
+        FaceContext context;
+        double background, ink;
+    } cases[] = {
+        {settled(Theme::day), 241 / 255.0, 26 / 255.0},
+        {settled(Theme::night), 10 / 255.0, 1.0},
+        {fading(Theme::night, Theme::day, 0.5), (10 + 241) / 2.0 / 255, (255 + 26) / 2.0 / 255},
+        {fading(Theme::day, Theme::night, 0), 241 / 255.0, 26 / 255.0},
+    };
+    for (const auto& c : cases) {
+        const Picture picture(face, {1000, 800}, utc(12, 30, 0), c.context);
+        EXPECT_NEAR(picture.grey(2, 2), c.background, kLevel);
+        EXPECT_NEAR(picture.grey(x, 400), c.ink, kLevel);
+    }
+}
+
+// At 10:00:01 the trail still holds the last second of 09:59, drawn along the
+// plot's top edge straight above the point, which has dropped to the bottom.
+// Dimmed, there is no trail and the readout loses its seconds.
+TEST(VelmarchFace, TrailWrapsAtTheHourAndGoesWhenDimmed) {
+    VelmarchFace face;
+    const kit::Date date = utc(10, 0, 1);
+    const Picture lit(face, {1000, 800}, date, settled(Theme::day));
+    const Picture dim(face, {1000, 800}, date, dimmed(Theme::day));
+    const double x = 180 + 10.0 / 24 * 640;
+    const double background = backgroundGrey(Theme::day);
+    EXPECT_LT(lit.grey(x, 719.5), background - 0.1);
+    EXPECT_GT(dim.grey(x, 719.5), background - 0.05);
+    // Both show the point near the bottom edge.
+    EXPECT_NEAR(lit.grey(x + 0.2, 84), inkGrey(Theme::day), kLevel);
+    EXPECT_NEAR(dim.grey(x + 0.2, 84), inkGrey(Theme::day), kLevel);
+    // "10.00" ends where "10.00.01" goes on.
+    EXPECT_TRUE(inkedWithin(lit, x + 14 + 50, 82, x + 14 + 70, 92));
+    EXPECT_FALSE(inkedWithin(dim, x + 14 + 50, 82, x + 14 + 70, 92));
+}
+
+TEST(VelmarchFace, DegenerateCanvasesDrawTheBackgroundAtMost) {
+    VelmarchFace face;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const kit::Size sizes[] = {{0, 0},     {0, 500},   {1e7, 1e7},  {1e300, 1e300},
+                               {inf, inf}, {nan, 400}, {-100, -100}};
+    for (const kit::Size size : sizes) {
+        for (const auto sizing : {kFixed, kProportional}) {
+            const auto bitmap = drawnIntoCorner(face, size, utc(12, 30, 0), settled(Theme::day, sizing));
+            EXPECT_TRUE(nothingButBackground(*bitmap, backgroundGrey(Theme::day))) << size.width;
+        }
+    }
+    // A canvas of half a point holds its whole clock in miniature.
+    const auto tiny = drawnIntoCorner(face, {0.5, 0.5}, utc(12, 30, 0), settled(Theme::day, kProportional));
+    EXPECT_TRUE(nothingOutside(*tiny, {0.5, 0.5}));
+}

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "RendererFixture.h"
+#include "faces/VelmarchFace.h"
+#include "kit/views/ManualViewHost.h"
+#include "rendering/renderers/VelmarchRenderer.h"
+
+using namespace tindrel;
+using tindrel::testing::FixedClocks;
+
+namespace {
+
+constexpr double kStart = 100;
+constexpr double kFrame = 1.0 / 60;
+constexpr double kLevel = 1.0 / 255;
+
+using CountingVelmarch = tindrel::testing::DrawCounting<VelmarchRenderer>;
+
+struct Shown : tindrel::testing::Shown<CountingVelmarch> {
+    Shown(kit::Date at, kit::Size size) : tindrel::testing::Shown<CountingVelmarch>(at, size, 1.0, kStart) {}
+
+    kit::Image picture() const { return host->snapshot(kit::RenderMode::model()); }
+};
+
+// The grey under the point (x, y) of the view, y up, at scale 1.
+double grey(const kit::Image& image, double x, double y) {
+    return image.pixel(int(std::floor(x)), image.height() - 1 - int(std::floor(y))).red;
+}
+
+bool inkedWithin(const kit::Image& image, double x0, double y0, double x1, double y1) {
+    for (double y = y0; y < y1; y += 1)
+        for (double x = x0; x < x1; x += 1)
+            if (grey(image, x, y) < Theme(Theme::day).background().red - 0.3) return true;
+    return false;
+}
+
+double distance(kit::Point a, kit::Point b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+}  // namespace
+
+TEST(VelmarchRenderer, PlotsTheTimeInAThousandByEightHundredView) {
+    Shown shown(FixedClocks::utc(12, 30, 0), {1000, 800});
+    const VelmarchFace::Plot plot = shown.renderer->plot();
+    EXPECT_EQ(plot.square, kit::Rect(180, 80, 640, 640));
+    EXPECT_EQ(plot.unit, 1);
+    ASSERT_EQ(shown.renderer->trail().size(), 1u);
+    const kit::Point point = shown.renderer->trail().back();
+    EXPECT_NEAR(point.x, 180 + 12.5 / 24 * 640, 1e-6);
+    EXPECT_NEAR(point.y, 400, 1e-6);
+
+    const kit::Image image = shown.picture();
+    const double background = Theme(Theme::day).background().red, ink = Theme(Theme::day).foreground().red;
+    EXPECT_NEAR(grey(image, 2, 2), background, kLevel);
+    EXPECT_NEAR(grey(image, point.x, point.y), ink, kLevel);
+    EXPECT_NEAR(grey(image, point.x + 5, point.y), ink, kLevel);  // 12 points across
+    EXPECT_NEAR(grey(image, 179.5, 500), ink, kLevel);            // the minute axis, 2 points wide
+    EXPECT_NEAR(grey(image, 177.5, 500), background, kLevel);
+    // "24" centred on x = 820 below y = 70; the readout with its seconds right of the point.
+    EXPECT_TRUE(inkedWithin(image, 810, 54, 830, 70));
+    EXPECT_FALSE(inkedWithin(image, 832, 54, 850, 70));
+    EXPECT_TRUE(inkedWithin(image, point.x + 14, 392, point.x + 14 + 20, 408));
+    EXPECT_TRUE(inkedWithin(image, point.x + 14 + 58, 392, point.x + 14 + 72, 408));
+}
+
+TEST(VelmarchRenderer, PositionsAtFixtureTimes) {
+    const struct {
+        kit::Date date;
+        kit::Point expected;
+    } cases[] = {
+        {FixedClocks::utc(0, 0, 0), {180, 80}},
+        {FixedClocks::utc(12, 30, 0), {180 + 12.5 / 24 * 640, 400}},
+        {FixedClocks::utc(18, 45, 0), {180 + 18.75 / 24 * 640, 80 + 0.75 * 640}},
+        {FixedClocks::utc(23, 59, 59), {180 + (24 - 1 / 3600.0) / 24 * 640, 720 - 640 / 3600.0}},
+    };
+    for (const auto& c : cases) {
+        Shown shown(c.date, {1000, 800});
+        const kit::Point point = shown.renderer->trail().back();
+        EXPECT_NEAR(point.x, c.expected.x, 1e-6);
+        EXPECT_NEAR(point.y, c.expected.y, 1e-6);
+    }
+}
+
+// One point a tick, the last 120 kept, oldest first.
+TEST(VelmarchRenderer, TrailKeepsTheLastHundredAndTwentyTicks) {
+    const kit::Date start = FixedClocks::utc(10, 8, 42);
+    Shown shown(start, {1000, 800});
+    for (int i = 1; i <= 200; ++i) {
+        shown.frameAfter(i * kFrame);
+        ASSERT_EQ(shown.renderer->trail().size(), std::min<std::size_t>(i + 1, 120)) << i;
+    }
+    const VelmarchFace::Plot plot = shown.renderer->plot();
+    const auto& trail = shown.renderer->trail();
+    const kit::Point oldest = VelmarchFace::position(start.adding(81 * kFrame), plot);
+    const kit::Point newest = VelmarchFace::position(start.adding(200 * kFrame), plot);
+    EXPECT_NEAR(distance(trail.front(), oldest), 0, 1e-6);
+    EXPECT_NEAR(distance(trail.back(), newest), 0, 1e-6);
+}
+
+// Across the turn of the hour the trail's older points stay at the plot's
+// top edge while the point starts again at the bottom, straight below.
+TEST(VelmarchRenderer, TrailCrossesTheHourToTheTop) {
+    Shown shown(FixedClocks::utc(9, 59, 59), {1000, 800});
+    for (int i = 1; i <= 90; ++i) shown.frameAfter(i * kFrame);
+    const auto& trail = shown.renderer->trail();
+    ASSERT_EQ(trail.size(), 91u);
+    EXPECT_NEAR(trail.front().y, 720 - 640 / 3600.0, 1e-6);
+    EXPECT_NEAR(trail.back().y, 80 + 640 * 0.5 / 3600, 1e-6);
+    // A second and a half moves the point 0.011 points along.
+    EXPECT_NEAR(trail.front().x, trail.back().x, 0.02);
+
+    const kit::Image image = shown.picture();
+    const double background = Theme(Theme::day).background().red;
+    // The youngest points below the hour are half a second old: darker than
+    // the faint grid line along the top edge.
+    EXPECT_LT(grey(image, trail.front().x, 719.5), background - 0.1);
+}
+
+TEST(VelmarchRenderer, FirstThemeIsTakenAtOnceLaterOnesFadeWithASmoothstep) {
+    // The frame a quarter second in reads 18:00:00.0 and turns the theme.
+    Shown shown(FixedClocks::utc(17, 59, 59, 750'000'000), {300, 200});
+    const Theme day = Theme::day, night = Theme::night;
+    const VelmarchRenderer::Greys seeded = shown.renderer->blendedTheme();
+    EXPECT_EQ(seeded.background, day.background());
+    EXPECT_EQ(seeded.foreground, day.foreground());
+
+    const struct {
+        double after, progress;
+    } frames[] = {
+        {0.25, 0}, {0.25 + 0.125, 0.15625}, {0.25 + 0.25, 0.5}, {0.25 + 0.375, 0.84375}, {0.25 + 0.5, 1},
+        {3, 1},
+    };
+    for (const auto& f : frames) {
+        shown.frameAfter(f.after);
+        const VelmarchRenderer::Greys greys = shown.renderer->blendedTheme();
+        const double background =
+            day.background().red + f.progress * (night.background().red - day.background().red);
+        const double ink =
+            day.foreground().red + f.progress * (night.foreground().red - day.foreground().red);
+        EXPECT_NEAR(greys.background.red, background, 1e-12) << f.after;
+        EXPECT_NEAR(greys.foreground.red, ink, 1e-12) << f.after;
+        EXPECT_NEAR(grey(shown.picture(), 1, 1), background, kLevel) << f.after;
+        // Underneath, the view's own background fades alongside.
+        const bool fading = f.progress < 1;
+        EXPECT_EQ(
+            shown.renderer->layer()->isAnimating(kit::LayerProperty::backgroundColor, shown.clocks.media),
+            fading)
+            << f.after;
+    }
+    EXPECT_EQ(shown.renderer->layer()->backgroundColor(), night.background().cgColor());
+}
+
+TEST(VelmarchRenderer, RedrawsEveryFrame) {
+    Shown shown(FixedClocks::utc(10, 8, 42), {400, 300});
+    EXPECT_EQ(shown.renderer->draws, 1);
+    for (int i = 1; i <= 5; ++i) {
+        shown.frameAfter(i * kFrame);
+        EXPECT_EQ(shown.renderer->draws, 1 + i);
+    }
+}
+
+// The trail keeps view coordinates: after a resize the older points stay
+// where they were until they age out, and new ones land on the new plot.
+TEST(VelmarchRenderer, ResizeKeepsOlderTrailPoints) {
+    Shown shown(FixedClocks::utc(12, 30, 0), {1000, 800});
+    shown.frameAfter(kFrame);
+    const kit::Point before = shown.renderer->trail().front();
+    shown.host->setContentSize({500, 400});
+    shown.frameAfter(2 * kFrame);
+    const auto& trail = shown.renderer->trail();
+    ASSERT_EQ(trail.size(), 3u);
+    EXPECT_EQ(trail.front(), before);
+    EXPECT_NEAR(trail.back().x, 90 + (12.5 + 2 * kFrame / 3600) / 24 * 320, 1e-6);
+    EXPECT_EQ(shown.renderer->plot().square, kit::Rect(90, 40, 320, 320));
+}
+
+TEST(VelmarchRenderer, ZeroAndTinyViews) {
+    Shown empty(FixedClocks::utc(10, 8, 42), {0, 0});
+    empty.frameAfter(kFrame);
+    EXPECT_EQ(empty.renderer->draws, 0);
+    for (const kit::Size size : {kit::Size{1, 1}, kit::Size{3, 200}}) {
+        Shown tiny(FixedClocks::utc(10, 8, 42), size);
+        tiny.frameAfter(kFrame);
+        EXPECT_EQ(tiny.renderer->draws, 2);
+        EXPECT_EQ(tiny.picture().width(), int(size.width));
+    }
+}
+
+TEST(VelmarchBundle, BuildsANewRendererEachTime) {
+    FixedClocks clocks;
+    const auto a = VelmarchBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
+    const auto b = VelmarchBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VelmarchRenderer>(a));
+    EXPECT_EQ(std::string(VelmarchBundle::clockID), "velmarch");
+}
