@@ -628,16 +628,14 @@ void paintPattern(cairo_t* cr, cairo_pattern_t* pattern) {
     cairo_pattern_destroy(pattern);
 }
 
-}  // namespace
-
-void Context::drawLinearGradient(const Gradient& g, Point start, Point end, GradientExtend extend) {
-    Impl& d = *impl_;
-    if (!drawable(d.state) || g.stops.empty() || !finite(start) || !finite(end) || start == end) return;
-
+// A linear gradient's pattern. A one-sided extension lengthens the ramp over
+// `box`, the user-space extent of what will be painted; null when nothing
+// would show.
+cairo_pattern_t* linearPattern(const Gradient& g, Point start, Point end, GradientExtend extend, double alpha,
+                               const Rect& box) {
     double t0 = 0, t1 = 1;
     if (extendsBefore(extend) || extendsAfter(extend)) {
-        const Rect box = clipExtents(d.cr);
-        if (box.isEmpty()) return;
+        if (box.isEmpty()) return nullptr;
         const double dx = end.x - start.x, dy = end.y - start.y, len2 = dx * dx + dy * dy;
         double lo = INFINITY, hi = -INFINITY;
         for (Point p : {Point{box.minX(), box.minY()}, Point{box.maxX(), box.minY()},
@@ -648,17 +646,51 @@ void Context::drawLinearGradient(const Gradient& g, Point start, Point end, Grad
         }
         if (extendsBefore(extend)) t0 = std::min(0.0, lo);
         if (extendsAfter(extend)) t1 = std::max(1.0, hi);
-        if (!finite(t0) || !finite(t1)) return;
+        if (!finite(t0) || !finite(t1)) return nullptr;
     }
     const Point s{start.x + (end.x - start.x) * t0, start.y + (end.y - start.y) * t0};
     const Point e{start.x + (end.x - start.x) * t1, start.y + (end.y - start.y) * t1};
     cairo_pattern_t* pattern = cairo_pattern_create_linear(s.x, s.y, e.x, e.y);
     cairo_pattern_set_extend(pattern, extendFor(extend));
-    if (!addStops(pattern, g, d.state.alpha, t0, t1)) {
+    if (!addStops(pattern, g, alpha, t0, t1)) {
         cairo_pattern_destroy(pattern);
-        return;
+        return nullptr;
     }
-    paintPattern(d.cr, pattern);
+    return pattern;
+}
+
+bool extendsOneSide(GradientExtend e) {
+    return extendsBefore(e) || extendsAfter(e);
+}
+
+}  // namespace
+
+void Context::drawLinearGradient(const Gradient& g, Point start, Point end, GradientExtend extend) {
+    Impl& d = *impl_;
+    if (!drawable(d.state) || g.stops.empty() || !finite(start) || !finite(end) || start == end) return;
+    const Rect box = extendsOneSide(extend) ? clipExtents(d.cr) : Rect::null();
+    if (cairo_pattern_t* pattern = linearPattern(g, start, end, extend, d.state.alpha, box))
+        paintPattern(d.cr, pattern);
+}
+
+void Context::strokeLinearGradient(const Path& path, const Gradient& g, Point start, Point end,
+                                   GradientExtend extend) {
+    Impl& d = *impl_;
+    if (!g.stops.empty() && finite(start) && finite(end) && !(start == end) && loadPath(d, path)) {
+        // Cairo computes stroke extents by stroking, so only a one-sided ramp pays for them.
+        Rect box = Rect::null();
+        if (extendsOneSide(extend)) {
+            double x0, y0, x1, y1;
+            cairo_stroke_extents(d.cr, &x0, &y0, &x1, &y1);
+            box = Rect(x0, y0, x1 - x0, y1 - y0);
+        }
+        if (cairo_pattern_t* pattern = linearPattern(g, start, end, extend, d.state.alpha, box)) {
+            cairo_set_source(d.cr, pattern);
+            cairo_stroke(d.cr);
+            cairo_pattern_destroy(pattern);
+        }
+    }
+    cairo_new_path(d.cr);
 }
 
 void Context::drawRadialGradient(const Gradient& g, Point startCenter, double startRadius, Point endCenter,

@@ -471,6 +471,75 @@ TEST(Context, Gradients) {
     EXPECT_TRUE(near(at(f, 7, 5), Color::clear()));
 }
 
+TEST(Context, GradientStrokesPaintTheStrokedOutlineOnly) {
+    const Gradient ramp = Gradient::evenly({red, blue});
+    // A horizontal line from x = 10 to x = 30, 4 wide with round caps, the
+    // ramp along it; what a clip to the stroke's outline and a gradient draw.
+    Path line;
+    line.moveTo({10, 10});
+    line.lineTo({30, 10});
+    struct Case {
+        GradientExtend extend;
+        bool before, after;
+    };
+    const Case cases[] = {
+        {GradientExtend::none, false, false},
+        {GradientExtend::beforeStart, true, false},
+        {GradientExtend::afterEnd, false, true},
+        {GradientExtend::both, true, true},
+    };
+    for (const Case& k : cases) {
+        BitmapContext c({40, 20});
+        c.setLineWidth(4);
+        c.setLineCap(LineCap::round);
+        c.strokeLinearGradient(line, ramp, {10, 10}, {30, 10}, k.extend);
+        EXPECT_TRUE(near(at(c, 19, 10), red.mix(blue, 0.475), 3.0 / 255)) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 19, 11), red.mix(blue, 0.475), 3.0 / 255)) << int(k.extend);
+        // The caps reach past the ends: coloured only where the ramp extends.
+        EXPECT_TRUE(near(at(c, 9, 10), k.before ? red : Color::clear())) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 30, 9), k.after ? blue : Color::clear())) << int(k.extend);
+        // Nothing beside the line, nor beyond the caps.
+        EXPECT_TRUE(near(at(c, 19, 14), Color::clear())) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 19, 5), Color::clear())) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 4, 10), Color::clear())) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 36, 10), Color::clear())) << int(k.extend);
+    }
+
+    // The same pixels as clipping to the outline and drawing the gradient:
+    // here a square outline stroked 2 wide matches two nested rect clips.
+    const Path square = Path::rect(Rect(5, 5, 20, 20));
+    BitmapContext stroked({30, 30});
+    stroked.setLineWidth(2);
+    stroked.strokeLinearGradient(square, ramp, {4, 0}, {26, 0}, GradientExtend::both);
+    BitmapContext clipped({30, 30});
+    Path outline = Path::rect(Rect(4, 4, 22, 22));
+    outline.addPath(Path::rect(Rect(6, 6, 18, 18)));
+    clipped.addPath(outline);
+    clipped.clip(FillRule::evenOdd);
+    clipped.drawLinearGradient(ramp, {4, 0}, {26, 0}, GradientExtend::both);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_TRUE(near(stroked.pixel(x, y), clipped.pixel(x, y))) << x << ", " << y;
+
+    // Global alpha applies; nothing for no stops, coincident ends or a
+    // non-finite end; the current path is left empty either way.
+    BitmapContext f({40, 20});
+    f.setLineWidth(4);
+    f.setAlpha(0.5);
+    f.strokeLinearGradient(line, Gradient::evenly({blue}), {10, 10}, {30, 10});
+    EXPECT_TRUE(near(at(f, 19, 10), blue.withAlpha(0.5)));
+    BitmapContext n({40, 20});
+    n.setLineWidth(4);
+    n.moveTo({0, 0});
+    n.strokeLinearGradient(line, Gradient(), {10, 10}, {30, 10}, GradientExtend::both);
+    n.strokeLinearGradient(line, ramp, {10, 10}, {10, 10}, GradientExtend::both);
+    n.strokeLinearGradient(line, ramp, {10, 10}, {NAN, 10}, GradientExtend::both);
+    n.lineTo({40, 20});
+    n.strokePath();
+    EXPECT_TRUE(near(at(n, 19, 10), Color::clear())) << "the line is not left as the current path";
+    EXPECT_TRUE(near(at(n, 4, 2), Color::clear())) << "nor is the point moved to before";
+}
+
 TEST(Context, DrawImageOrientationAndFiltering) {
     // Two rows: red on top, blue at the bottom, as stored.
     const uint32_t px[4] = {0xffff0000, 0xffff0000, 0xff0000ff, 0xff0000ff};
