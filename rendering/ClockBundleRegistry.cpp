@@ -10,6 +10,7 @@
 #include "rendering/renderers/QuorletRenderer.h"
 #include "rendering/renderers/SkellanRenderer.h"
 #include "rendering/renderers/TarrowbyRenderer.h"
+#include "rendering/renderers/YarrowetRenderer.h"
 
 namespace tindrel {
 
@@ -44,6 +45,7 @@ const Table& bundles() {
         insert<AmbertollBundle>(t);
         insert<SkellanBundle>(t);
         insert<TarrowbyBundle>(t);
+        insert<YarrowetBundle>(t);
         return t;
     }();
     return table;
