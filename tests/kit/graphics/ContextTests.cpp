@@ -26,6 +26,10 @@ constexpr double kTol = 1.5 / 255;
            << expected.alpha << ")";
 }
 
+Color premultiplied(const Color& c) {
+    return Color::sRGB(c.red * c.alpha, c.green * c.alpha, c.blue * c.alpha, c.alpha);
+}
+
 // Device pixel probe in y-up points terms for a scale-1 bitmap: the pixel whose
 // centre is at (x + 0.5, y + 0.5) in user space.
 Color at(const BitmapContext& c, int x, int y) {
@@ -538,6 +542,85 @@ TEST(Context, GradientStrokesPaintTheStrokedOutlineOnly) {
     n.strokePath();
     EXPECT_TRUE(near(at(n, 19, 10), Color::clear())) << "the line is not left as the current path";
     EXPECT_TRUE(near(at(n, 4, 2), Color::clear())) << "nor is the point moved to before";
+}
+
+TEST(Context, GradientStrokesLookTheSameWhicheverWayTheyAreComposited) {
+    // Unclipped, or clipped to whole pixels, a gradient stroke is blended
+    // through a coverage mask by the context itself; under a clip with
+    // fractional edges Cairo composites it. Inside that clip the two agree,
+    // stroke after stroke (the mask keeps nothing from one to the next).
+    Path curve;
+    curve.moveTo({6, 30});
+    curve.quadTo({20, -10}, {40, 20});
+    curve.quadTo({55, 45}, {30, 44});
+    Path line;
+    line.moveTo({50, 6});
+    line.lineTo({10, 16});
+    struct Case {
+        const char* what;
+        double scale, angle, alpha;
+        GradientExtend extend;
+        LineCap cap;
+        LineJoin join;
+        bool layer;
+    };
+    const Case cases[] = {
+        {"plain", 1, 0, 1, GradientExtend::both, LineCap::round, LineJoin::round, false},
+        {"scaled and turned", 2, 0.3, 1, GradientExtend::both, LineCap::round, LineJoin::round, false},
+        {"half alpha, no extension", 1.5, 0, 0.5, GradientExtend::none, LineCap::square, LineJoin::miter,
+         false},
+        {"one side", 2, -0.2, 1, GradientExtend::beforeStart, LineCap::butt, LineJoin::bevel, false},
+        {"in a transparency layer", 2, 0.1, 0.8, GradientExtend::afterEnd, LineCap::round, LineJoin::miter,
+         true},
+    };
+    for (const Case& k : cases) {
+        // An end that is not extended is transparent, so the two ways' last
+        // bit of difference over where exactly the ramp stops never shows.
+        const bool before = k.extend == GradientExtend::beforeStart || k.extend == GradientExtend::both;
+        const bool after = k.extend == GradientExtend::afterEnd || k.extend == GradientExtend::both;
+        const Gradient ramp{{{0.5, Color::sRGB(0.2, 0.8, 0.4, 0.9)},
+                             {0, red.withAlpha(before ? 1 : 0)},
+                             {1, blue.withAlpha(after ? 0.6 : 0)}}};
+        auto draw = [&](BitmapContext& c, bool cairosWay) {
+            // A background with some of everything to blend over.
+            c.setFillColor(Color::sRGB(0.9, 0.9, 0.2, 0.5));
+            c.fillRect(Rect(0, 0, 30, 50));
+            c.setFillColor(Color::sRGB(0.1, 0.3, 0.9));
+            c.fillRect(Rect(30, 0, 30, 50));
+            if (k.layer) {
+                c.beginTransparencyLayer(Rect(2, 1, 56, 48));
+                // Whole pixels outside, so fractional inside, well clear of the strokes.
+                if (cairosWay) c.clipToRect(Rect(2.3, 1.3, 55.4, 47.4));
+            }
+            c.translate(30, 25);
+            c.rotate(k.angle);
+            c.translate(-30, -25);
+            c.setAlpha(k.alpha);
+            c.setLineWidth(3.5);
+            c.setLineCap(k.cap);
+            c.setLineJoin(k.join);
+            c.strokeLinearGradient(curve, ramp, {8, 30}, {36, 40}, k.extend);
+            c.strokeLinearGradient(line, ramp, {45, 6}, {15, 10}, k.extend);
+            c.strokeLinearGradient(curve, ramp, {30, 0}, {30, 50}, k.extend);
+            if (k.layer) c.endTransparencyLayer();
+        };
+        BitmapContext own({60, 50}, k.scale);
+        draw(own, false);
+        BitmapContext cairo({60, 50}, k.scale);
+        cairo.clipToRect(Rect(0.3, 0.3, 59.4, 49.4));
+        draw(cairo, true);
+        const int border = int(std::ceil(k.scale));
+        int drawn = 0;
+        for (int y = border; y < own.pixelHeight() - border; ++y)
+            for (int x = border; x < own.pixelWidth() - border; ++x) {
+                // Premultiplied, as stored: the two round two steps apart at most.
+                ASSERT_TRUE(near(premultiplied(own.pixel(x, y)), premultiplied(cairo.pixel(x, y)), 2.5 / 255))
+                    << k.what << " at " << x << ", " << y;
+                const Color c = own.pixel(x, y);
+                drawn += c.red < 0.5 && c.green > 0.5 && c.blue < 0.6;
+            }
+        EXPECT_GT(drawn, 10) << k.what << ": the ramp's green middle shows";
+    }
 }
 
 TEST(Context, DrawImageOrientationAndFiltering) {
