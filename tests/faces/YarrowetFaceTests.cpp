@@ -274,3 +274,21 @@ TEST(YarrowetFace, FaceHostDrawsTheUncoveredAreaInTheBlendedGreys) {
     EXPECT_EQ(whole.sim().width(), 600);
     EXPECT_EQ(whole.sim().height(), 400);
 }
+
+TEST(YarrowetFace, ACableWithNoRoomForARampIsPaintedInInk) {
+    // Cut cables keep their length: at three o'clock the knot sits on the
+    // three o'clock anchor, and that cable hangs from there in a loose loop,
+    // its ends too close for a ramp.
+    constexpr double scale = 2;
+    YarrowetFace face(YarrowetSim::CableMode::cut, YarrowetSim::RimMode::circle);
+    face.layout({800, 800}, at(3, 0));
+    const YarrowetSim& sim = face.sim();
+    const YarrowetSim::Cable& loose = sim.cables()[3];
+    ASSERT_LE(std::hypot(sim.knotX() - loose.ax, sim.knotY() - loose.ay), 1);
+    kit::BitmapContext bitmap({800, 800}, scale);
+    face.paint(bitmap, {0, 0, 800, 800}, std::nullopt, kDayBackground, kDayInk);
+    // It hangs straight down and folds back at its middle point: both legs
+    // away from the knot and the fold are ink, not a ramp's mid grey.
+    for (int p : {9, 10, 11, 12, 13, 15, 16, 17, 18, 19})
+        EXPECT_NEAR(pixelAt(bitmap, loose.x[p], loose.y[p], scale).red, kDayInk.red, 1.5 / 255) << p;
+}
