@@ -13,6 +13,7 @@
 #include "faces/SkellanFace.h"
 #include "faces/TarrowbyFace.h"
 #include "faces/VelmarchFace.h"
+#include "faces/YarrowetFace.h"
 #include "kit/foundation/Collation.h"
 
 namespace tindrel {
@@ -23,7 +24,7 @@ const std::vector<FaceType>& FaceRegistry::all() {
         FaceType::of<QuorletFace>(),  FaceType::of<VelmarchFace>(), FaceType::of<OstrevelFace>(),
         FaceType::of<PallowinFace>(), FaceType::of<CaddrelFace>(),  FaceType::of<AmbertollFace>(),
         FaceType::of<NoverlyFace>(),  FaceType::of<LumbrookFace>(), FaceType::of<FennickFace>(),
-        FaceType::of<SkellanFace>(),  FaceType::of<TarrowbyFace>(),
+        FaceType::of<SkellanFace>(),  FaceType::of<TarrowbyFace>(), FaceType::of<YarrowetFace>(),
     };
     return types;
 }

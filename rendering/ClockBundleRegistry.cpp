@@ -20,6 +20,7 @@
 #include "rendering/renderers/TarrowbyRenderer.h"
 #include "rendering/renderers/VelmarchRenderer.h"
 #include "rendering/renderers/WolvaneRenderer.h"
+#include "rendering/renderers/YarrowetRenderer.h"
 
 namespace tindrel {
 
@@ -64,6 +65,7 @@ const Table& bundles() {
         insert<FennickBundle>(t);
         insert<SkellanBundle>(t);
         insert<TarrowbyBundle>(t);
+        insert<YarrowetBundle>(t);
         return t;
     }();
     return table;

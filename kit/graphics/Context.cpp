@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+#include <utility>
+#include <vector>
 
 #include "kit/graphics/CairoContext.h"
 #include "kit/graphics/ContextImpl.h"
@@ -196,6 +201,7 @@ Context::Impl::~Impl() {
     cairo_restore(cr);
     cairo_destroy(cr);
     if (surface) cairo_surface_destroy(surface);
+    if (strokeMask) cairo_surface_destroy(strokeMask);
 }
 
 void Context::Impl::applyCTM() {
@@ -628,16 +634,14 @@ void paintPattern(cairo_t* cr, cairo_pattern_t* pattern) {
     cairo_pattern_destroy(pattern);
 }
 
-}  // namespace
-
-void Context::drawLinearGradient(const Gradient& g, Point start, Point end, GradientExtend extend) {
-    Impl& d = *impl_;
-    if (!drawable(d.state) || g.stops.empty() || !finite(start) || !finite(end) || start == end) return;
-
+// A linear gradient's pattern. A one-sided extension lengthens the ramp over
+// `box`, the user-space extent of what will be painted; null when nothing
+// would show.
+cairo_pattern_t* linearPattern(const Gradient& g, Point start, Point end, GradientExtend extend, double alpha,
+                               const Rect& box) {
     double t0 = 0, t1 = 1;
     if (extendsBefore(extend) || extendsAfter(extend)) {
-        const Rect box = clipExtents(d.cr);
-        if (box.isEmpty()) return;
+        if (box.isEmpty()) return nullptr;
         const double dx = end.x - start.x, dy = end.y - start.y, len2 = dx * dx + dy * dy;
         double lo = INFINITY, hi = -INFINITY;
         for (Point p : {Point{box.minX(), box.minY()}, Point{box.maxX(), box.minY()},
@@ -648,17 +652,347 @@ void Context::drawLinearGradient(const Gradient& g, Point start, Point end, Grad
         }
         if (extendsBefore(extend)) t0 = std::min(0.0, lo);
         if (extendsAfter(extend)) t1 = std::max(1.0, hi);
-        if (!finite(t0) || !finite(t1)) return;
+        if (!finite(t0) || !finite(t1)) return nullptr;
     }
     const Point s{start.x + (end.x - start.x) * t0, start.y + (end.y - start.y) * t0};
     const Point e{start.x + (end.x - start.x) * t1, start.y + (end.y - start.y) * t1};
     cairo_pattern_t* pattern = cairo_pattern_create_linear(s.x, s.y, e.x, e.y);
     cairo_pattern_set_extend(pattern, extendFor(extend));
-    if (!addStops(pattern, g, d.state.alpha, t0, t1)) {
+    if (!addStops(pattern, g, alpha, t0, t1)) {
         cairo_pattern_destroy(pattern);
-        return;
+        return nullptr;
     }
-    paintPattern(d.cr, pattern);
+    return pattern;
+}
+
+bool extendsOneSide(GradientExtend e) {
+    return extendsBefore(e) || extendsAfter(e);
+}
+
+// --- gradient strokes through a coverage mask ----------------------------------
+
+// Entries of the premultiplied ramp across 0...1: finer than one step of an
+// 8-bit colour anywhere along a ramp.
+constexpr int kRampEntries = 1024;
+
+std::uint32_t premultipliedWord(const Color& c) {
+    // Components are in range: adding a half and truncating rounds them.
+    const auto byte = [](double v) { return static_cast<std::uint32_t>(v * 255 + 0.5); };
+    return byte(c.alpha) << 24 | byte(c.red * c.alpha) << 16 | byte(c.green * c.alpha) << 8 |
+           byte(c.blue * c.alpha);
+}
+
+// The ramp as addStops() hands it to Cairo (locations clamped to 0...1, ties
+// in their order, colours in range, alpha scaled), its straight components
+// interpolated and then premultiplied, as Cairo's gradients are. Empty when
+// no stop is usable.
+std::vector<std::uint32_t> rampTable(const Gradient& g, double alpha) {
+    std::vector<std::pair<double, Color>> stops;
+    for (const Gradient::Stop& s : g.stops) {
+        if (std::isnan(s.location)) continue;
+        Color c = sanitized(s.color);
+        c.alpha *= alpha;
+        stops.emplace_back(std::clamp(s.location, 0.0, 1.0), c);
+    }
+    if (stops.empty()) return {};
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::uint32_t> table(kRampEntries);
+    std::size_t next = 0;  // the first stop beyond t
+    for (int i = 0; i < kRampEntries; ++i) {
+        const double t = double(i) / (kRampEntries - 1);
+        while (next < stops.size() && stops[next].first <= t) ++next;
+        Color c;
+        if (next == 0) {
+            c = stops.front().second;
+        } else if (next == stops.size()) {
+            c = stops.back().second;
+        } else {
+            const auto& [from, fromColor] = stops[next - 1];
+            const auto& [to, toColor] = stops[next];
+            c = fromColor.mix(toColor, (t - from) / (to - from));
+        }
+        table[i] = premultipliedWord(c);
+    }
+    return table;
+}
+
+// Every byte of a premultiplied pixel times by / 255, rounded as Cairo's
+// compositor rounds.
+std::uint32_t scaledWord(std::uint32_t pixel, std::uint32_t by) {
+    std::uint32_t rb = (pixel & 0x00ff00ff) * by + 0x00800080;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ff)) >> 8) & 0x00ff00ff;
+    std::uint32_t ag = ((pixel >> 8) & 0x00ff00ff) * by + 0x00800080;
+    ag = (ag + ((ag >> 8) & 0x00ff00ff)) & 0xff00ff00;
+    return rb | ag;
+}
+
+// Whole device pixels, y down as in Cairo's device space.
+struct PixelBox {
+    int x = 0, y = 0, width = 0, height = 0;
+
+    bool isEmpty() const { return width <= 0 || height <= 0; }
+    PixelBox intersection(const PixelBox& o) const {
+        const int x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+        const int x1 = std::min(x + width, o.x + o.width), y1 = std::min(y + height, o.y + o.height);
+        return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    // Every pixel a rect with these corners touches.
+    static PixelBox around(double x0, double y0, double x1, double y1) {
+        const double limit = 1 << 28;  // far beyond any surface, and no overflow in a width
+        const auto lo = [&](double v) { return int(std::clamp(std::floor(v), -limit, limit)); };
+        const auto hi = [&](double v) { return int(std::clamp(std::ceil(v), -limit, limit)); };
+        return {lo(x0), lo(y0), hi(x1) - lo(x0), hi(y1) - lo(y0)};
+    }
+};
+
+// The device pixels of a box that a stroke may touch, row by row: its
+// flattened outline widened by `reach` on every side.
+struct RowSpans {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<int> first, last;  // inclusive columns from x; first > last: nothing
+
+    explicit RowSpans(const PixelBox& box)
+        : x(box.x),
+          y(box.y),
+          width(box.width),
+          height(box.height),
+          first(box.height, box.width),
+          last(box.height, -1) {}
+
+    void addSegment(Point p, Point q, double reach) {
+        const double top = std::min(p.y, q.y), bottom = std::max(p.y, q.y);
+        const int r0 = std::max(0, int(std::floor(top - reach)) - y);
+        const int r1 = std::min(height - 1, int(std::floor(bottom + reach)) - y);
+        for (int r = r0; r <= r1; ++r) {
+            // The stretch of the segment within reach of this row of pixels.
+            const double ya = std::max(top, y + r - reach), yb = std::min(bottom, y + r + 1 + reach);
+            double xa = std::min(p.x, q.x), xb = std::max(p.x, q.x);
+            if (bottom - top > 1e-9) {
+                const double slope = (q.x - p.x) / (q.y - p.y);
+                const double at = p.x + (ya - p.y) * slope, bt = p.x + (yb - p.y) * slope;
+                xa = std::min(at, bt);
+                xb = std::max(at, bt);
+            }
+            first[r] = std::min(first[r], std::max(0, int(std::floor(xa - reach)) - x));
+            last[r] = std::max(last[r], std::min(width - 1, int(std::ceil(xb + reach)) - x));
+        }
+    }
+};
+
+}  // namespace
+
+void Context::drawLinearGradient(const Gradient& g, Point start, Point end, GradientExtend extend) {
+    Impl& d = *impl_;
+    if (!drawable(d.state) || g.stops.empty() || !finite(start) || !finite(end) || start == end) return;
+    const Rect box = extendsOneSide(extend) ? clipExtents(d.cr) : Rect::null();
+    if (cairo_pattern_t* pattern = linearPattern(g, start, end, extend, d.state.alpha, box))
+        paintPattern(d.cr, pattern);
+}
+
+namespace {
+
+// Cairo composites a gradient through a stroke one row of pixels at a time and
+// sets the gradient up afresh for every row, which makes long thin strokes
+// slow. On a plain image target (normal blend mode, no clip but whole pixels)
+// Cairo rasterises the stroke into a coverage mask instead and the ramp is
+// blended through it here, over the stretch of each row the stroke can reach.
+// False when the target needs Cairo's own way; the current path is the
+// stroke's.
+bool strokeGradientThroughMask(Context::Impl& d, const Path& path, const Gradient& g, Point start, Point end,
+                               GradientExtend extend) {
+    if (d.state.blend != BlendMode::normal) return false;
+    cairo_surface_t* target = cairo_get_group_target(d.cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+        return false;
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    if (offsetX != std::round(offsetX) || offsetY != std::round(offsetY)) return false;
+
+    // The clip, as whole device pixels; anything finer is Cairo's to honour.
+    // Listed in device space, where a clip to whole pixels is whole pixels
+    // whatever the transform.
+    std::vector<PixelBox> clips;
+    cairo_save(d.cr);
+    cairo_identity_matrix(d.cr);
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(d.cr);
+    cairo_restore(d.cr);
+    const bool representable = list->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; representable && i < list->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = list->rectangles[i];
+        clips.push_back(PixelBox::around(r.x, r.y, r.x + r.width, r.y + r.height));
+    }
+    cairo_rectangle_list_destroy(list);
+    if (!representable) return false;
+
+    const std::vector<std::uint32_t> ramp = rampTable(g, d.state.alpha);
+    if (ramp.empty()) return true;
+
+    cairo_matrix_t m;
+    cairo_get_matrix(d.cr, &m);
+    const std::vector<std::vector<Point>> outline = path.transformed(fromCairo(m)).flattened(0.2);
+    // How far from its centre line the stroke reaches in device pixels: half
+    // the width at the transform's largest stretch, by sqrt(2) at square
+    // caps and up to the limit at miters; then a pixel's half diagonal for
+    // antialiasing and a little for the difference of two flattenings.
+    const double sum = m.xx * m.xx + m.yx * m.yx + m.xy * m.xy + m.yy * m.yy;
+    const double det = m.xx * m.yy - m.yx * m.xy;
+    const double stretch = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
+    double factor = cairo_get_line_cap(d.cr) == CAIRO_LINE_CAP_SQUARE ? std::numbers::sqrt2 : 1.0;
+    if (cairo_get_line_join(d.cr) == CAIRO_LINE_JOIN_MITER)
+        factor = std::max(factor, cairo_get_miter_limit(d.cr));
+    const double reach = cairo_get_line_width(d.cr) / 2 * stretch * factor + 1.5;
+    if (!finite(reach)) return false;
+
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const auto& line : outline)
+        for (Point p : line) {
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+    if (!(x0 <= x1)) return true;
+    PixelBox clipBounds{0, 0, 0, 0};
+    for (const PixelBox& c : clips) {
+        if (clipBounds.isEmpty()) {
+            clipBounds = c;
+            continue;
+        }
+        const int cx0 = std::min(clipBounds.x, c.x), cy0 = std::min(clipBounds.y, c.y);
+        const int cx1 = std::max(clipBounds.x + clipBounds.width, c.x + c.width);
+        const int cy1 = std::max(clipBounds.y + clipBounds.height, c.y + c.height);
+        clipBounds = {cx0, cy0, cx1 - cx0, cy1 - cy0};
+    }
+    const PixelBox surface{-int(offsetX), -int(offsetY), cairo_image_surface_get_width(target),
+                           cairo_image_surface_get_height(target)};
+    const PixelBox box = PixelBox::around(x0 - reach, y0 - reach, x1 + reach, y1 + reach)
+                             .intersection(clipBounds)
+                             .intersection(surface);
+    if (box.isEmpty()) return true;
+
+    RowSpans spans(box);
+    for (const auto& line : outline)
+        for (std::size_t i = 1; i < line.size(); ++i) spans.addSegment(line[i - 1], line[i], reach);
+
+    // The mask is all zero between strokes: whatever a stroke sets inside its
+    // spans is cleared again as it is blended.
+    if (!d.strokeMask || cairo_image_surface_get_width(d.strokeMask) < box.width ||
+        cairo_image_surface_get_height(d.strokeMask) < box.height) {
+        const int w = std::max(box.width, d.strokeMask ? cairo_image_surface_get_width(d.strokeMask) : 0);
+        const int h = std::max(box.height, d.strokeMask ? cairo_image_surface_get_height(d.strokeMask) : 0);
+        if (d.strokeMask) cairo_surface_destroy(d.strokeMask);
+        d.strokeMask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+        if (cairo_surface_status(d.strokeMask) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(d.strokeMask);
+            d.strokeMask = nullptr;
+            return false;
+        }
+    }
+    cairo_t* mc = cairo_create(d.strokeMask);
+    cairo_rectangle(mc, 0, 0, box.width, box.height);
+    cairo_clip(mc);
+    if (!(clips.size() == 1 && clips[0].intersection(box).width == box.width &&
+          clips[0].intersection(box).height == box.height)) {
+        for (const PixelBox& c : clips) cairo_rectangle(mc, c.x - box.x, c.y - box.y, c.width, c.height);
+        cairo_clip(mc);
+    }
+    cairo_matrix_t maskMatrix = m;
+    maskMatrix.x0 -= box.x;
+    maskMatrix.y0 -= box.y;
+    cairo_set_matrix(mc, &maskMatrix);
+    cairo_set_line_width(mc, cairo_get_line_width(d.cr));
+    cairo_set_line_cap(mc, cairo_get_line_cap(d.cr));
+    cairo_set_line_join(mc, cairo_get_line_join(d.cr));
+    cairo_set_miter_limit(mc, cairo_get_miter_limit(d.cr));
+    cairo_set_tolerance(mc, cairo_get_tolerance(d.cr));
+    cairo_set_antialias(mc, cairo_get_antialias(d.cr));
+    if (const int dashes = cairo_get_dash_count(d.cr); dashes > 0) {
+        std::vector<double> lengths(dashes);
+        double phase = 0;
+        cairo_get_dash(d.cr, lengths.data(), &phase);
+        cairo_set_dash(mc, lengths.data(), dashes, phase);
+    }
+    emitPath(mc, path);
+    cairo_set_source_rgba(mc, 0, 0, 0, 1);
+    cairo_stroke(mc);
+    cairo_destroy(mc);
+    cairo_surface_flush(d.strokeMask);
+    cairo_surface_flush(target);
+
+    // The ramp's parameter at device pixel centres, stepped along each row.
+    cairo_matrix_t toUser = m;
+    cairo_matrix_invert(&toUser);
+    const double vx = end.x - start.x, vy = end.y - start.y, len2 = vx * vx + vy * vy;
+    const double tx = (toUser.xx * vx + toUser.yx * vy) / len2;
+    const double ty = (toUser.xy * vx + toUser.yy * vy) / len2;
+    const double t0 = ((toUser.x0 - start.x) * vx + (toUser.y0 - start.y) * vy) / len2;
+    const bool before = extend == GradientExtend::beforeStart || extend == GradientExtend::both;
+    const bool after = extend == GradientExtend::afterEnd || extend == GradientExtend::both;
+
+    unsigned char* pixels = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    unsigned char* coverage = cairo_image_surface_get_data(d.strokeMask);
+    const int maskStride = cairo_image_surface_get_stride(d.strokeMask);
+    for (int r = 0; r < box.height; ++r) {
+        const int first = spans.first[r], last = spans.last[r];
+        if (first > last) continue;
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels + (box.y + r + int(offsetY)) * stride) + box.x +
+                    int(offsetX);
+        unsigned char* mask = coverage + r * maskStride;
+        const double rowStart = t0 + tx * (box.x + 0.5) + ty * (box.y + r + 0.5);
+        for (int c = first; c <= last; ++c) {
+            // Most of a span is uncovered: skip it eight pixels at a time.
+            if (std::uint64_t eight = 0; c + 8 <= last + 1) {
+                std::memcpy(&eight, mask + c, sizeof eight);
+                if (!eight) {
+                    c += 7;
+                    continue;
+                }
+            }
+            const std::uint32_t cover = mask[c];
+            if (!cover) continue;
+            mask[c] = 0;
+            const double t = rowStart + tx * c;
+            std::uint32_t color;
+            if (t >= 0 && t <= 1)
+                color = ramp[std::size_t(t * (kRampEntries - 1) + 0.5)];
+            else if (t < 0 && before)
+                color = ramp.front();
+            else if (t > 1 && after)
+                color = ramp.back();
+            else
+                continue;
+            if (cover != 255) color = scaledWord(color, cover);
+            const std::uint32_t alpha = color >> 24;
+            row[c] = alpha == 255 ? color : color + scaledWord(row[c], 255 - alpha);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(target, box.x + int(offsetX), box.y + int(offsetY), box.width,
+                                       box.height);
+    return true;
+}
+
+}  // namespace
+
+void Context::strokeLinearGradient(const Path& path, const Gradient& g, Point start, Point end,
+                                   GradientExtend extend) {
+    Impl& d = *impl_;
+    if (!g.stops.empty() && finite(start) && finite(end) && !(start == end) && loadPath(d, path) &&
+        !strokeGradientThroughMask(d, path, g, start, end, extend)) {
+        // Cairo computes stroke extents by stroking, so only a one-sided ramp pays for them.
+        Rect box = Rect::null();
+        if (extendsOneSide(extend)) {
+            double x0, y0, x1, y1;
+            cairo_stroke_extents(d.cr, &x0, &y0, &x1, &y1);
+            box = Rect(x0, y0, x1 - x0, y1 - y0);
+        }
+        if (cairo_pattern_t* pattern = linearPattern(g, start, end, extend, d.state.alpha, box)) {
+            cairo_set_source(d.cr, pattern);
+            cairo_stroke(d.cr);
+            cairo_pattern_destroy(pattern);
+        }
+    }
+    cairo_new_path(d.cr);
 }
 
 void Context::drawRadialGradient(const Gradient& g, Point startCenter, double startRadius, Point endCenter,

@@ -110,6 +110,13 @@ public:
                             GradientExtend extend = GradientExtend::none);
     void drawRadialGradient(const Gradient& g, Point startCenter, double startRadius, Point endCenter,
                             double endRadius, GradientExtend extend = GradientExtend::none);
+    // Strokes `path` as stroke() does (line width, caps, joins, miter limit and
+    // dash of the state), painting the linear gradient where the stroke colour
+    // would go. These are the pixels of a clip to the stroked outline followed
+    // by drawLinearGradient, for which there is no stroked-outline path here.
+    // Leaves the current path empty.
+    void strokeLinearGradient(const Path& path, const Gradient& g, Point start, Point end,
+                              GradientExtend extend = GradientExtend::none);
     // Stretches the image over the rect, its top row at the rect's top.
     void drawImage(const Image& image, const Rect& r);
 

@@ -59,6 +59,10 @@ struct Context::Impl {
     // The current path got a point Cairo must not see (not finite, or added
     // under a singular CTM); it draws nothing and clips everything.
     bool pathUnusable = false;
+
+    // Coverage of gradient strokes (A8, grown as needed, all zero between
+    // strokes); owned.
+    cairo_surface_t* strokeMask = nullptr;
 };
 
 }  // namespace kit

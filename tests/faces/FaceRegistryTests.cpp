@@ -14,8 +14,7 @@ using namespace tindrel;
 
 namespace {
 
-// The library's faces in its order, and whether each fits the wrist. The
-// registry holds those that are built, in this order.
+// The library's faces in its order, and whether each fits the wrist.
 const struct {
     std::string_view id;
     bool wrist;
@@ -45,7 +44,7 @@ FaceType named(std::string_view name, std::unique_ptr<ClockFace> (*make)()) {
 TEST(FaceRegistry, AllFollowsTheLibrarysOrderOnce) {
     const std::vector<FaceType>& all = FaceRegistry::all();
     EXPECT_EQ(&all, &FaceRegistry::all()) << "built once";
-    ASSERT_GE(all.size(), 5u);
+    ASSERT_EQ(all.size(), std::size(kLibrary));
     std::size_t next = 0;
     for (const FaceType& type : all) {
         const auto* const end = std::end(kLibrary);
@@ -58,14 +57,11 @@ TEST(FaceRegistry, AllFollowsTheLibrarysOrderOnce) {
     const std::vector<std::string_view> listed = ids(all);
     const std::set<std::string_view> unique(listed.begin(), listed.end());
     EXPECT_EQ(unique.size(), all.size());
-    for (const std::string_view id : {"quorlet", "pallowin", "ambertoll", "skellan", "tarrowby"})
-        EXPECT_TRUE(unique.contains(id)) << id;
 }
 
 TEST(FaceRegistry, WristKeepsTheFacesThatFitInTheirOrder) {
-    std::vector<std::string_view> expected;
-    for (const FaceType& type : FaceRegistry::all())
-        if (type.fitsTheWrist) expected.push_back(type.clockID);
+    const std::vector<std::string_view> expected{"quorlet", "ostrevel", "pallowin", "caddrel", "ambertoll",
+                                                 "noverly", "skellan",  "tarrowby", "yarrowet"};
     EXPECT_EQ(ids(FaceRegistry::wrist()), expected);
 }
 

@@ -26,6 +26,10 @@ constexpr double kTol = 1.5 / 255;
            << expected.alpha << ")";
 }
 
+Color premultiplied(const Color& c) {
+    return Color::sRGB(c.red * c.alpha, c.green * c.alpha, c.blue * c.alpha, c.alpha);
+}
+
 // Device pixel probe in y-up points terms for a scale-1 bitmap: the pixel whose
 // centre is at (x + 0.5, y + 0.5) in user space.
 Color at(const BitmapContext& c, int x, int y) {
@@ -469,6 +473,154 @@ TEST(Context, Gradients) {
     f.drawRadialGradient(ramp, {NAN, 1}, 1, {1, 1}, 4, GradientExtend::both);
     EXPECT_TRUE(near(at(f, 2, 5), blue));
     EXPECT_TRUE(near(at(f, 7, 5), Color::clear()));
+}
+
+TEST(Context, GradientStrokesPaintTheStrokedOutlineOnly) {
+    const Gradient ramp = Gradient::evenly({red, blue});
+    // A horizontal line from x = 10 to x = 30, 4 wide with round caps, the
+    // ramp along it; what a clip to the stroke's outline and a gradient draw.
+    Path line;
+    line.moveTo({10, 10});
+    line.lineTo({30, 10});
+    struct Case {
+        GradientExtend extend;
+        bool before, after;
+    };
+    const Case cases[] = {
+        {GradientExtend::none, false, false},
+        {GradientExtend::beforeStart, true, false},
+        {GradientExtend::afterEnd, false, true},
+        {GradientExtend::both, true, true},
+    };
+    for (const Case& k : cases) {
+        BitmapContext c({40, 20});
+        c.setLineWidth(4);
+        c.setLineCap(LineCap::round);
+        c.strokeLinearGradient(line, ramp, {10, 10}, {30, 10}, k.extend);
+        EXPECT_TRUE(near(at(c, 19, 10), red.mix(blue, 0.475), 3.0 / 255)) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 19, 11), red.mix(blue, 0.475), 3.0 / 255)) << int(k.extend);
+        // The caps reach past the ends: coloured only where the ramp extends.
+        EXPECT_TRUE(near(at(c, 9, 10), k.before ? red : Color::clear())) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 30, 9), k.after ? blue : Color::clear())) << int(k.extend);
+        // Nothing beside the line, nor beyond the caps.
+        EXPECT_TRUE(near(at(c, 19, 14), Color::clear())) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 19, 5), Color::clear())) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 4, 10), Color::clear())) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 36, 10), Color::clear())) << int(k.extend);
+    }
+
+    // The same pixels as clipping to the outline and drawing the gradient:
+    // here a square outline stroked 2 wide matches two nested rect clips.
+    const Path square = Path::rect(Rect(5, 5, 20, 20));
+    BitmapContext stroked({30, 30});
+    stroked.setLineWidth(2);
+    stroked.strokeLinearGradient(square, ramp, {4, 0}, {26, 0}, GradientExtend::both);
+    BitmapContext clipped({30, 30});
+    Path outline = Path::rect(Rect(4, 4, 22, 22));
+    outline.addPath(Path::rect(Rect(6, 6, 18, 18)));
+    clipped.addPath(outline);
+    clipped.clip(FillRule::evenOdd);
+    clipped.drawLinearGradient(ramp, {4, 0}, {26, 0}, GradientExtend::both);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_TRUE(near(stroked.pixel(x, y), clipped.pixel(x, y))) << x << ", " << y;
+
+    // Global alpha applies; nothing for no stops, coincident ends or a
+    // non-finite end; the current path is left empty either way.
+    BitmapContext f({40, 20});
+    f.setLineWidth(4);
+    f.setAlpha(0.5);
+    f.strokeLinearGradient(line, Gradient::evenly({blue}), {10, 10}, {30, 10});
+    EXPECT_TRUE(near(at(f, 19, 10), blue.withAlpha(0.5)));
+    BitmapContext n({40, 20});
+    n.setLineWidth(4);
+    n.moveTo({0, 0});
+    n.strokeLinearGradient(line, Gradient(), {10, 10}, {30, 10}, GradientExtend::both);
+    n.strokeLinearGradient(line, ramp, {10, 10}, {10, 10}, GradientExtend::both);
+    n.strokeLinearGradient(line, ramp, {10, 10}, {NAN, 10}, GradientExtend::both);
+    n.lineTo({40, 20});
+    n.strokePath();
+    EXPECT_TRUE(near(at(n, 19, 10), Color::clear())) << "the line is not left as the current path";
+    EXPECT_TRUE(near(at(n, 4, 2), Color::clear())) << "nor is the point moved to before";
+}
+
+TEST(Context, GradientStrokesLookTheSameWhicheverWayTheyAreComposited) {
+    // Unclipped, or clipped to whole pixels, a gradient stroke is blended
+    // through a coverage mask by the context itself; under a clip with
+    // fractional edges Cairo composites it. Inside that clip the two agree,
+    // stroke after stroke (the mask keeps nothing from one to the next).
+    Path curve;
+    curve.moveTo({6, 30});
+    curve.quadTo({20, -10}, {40, 20});
+    curve.quadTo({55, 45}, {30, 44});
+    Path line;
+    line.moveTo({50, 6});
+    line.lineTo({10, 16});
+    struct Case {
+        const char* what;
+        double scale, angle, alpha;
+        GradientExtend extend;
+        LineCap cap;
+        LineJoin join;
+        bool layer;
+    };
+    const Case cases[] = {
+        {"plain", 1, 0, 1, GradientExtend::both, LineCap::round, LineJoin::round, false},
+        {"scaled and turned", 2, 0.3, 1, GradientExtend::both, LineCap::round, LineJoin::round, false},
+        {"half alpha, no extension", 1.5, 0, 0.5, GradientExtend::none, LineCap::square, LineJoin::miter,
+         false},
+        {"one side", 2, -0.2, 1, GradientExtend::beforeStart, LineCap::butt, LineJoin::bevel, false},
+        {"in a transparency layer", 2, 0.1, 0.8, GradientExtend::afterEnd, LineCap::round, LineJoin::miter,
+         true},
+    };
+    for (const Case& k : cases) {
+        // An end that is not extended is transparent, so the two ways' last
+        // bit of difference over where exactly the ramp stops never shows.
+        const bool before = k.extend == GradientExtend::beforeStart || k.extend == GradientExtend::both;
+        const bool after = k.extend == GradientExtend::afterEnd || k.extend == GradientExtend::both;
+        const Gradient ramp{{{0.5, Color::sRGB(0.2, 0.8, 0.4, 0.9)},
+                             {0, red.withAlpha(before ? 1 : 0)},
+                             {1, blue.withAlpha(after ? 0.6 : 0)}}};
+        auto draw = [&](BitmapContext& c, bool cairosWay) {
+            // A background with some of everything to blend over.
+            c.setFillColor(Color::sRGB(0.9, 0.9, 0.2, 0.5));
+            c.fillRect(Rect(0, 0, 30, 50));
+            c.setFillColor(Color::sRGB(0.1, 0.3, 0.9));
+            c.fillRect(Rect(30, 0, 30, 50));
+            if (k.layer) {
+                c.beginTransparencyLayer(Rect(2, 1, 56, 48));
+                // Whole pixels outside, so fractional inside, well clear of the strokes.
+                if (cairosWay) c.clipToRect(Rect(2.3, 1.3, 55.4, 47.4));
+            }
+            c.translate(30, 25);
+            c.rotate(k.angle);
+            c.translate(-30, -25);
+            c.setAlpha(k.alpha);
+            c.setLineWidth(3.5);
+            c.setLineCap(k.cap);
+            c.setLineJoin(k.join);
+            c.strokeLinearGradient(curve, ramp, {8, 30}, {36, 40}, k.extend);
+            c.strokeLinearGradient(line, ramp, {45, 6}, {15, 10}, k.extend);
+            c.strokeLinearGradient(curve, ramp, {30, 0}, {30, 50}, k.extend);
+            if (k.layer) c.endTransparencyLayer();
+        };
+        BitmapContext own({60, 50}, k.scale);
+        draw(own, false);
+        BitmapContext cairo({60, 50}, k.scale);
+        cairo.clipToRect(Rect(0.3, 0.3, 59.4, 49.4));
+        draw(cairo, true);
+        const int border = int(std::ceil(k.scale));
+        int drawn = 0;
+        for (int y = border; y < own.pixelHeight() - border; ++y)
+            for (int x = border; x < own.pixelWidth() - border; ++x) {
+                // Premultiplied, as stored: the two round two steps apart at most.
+                ASSERT_TRUE(near(premultiplied(own.pixel(x, y)), premultiplied(cairo.pixel(x, y)), 2.5 / 255))
+                    << k.what << " at " << x << ", " << y;
+                const Color c = own.pixel(x, y);
+                drawn += c.red < 0.5 && c.green > 0.5 && c.blue < 0.6;
+            }
+        EXPECT_GT(drawn, 10) << k.what << ": the ramp's green middle shows";
+    }
 }
 
 TEST(Context, DrawImageOrientationAndFiltering) {

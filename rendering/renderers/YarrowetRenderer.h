@@ -1,0 +1,65 @@
+// The Yarrowet clock, live: a draw-style view that hosts one Yarrowet face,
+// steps its cables every display frame from media time and paints them,
+// cross-fading the greys over half a second when the theme changes. The rim
+// and cable options are read once, when the renderer is built.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "faces/Theme.h"
+#include "faces/YarrowetFace.h"
+#include "faces/YarrowetSim.h"
+#include "kit/foundation/Date.h"
+#include "rendering/ClockOptions.h"
+#include "rendering/DisplayLinkView.h"
+#include "rendering/ThemeTransition.h"
+
+namespace tindrel {
+
+class YarrowetRenderer : public DisplayLinkView {
+public:
+    explicit YarrowetRenderer(std::shared_ptr<TimeProvider> timeProvider);
+
+    void layout() override;
+    void tick(kit::Date date) override;
+    void themeDidChange(Theme theme) override;
+    // Once laid out the face paints every pixel; before that nothing is drawn
+    // over the layer's background.
+    bool isOpaque() const override { return true; }
+    bool wantsDraw() const override { return true; }
+    void draw(kit::Context& context, const kit::Rect& dirty) override;
+
+    // The two greys painted at this media time, part way through the last fade.
+    struct Greys {
+        Theme::Color background;
+        Theme::Color foreground;
+    };
+    Greys blendedTheme() const;
+    // The painted greys' curve over the share of the fade that has run.
+    static double smoothstep(double p);
+
+    // The modes a stored option text gives; anything else gives the first mode.
+    static YarrowetSim::CableMode cableMode(const std::string& text);
+    static YarrowetSim::RimMode rimMode(const std::string& text);
+
+    const YarrowetFace& face() const { return face_; }
+
+private:
+    YarrowetFace face_;
+    ThemeTransition theme_;
+};
+
+struct YarrowetBundle {
+    static constexpr const char* clockID = "yarrowet";
+    static const ClockOption& rimOption();
+    static const ClockOption& cableOption();
+    // Rim first.
+    static std::vector<ClockOption> options() { return {rimOption(), cableOption()}; }
+    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
+        return std::make_shared<YarrowetRenderer>(std::move(timeProvider));
+    }
+};
+
+}  // namespace tindrel
