@@ -18,6 +18,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -372,6 +374,43 @@ TEST_F(TindrelProgram, ItsOwnWindowFillsTheScreenAndEscapeOrClosingQuits) {
         EXPECT_TRUE(exitedCleanly(saver.waitForExit(kExitTimeout))) << (close ? "close" : "Escape");
         EXPECT_TRUE(waitUntil(kExitTimeout, [&] { return display.findByClass("tindrel") == 0; }))
             << "the window goes with the program";
+    }
+}
+
+// Single mode on each clock of the catalogue: the program draws a picture on
+// the background grey of the hour into a full-size window (the Ressarin clock
+// keeps its day greys at night). That each is built by its own bundle rather
+// than the fallback's is the headless cycle test's to show.
+TEST_F(TindrelProgram, SingleModeDrawsEveryClock) {
+    const char* const clocks[] = {"quorlet", "velmarch", "dunmere",   "ostrevel", "pallowin", "caddrel",
+                                  "wolvane", "ressarin", "ambertoll", "brimsey",  "noverly",  "lumbrook",
+                                  "fennick", "skellan",  "tarrowby",  "yarrowet"};
+    for (const char* clock : clocks) {
+        TemporaryFolder config;
+        std::filesystem::create_directories(config.path + "/tindrel");
+        std::ofstream(config.path + "/tindrel/screensaver.json")
+            << R"({"Mode": "single", "SelectedClockID": ")" << clock << R"("})";
+        const Window window = display.makeWindow(0, 0, 640, 480);
+        Saver saver({"-window-id", std::to_string(window)}, {{"XDG_CONFIG_HOME", config.path}});
+        const unsigned background = std::string(clock) == "ressarin" ? 241 : backgroundGrey(localHour());
+        int width = 0, height = 0;
+        std::vector<unsigned long> pixels;
+        size_t ink = 0;
+        const bool drawn = waitUntil(kFirstFrameTimeout, [&] {
+            if (!saver.running()) return true;
+            pixels = display.pixels(window, width, height);
+            if (pixels.empty() || !near(pixels.front(), background, 2) || !near(pixels.back(), background, 2))
+                return false;
+            ink = 0;
+            for (unsigned long p : pixels) ink += !near(p, background, 24);
+            return ink >= 200;
+        });
+        EXPECT_TRUE(saver.running()) << clock << ": " << saver.errorOutput();
+        EXPECT_TRUE(drawn) << clock << ": corner " << std::hex << (pixels.empty() ? 0 : pixels.front())
+                           << std::dec << ", " << ink << " pixels off the background";
+        kill(saver.pid(), SIGTERM);
+        saver.waitForExit(kExitTimeout);
+        XDestroyWindow(display.get(), window);
     }
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -50,25 +52,41 @@ TEST(Snapshot, MalformedArgumentsAreRefused) {
         EXPECT_EQ(run(arguments).status, 2) << arguments;
 }
 
-// Every clock in the table renders by day and by night with the palette's
-// background; the Ressarin clock keeps its day greys at night.
-TEST(Snapshot, EveryClockRendersByDayAndByNight) {
+// Every clock in the table renders by day, by night and in both fades, with
+// the palette's background (the Ressarin clock keeps its day greys at night)
+// and its own ink on it.
+TEST(Snapshot, EveryClockRendersByDayByNightAndInTheFades) {
+    const struct {
+        const char* time;
+        double from;  // the background grey lies between these two
+        double to;
+    } cases[] = {
+        {"2026-12-16T10:08:42", 241 / 255.0, 241 / 255.0},
+        {"2026-12-16T22:08:42", 10 / 255.0, 10 / 255.0},
+        {"2026-12-16T06:00:00.200", 10 / 255.0, 241 / 255.0},
+        {"2026-12-16T18:00:00.200", 241 / 255.0, 10 / 255.0},
+    };
     for (const std::string& id : tindrel::ClockBundleRegistry::registeredClockIDs()) {
-        const struct {
-            const char* time;
-            double grey;
-        } cases[] = {{"2026-12-16T10:08:42", 241 / 255.0}, {"2026-12-16T22:08:42", 10 / 255.0}};
         for (const auto& c : cases) {
             const std::string out = temporaryPNG(id);
+            // Half a second of frames, so that a fade is under way at the moment shown.
             const Outcome r = run("--clock " + id + " --time " + c.time +
-                                  " --tz UTC --size 320x240 --scale 2 --out " + out);
+                                  " --tz UTC --size 320x240 --scale 2 --frames 30 --out " + out);
             ASSERT_EQ(r.status, 0) << id << " " << r.output;
             const auto image = kit::Image::loadPNG(out);
             ASSERT_TRUE(image) << id;
             EXPECT_EQ(image->width(), 640);
             EXPECT_EQ(image->height(), 480);
-            const double grey = id == "ressarin" ? 241 / 255.0 : c.grey;
-            EXPECT_NEAR(image->pixel(1, 1).red, grey, 1.5 / 255) << id << " " << c.time;
+            const kit::Color corner = image->pixel(1, 1);
+            const double low = id == "ressarin" ? 241 / 255.0 : std::min(c.from, c.to);
+            const double high = id == "ressarin" ? 241 / 255.0 : std::max(c.from, c.to);
+            EXPECT_GE(corner.red, low - 1.5 / 255) << id << " " << c.time;
+            EXPECT_LE(corner.red, high + 1.5 / 255) << id << " " << c.time;
+            int ink = 0;
+            for (int y = 0; y < image->height(); y += 2)
+                for (int x = 0; x < image->width(); x += 2)
+                    ink += std::abs(image->pixel(x, y).red - corner.red) > 20 / 255.0;
+            EXPECT_GT(ink, 10) << id << " " << c.time << ": nothing drawn on the background";
             std::filesystem::remove(out);
         }
     }
