@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/views/View.h"
+#include "rendering/OffscreenPreview.h"
 #include "screensaver/SaverClockChoice.h"
 #include "screensaver/ScreenSaverDefaults.h"
 
@@ -63,6 +64,8 @@ public:
 
     bool isPreview() const { return isPreview_; }
     bool isAnimating() const { return isAnimating_; }
+    // 1/60 s; a preview asks for frames only as often as its pixels can show
+    // a change (OffscreenPreview::refreshInterval).
     double animationTimeInterval() const { return animationTimeInterval_; }
     void setAnimationTimeInterval(double seconds) { animationTimeInterval_ = seconds; }
     // The configuration sheet is not offered yet.
@@ -80,16 +83,15 @@ private:
     void loadSelectedClock();
     void loadClock(const std::string& clockID);
     void showNothing();
-    void updatePreviewRendererLayout(kit::View& renderer);
-    kit::Size currentPreviewSnapshotSize() const;
     void startCycleTimer();
     void advanceClock();
-    void snapshotPreview(kit::View& renderer);
-    void primePreviewRenderer(kit::View& renderer, int hour);
+    void snapshotPreview();
 
     const bool isPreview_;
     Environment environment_;
     std::shared_ptr<kit::View> rendererView_;
+    // The preview's off-screen clock.
+    std::unique_ptr<OffscreenPreview> preview_;
     std::shared_ptr<void> cycleTimer_;
     std::size_t currentClockIndex_ = 0;
     double animationTimeInterval_ = 0;

@@ -72,9 +72,12 @@ int main(int argc, char** argv) {
 
     // The animation step rides on the host's frames, at the view's own interval.
     std::weak_ptr<tindrel::TindrelView> weakView = view;
-    host->setFrameCallback([weakView, lastStep = -1.0]() mutable {
+    std::weak_ptr<kit::X11ViewHost> weakHost = host;
+    host->setFrameCallback([weakView, weakHost, lastStep = -1.0]() mutable {
         const auto saver = weakView.lock();
         if (!saver) return;
+        // A thumbnail asks for fewer frames than the display has.
+        if (const auto h = weakHost.lock()) h->setFramePeriod(saver->animationTimeInterval());
         const double now = kit::MediaTime::now();
         // Half a frame of slack so that a 60 Hz view steps on every 60 Hz frame.
         if (lastStep >= 0 &&
