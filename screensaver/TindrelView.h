@@ -14,7 +14,13 @@
 #include "screensaver/SaverClockChoice.h"
 #include "screensaver/ScreenSaverDefaults.h"
 
+namespace Gtk {
+class Window;
+}
+
 namespace tindrel {
+
+class ConfigureSheetController;
 
 class TindrelView : public kit::View {
 public:
@@ -68,8 +74,13 @@ public:
     // a change (OffscreenPreview::refreshInterval).
     double animationTimeInterval() const { return animationTimeInterval_; }
     void setAnimationTimeInterval(double seconds) { animationTimeInterval_ = seconds; }
-    // The configuration sheet is not offered yet.
-    bool hasConfigureSheet() const { return false; }
+    // The settings sheet: one controller a process, shared from the first
+    // request until its window has closed. configureSheet() hands out its
+    // window (the same one while it is open); it needs GTK, and is defined
+    // with the sheet.
+    bool hasConfigureSheet() const { return true; }
+    Gtk::Window* configureSheet();
+    static std::shared_ptr<ConfigureSheetController> sharedConfigController;
 
     // --- state -----------------------------------------------------------------------
     const std::shared_ptr<kit::View>& rendererView() const { return rendererView_; }

@@ -134,7 +134,7 @@ TEST(TindrelView, CreationRegistersDefaultsInstallsTheBackingOnceAndPaintsBlack)
     const auto fileBefore = kit::readFile(world.file());
     auto view = TindrelView::make(kScreen, false, world.environment());
     EXPECT_EQ(view->animationTimeInterval(), 1.0 / 60);
-    EXPECT_FALSE(view->hasConfigureSheet());
+    EXPECT_TRUE(view->hasConfigureSheet());
     EXPECT_EQ(view->layer()->backgroundColor(), kit::Color::black());
     EXPECT_EQ(view->currentClockIndex(), 0u);
     EXPECT_EQ(world.defaults->string("SelectedClockID"), "quorlet");
