@@ -3,6 +3,7 @@
 #include <gtkmm/eventcontrollerkey.h>
 
 #include "kit/foundation/MainQueue.h"
+#include "kit/gtk/WindowHelpers.h"
 #include "rendering/ClockRegistry.h"
 #include "screensaver/ClockListLayout.h"
 #include "screensaver/ClockOptionsDefaultsBacking.h"
@@ -54,9 +55,10 @@ ConfigureSheetController::ConfigureSheetController(std::shared_ptr<ScreenSaverDe
 }
 
 ConfigureSheetController::~ConfigureSheetController() {
-    if (window_) window_->unset_child();
+    if (!window_) return;
+    window_->unset_child();
     root_.reset();
-    window_.reset();
+    kit::detachFromSurface(*window_);
 }
 
 void ConfigureSheetController::reload() {

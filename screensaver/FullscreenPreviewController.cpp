@@ -17,14 +17,6 @@ namespace {
 
 constexpr const char* kTitle = "tindrel";
 
-// Windows are released once the event being handled, which may be theirs, is over.
-void releaseLater(std::unique_ptr<Gtk::Window> window) {
-    if (!window) return;
-    window->set_visible(false);
-    std::shared_ptr<Gtk::Window> held(std::move(window));
-    kit::MainQueue::async([held] {});
-}
-
 std::vector<Glib::RefPtr<Gdk::Monitor>> monitorsOf(const Glib::RefPtr<Gdk::Display>& display) {
     std::vector<Glib::RefPtr<Gdk::Monitor>> monitors;
     if (!display) return monitors;
@@ -113,7 +105,7 @@ void FullscreenPreviewController::dismiss() {
     }
     std::vector<std::unique_ptr<Gtk::Window>> closing = std::move(windows_);
     windows_.clear();
-    for (auto& window : closing) releaseLater(std::move(window));
+    for (auto& window : closing) kit::releaseWindowLater(std::move(window));
     if (savedActivationPolicy_) {
         ApplicationPresentation::activationPolicy = *savedActivationPolicy_;
         savedActivationPolicy_.reset();

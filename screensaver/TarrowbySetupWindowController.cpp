@@ -11,7 +11,6 @@
 #include "faces/Theme.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/MainQueue.h"
-#include "kit/gtk/ViewHostWidget.h"
 #include "kit/gtk/WindowHelpers.h"
 #include "rendering/TimeProvider.h"
 #include "screensaver/SheetStyle.h"
@@ -104,6 +103,8 @@ void TarrowbySetupWindowController::present(Gtk::Window* over) {
     doneButton_->set_margin_bottom(static_cast<int>(buttonBottomInset));
     doneButton_->signal_clicked().connect(dismissLater);
     cardBox->append(*doneButton_);
+    editorHost_ = editorHost;
+    card_ = cardBox;
 
     // A click on the ground beside the card closes; clicks on the card never reach the ground.
     auto groundClick = Gtk::GestureClick::create();
@@ -140,10 +141,10 @@ void TarrowbySetupWindowController::present(Gtk::Window* over) {
 void TarrowbySetupWindowController::dismiss() {
     if (!window_) return;
     // Released once the event that closed it, which may be its own, is over.
-    std::shared_ptr<Gtk::Window> closing(std::move(window_));
-    closing->set_visible(false);
-    kit::MainQueue::async([closing] {});
+    kit::releaseWindowLater(std::move(window_));
     editor_.reset();
+    editorHost_ = nullptr;
+    card_ = nullptr;
     doneButton_ = nullptr;
     if (savedActivationPolicy_) {
         ApplicationPresentation::activationPolicy = *savedActivationPolicy_;

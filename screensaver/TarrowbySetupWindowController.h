@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "kit/geometry/Geometry.h"
+#include "kit/gtk/ViewHostWidget.h"
 #include "rendering/TarrowbySetupView.h"
 #include "screensaver/ApplicationPresentation.h"
 
@@ -45,6 +46,8 @@ public:
     bool isShown() const { return window_ != nullptr; }
     Gtk::Window* window() const { return window_.get(); }
     const std::shared_ptr<TarrowbySetupView>& editor() const { return editor_; }
+    kit::ViewHostWidget* editorHost() const { return editorHost_; }
+    Gtk::Widget* card() const { return card_; }
     Gtk::Button* doneButton() const { return doneButton_; }
 
     // The card within a monitor of `screen` size whose windows may use
@@ -56,6 +59,8 @@ public:
 private:
     std::unique_ptr<Gtk::Window> window_;
     std::shared_ptr<TarrowbySetupView> editor_;
+    kit::ViewHostWidget* editorHost_ = nullptr;
+    Gtk::Widget* card_ = nullptr;
     Gtk::Button* doneButton_ = nullptr;
     std::optional<ApplicationPresentation::ActivationPolicy> savedActivationPolicy_;
     std::shared_ptr<TarrowbySetupWindowController*> self_;

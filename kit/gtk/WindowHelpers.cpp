@@ -8,6 +8,10 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
+#include <memory>
+
+#include "kit/foundation/MainQueue.h"
+
 namespace kit {
 
 namespace {
@@ -138,6 +142,23 @@ Gdk::Rectangle monitorWorkarea(const Glib::RefPtr<Gdk::Monitor>& monitor) {
     }
 #endif
     return area;
+}
+
+void detachFromSurface(Gtk::Window& window) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.gobj()));
+    if (surface == nullptr || !GDK_IS_TOPLEVEL(surface)) return;
+    // Only the handler GTK forgets; the others it takes off itself.
+    const guint computeSize = g_signal_lookup("compute-size", GDK_TYPE_TOPLEVEL);
+    g_signal_handlers_disconnect_matched(
+        surface, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA), computeSize, 0,
+        nullptr, nullptr, window.gobj());
+}
+
+void releaseWindowLater(std::unique_ptr<Gtk::Window> window) {
+    if (!window) return;
+    window->set_visible(false);
+    std::shared_ptr<Gtk::Window> held(std::move(window));
+    MainQueue::async([held] { detachFromSurface(*held); });
 }
 
 AboutPanel::AboutPanel() = default;

@@ -39,6 +39,15 @@ void keepAbove(Gtk::Window& window);
 // the display cannot tell.
 Gdk::Rectangle monitorWorkarea(const Glib::RefPtr<Gdk::Monitor>& monitor);
 
+// Hides the window at once and destroys it once the event being handled
+// (which may be the window's own) is over. Before it goes, the window is cut
+// off from its surface's signals: GTK 4.8 leaves a size handler connected that
+// a late configure event (a window manager's answer to full screen, say)
+// would otherwise call on the destroyed window.
+void releaseWindowLater(std::unique_ptr<Gtk::Window> window);
+// The cutting-off alone, for a window its owner is about to destroy.
+void detachFromSurface(Gtk::Window& window);
+
 struct AboutInfo {
     std::string name;
     std::string version;
