@@ -84,6 +84,15 @@ void FullscreenPreviewController::present(const std::string& clockID, Gtk::Windo
         renderer->setAutoresizingMask(kit::Autoresizing::flexibleWidth | kit::Autoresizing::flexibleHeight);
         host->setContentView(renderer);
         window->set_child(*host);
+        // Closed by other means than a key or a click (a window manager's
+        // command), it ends the preview all the same.
+        std::weak_ptr<FullscreenPreviewController*> weak = self_;
+        window->signal_close_request().connect(
+            [weak] {
+                if (const auto self = weak.lock()) (*self)->dismiss();
+                return true;
+            },
+            false);
         kit::keepAbove(*window);
         window->fullscreen_on_monitor(monitors[index]);
         window->present();

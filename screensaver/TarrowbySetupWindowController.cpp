@@ -130,6 +130,12 @@ void TarrowbySetupWindowController::present(Gtk::Window* over) {
         false);
     window->add_controller(keys);
 
+    window->signal_close_request().connect(
+        [weak] {
+            if (const auto self = weak.lock()) (*self)->dismiss();
+            return true;
+        },
+        false);
     window->set_child(*ground);
     kit::keepAbove(*window);
     window->fullscreen_on_monitor(monitor);
