@@ -1,16 +1,17 @@
 #include "kit/gtk/WindowHelpers.h"
 
 #include <gtk/gtk.h>
-#ifdef GDK_WINDOWING_X11
-#include <X11/Xlib.h>
-#include <gdk/x11/gdkx.h>
-#endif
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
 #include <memory>
 
 #include "kit/foundation/MainQueue.h"
+// Last: Xlib's macros would break the C++ headers.
+#ifdef GDK_WINDOWING_X11
+#include <X11/Xlib.h>
+#include <gdk/x11/gdkx.h>
+#endif
 
 namespace kit {
 
