@@ -1,7 +1,6 @@
 #include "screensaver/SaverClockChoice.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "kit/foundation/MainQueue.h"
@@ -12,7 +11,6 @@ namespace tindrel {
 namespace {
 
 constexpr double kSecondsPerMinute = 60;
-constexpr double kReframeTolerance = 0.5;
 
 }  // namespace
 
@@ -59,17 +57,11 @@ double SaverClockChoice::timerPeriod(long long intervalMinutes) {
 }
 
 kit::Size SaverClockChoice::previewSnapshotSize(const kit::Rect& bounds) {
-    const double w = bounds.size.width;
-    const double h = bounds.size.height;
-    double width = std::ceil(previewHeight * 16 / 9);
-    if (w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h))
-        width = std::min(std::ceil(previewHeight * w / h), previewMaxWidth);
-    return {std::max(width, 1.0), previewHeight};
+    return OffscreenPreview::layoutSize(bounds.size);
 }
 
 bool SaverClockChoice::previewNeedsReframe(kit::Size current, kit::Size target) {
-    return !(std::abs(current.width - target.width) <= kReframeTolerance) ||
-           !(std::abs(current.height - target.height) <= kReframeTolerance);
+    return OffscreenPreview::needsReframe(current, target);
 }
 
 }  // namespace tindrel

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/geometry/Geometry.h"
+#include "rendering/OffscreenPreview.h"
 
 namespace tindrel {
 
@@ -46,12 +47,11 @@ struct SaverClockChoice {
     static double timerPeriod(long long intervalMinutes);
     static double longestTimerPeriod();
 
-    static constexpr double previewHeight = 800;
-    // Beyond this width a preview is stretched rather than laid out wider, so
-    // that a sliver of a window cannot ask for an enormous bitmap.
-    static constexpr double previewMaxWidth = 8 * previewHeight;
-    // The off-screen layout size for a preview of these bounds: 800 high and
-    // as wide as their aspect asks, rounded up; 16:9 for empty bounds.
+    // The preview's off-screen layout, as every off-screen clock is laid out
+    // (OffscreenPreview): 800 high and as wide as the bounds' aspect asks,
+    // rounded up; 16:9 for empty bounds; stretched beyond 8 x 800 wide.
+    static constexpr double previewHeight = OffscreenPreview::canonicalHeight;
+    static constexpr double previewMaxWidth = OffscreenPreview::maxLayoutWidth;
     static kit::Size previewSnapshotSize(const kit::Rect& bounds);
     // Whether a renderer of `current` size must be laid out anew for `target`.
     static bool previewNeedsReframe(kit::Size current, kit::Size target);

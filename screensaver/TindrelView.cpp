@@ -5,8 +5,6 @@
 #include "faces/Theme.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/MainQueue.h"
-#include "kit/graphics/BitmapContext.h"
-#include "kit/layers/Render.h"
 #include "kit/layers/Transaction.h"
 #include "rendering/ClockBundleRegistry.h"
 #include "rendering/ClockRegistry.h"
@@ -105,16 +103,17 @@ void TindrelView::stopAnimation() {
     cycleTimer_.reset();
     if (rendererView_) rendererView_->removeFromSuperview();
     rendererView_.reset();
+    preview_.reset();
 }
 
 void TindrelView::animateOneFrame() {
     const std::shared_ptr<kit::View> renderer = rendererView_;
     if (!renderer) return;
-    auto* clock = dynamic_cast<DisplayLinkView*>(renderer.get());
     if (isPreview_) {
-        if (clock) clock->tickIfStale(previewStaleThreshold);
-        snapshotPreview(*renderer);
-    } else if (clock) {
+        if (!preview_) return;
+        preview_->tick();
+        snapshotPreview();
+    } else if (auto* clock = dynamic_cast<DisplayLinkView*>(renderer.get())) {
         clock->tickIfStale(fullScreenStaleThreshold);
     }
 }
@@ -142,6 +141,7 @@ void TindrelView::loadSelectedClock() {
 void TindrelView::showNothing() {
     if (rendererView_) rendererView_->removeFromSuperview();
     rendererView_.reset();
+    preview_.reset();
     // A preview must not keep showing the clock it had before.
     if (isPreview_)
         kit::Transaction::withoutActions([&] {
@@ -153,6 +153,7 @@ void TindrelView::showNothing() {
 void TindrelView::loadClock(const std::string& clockID) {
     if (rendererView_) rendererView_->removeFromSuperview();
     rendererView_.reset();
+    preview_.reset();
 
     std::shared_ptr<kit::View> renderer = environment_.makeRenderer(clockID);
     if (!renderer) {
@@ -172,55 +173,30 @@ void TindrelView::loadClock(const std::string& clockID) {
         addSubview(renderer);
     } else {
         renderer->setAutoresizingMask(kit::Autoresizing::none);
-        updatePreviewRendererLayout(*renderer);
+        preview_ = std::make_unique<OffscreenPreview>(renderer);
+        preview_->fit(bounds().size, backingScaleFactor());
         const int hour = environment_.currentHour();
+        const Theme theme = ThemeProvider::theme(hour);
         kit::Transaction::withoutActions([&] {
             layer()->setMasksToBounds(true);
             // The snapshot fills the view whatever its aspect.
             layer()->setContentsGravity(kit::ContentsGravity::resize);
-            layer()->setBackgroundColor(ThemeProvider::theme(hour).background().cgColor());
+            layer()->setBackgroundColor(theme.background().cgColor());
         });
-        primePreviewRenderer(*renderer, hour);
-        snapshotPreview(*renderer);
+        preview_->primeTheme(theme);
+        preview_->tick();
+        snapshotPreview();
     }
     rendererView_ = std::move(renderer);
 }
 
-void TindrelView::primePreviewRenderer(kit::View& renderer, int hour) {
-    auto* clock = dynamic_cast<DisplayLinkView*>(&renderer);
-    if (!clock) return;
-    clock->primeTheme(ThemeProvider::theme(hour));
-    clock->tickIfStale(previewStaleThreshold);
-}
-
 // --- the preview -----------------------------------------------------------------
 
-kit::Size TindrelView::currentPreviewSnapshotSize() const {
-    return SaverClockChoice::previewSnapshotSize(bounds());
-}
-
-void TindrelView::updatePreviewRendererLayout(kit::View& renderer) {
-    const kit::Size target = currentPreviewSnapshotSize();
-    if (!SaverClockChoice::previewNeedsReframe(renderer.bounds().size, target)) return;
-    renderer.setFrame(kit::Rect(0, 0, target.width, target.height));
-    renderer.setNeedsLayout();
-    renderer.layoutIfNeeded();
-}
-
-void TindrelView::snapshotPreview(kit::View& renderer) {
-    updatePreviewRendererLayout(renderer);
-    const kit::Rect b = renderer.bounds();
-    if (!(b.size.width > 0) || !(b.size.height > 0)) return;
-    renderer.setNeedsLayout();
-    renderer.displayIfNeeded();
-
-    // Model values: a theme just primed shows its target colours at once.
-    kit::BitmapContext bitmap(b.size, backingScaleFactor());
-    if (bitmap.pixelWidth() == 0 || bitmap.pixelHeight() == 0) return;
-    bitmap.translate(-b.origin.x, -b.origin.y);
-    kit::render(*renderer.layer(), bitmap, kit::RenderMode::model());
-    const kit::Image image = bitmap.makeImage();
-    kit::Transaction::withoutActions([&] { layer()->setContents(image); });
+void TindrelView::snapshotPreview() {
+    // Drawn at the thumbnail's own pixels, not at the 800-point layout's, and
+    // no more often than those pixels can show a change.
+    preview_->show(*layer(), bounds().size, backingScaleFactor());
+    animationTimeInterval_ = OffscreenPreview::refreshInterval(bounds().size, backingScaleFactor());
 }
 
 // --- the cycle timer -----------------------------------------------------------------

@@ -10,10 +10,17 @@
 #include <vector>
 
 #include "kit/views/View.h"
+#include "rendering/OffscreenPreview.h"
 #include "screensaver/SaverClockChoice.h"
 #include "screensaver/ScreenSaverDefaults.h"
 
+namespace Gtk {
+class Window;
+}
+
 namespace tindrel {
+
+class ConfigureSheetController;
 
 class TindrelView : public kit::View {
 public:
@@ -63,10 +70,17 @@ public:
 
     bool isPreview() const { return isPreview_; }
     bool isAnimating() const { return isAnimating_; }
+    // 1/60 s; a preview asks for frames only as often as its pixels can show
+    // a change (OffscreenPreview::refreshInterval).
     double animationTimeInterval() const { return animationTimeInterval_; }
     void setAnimationTimeInterval(double seconds) { animationTimeInterval_ = seconds; }
-    // The configuration sheet is not offered yet.
-    bool hasConfigureSheet() const { return false; }
+    // The settings sheet: one controller a process, shared from the first
+    // request until its window has closed. configureSheet() hands out its
+    // window (the same one while it is open); it needs GTK, and is defined
+    // with the sheet.
+    bool hasConfigureSheet() const { return true; }
+    Gtk::Window* configureSheet();
+    static std::shared_ptr<ConfigureSheetController> sharedConfigController;
 
     // --- state -----------------------------------------------------------------------
     const std::shared_ptr<kit::View>& rendererView() const { return rendererView_; }
@@ -80,16 +94,15 @@ private:
     void loadSelectedClock();
     void loadClock(const std::string& clockID);
     void showNothing();
-    void updatePreviewRendererLayout(kit::View& renderer);
-    kit::Size currentPreviewSnapshotSize() const;
     void startCycleTimer();
     void advanceClock();
-    void snapshotPreview(kit::View& renderer);
-    void primePreviewRenderer(kit::View& renderer, int hour);
+    void snapshotPreview();
 
     const bool isPreview_;
     Environment environment_;
     std::shared_ptr<kit::View> rendererView_;
+    // The preview's off-screen clock.
+    std::unique_ptr<OffscreenPreview> preview_;
     std::shared_ptr<void> cycleTimer_;
     std::size_t currentClockIndex_ = 0;
     double animationTimeInterval_ = 0;

@@ -8,6 +8,7 @@
 
 #include "kit/foundation/MediaTime.h"
 #include "kit/x11/X11ViewHost.h"
+#include "screensaver/SettingsProgram.h"
 #include "screensaver/TindrelView.h"
 
 namespace {
@@ -21,10 +22,12 @@ constexpr int kCannotStartStatus = 1;
 
 constexpr const char* kUsage =
     "usage: tindrel [-window-id ID | -root | -window] [-preview]\n"
+    "       tindrel -settings\n"
     "  -window-id ID  draw into the X window ID (decimal or 0x hex)\n"
     "  -root          draw into XSCREENSAVER_WINDOW if set, else the root window\n"
     "  -window        open a full-screen window (the default)\n"
     "  -preview       draw the small settings thumbnail\n"
+    "  -settings      open the screen saver's settings\n"
     "Escape or closing the window quits.\n";
 
 // Whatever the caller typed, the complaint stays one printable line.
@@ -43,6 +46,7 @@ int fail(int status, const std::string& message) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    if (tindrel::SettingsProgram::asksForSettings(args)) return tindrel::SettingsProgram::main(argc, argv);
     const kit::X11HostArguments parsed = kit::parseX11HostArguments(args, std::getenv("XSCREENSAVER_WINDOW"));
     if (!parsed.error.empty()) return fail(kUsageStatus, parsed.error);
 
@@ -72,9 +76,12 @@ int main(int argc, char** argv) {
 
     // The animation step rides on the host's frames, at the view's own interval.
     std::weak_ptr<tindrel::TindrelView> weakView = view;
-    host->setFrameCallback([weakView, lastStep = -1.0]() mutable {
+    std::weak_ptr<kit::X11ViewHost> weakHost = host;
+    host->setFrameCallback([weakView, weakHost, lastStep = -1.0]() mutable {
         const auto saver = weakView.lock();
         if (!saver) return;
+        // A thumbnail asks for fewer frames than the display has.
+        if (const auto h = weakHost.lock()) h->setFramePeriod(saver->animationTimeInterval());
         const double now = kit::MediaTime::now();
         // Half a frame of slack so that a 60 Hz view steps on every 60 Hz frame.
         if (lastStep >= 0 &&

@@ -13,9 +13,21 @@ namespace kit {
 
 namespace {
 
-bool isPosixDefault(const char* name) {
-    const std::string_view n = name;
-    return n.empty() || n == "C" || n == "POSIX" || n.starts_with("C.");
+bool isPosixDefault(std::string_view name) {
+    return name.empty() || name == "C" || name == "POSIX" || name.starts_with("C.") || name == "en_US_POSIX";
+}
+
+bool isValidUTF8(std::string_view text) {
+    const icu::UnicodeString decoded =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    std::string back;
+    decoded.toUTF8String(back);
+    return back == text;
+}
+
+int byteOrder(std::string_view a, std::string_view b) {
+    const int c = a.compare(b);
+    return (c > 0) - (c < 0);
 }
 
 }  // namespace
@@ -24,12 +36,14 @@ struct Collation::Impl {
     std::unique_ptr<icu::Collator> collator;
 };
 
-Collation::Collation() : Collation(currentLocaleID()) {}
+Collation::Collation(Case letterCase, Digits digits) : Collation(currentLocaleID(), letterCase, digits) {}
 
-Collation::Collation(const std::string& localeID) : impl_(std::make_unique<Impl>()) {
+Collation::Collation(const std::string& localeID, Case letterCase, Digits digits)
+    : impl_(std::make_unique<Impl>()) {
     std::unique_ptr<icu::Collator>& collator = impl_->collator;
+    const std::string id = isPosixDefault(localeID) ? "root" : localeID;
     UErrorCode status = U_ZERO_ERROR;
-    collator.reset(icu::Collator::createInstance(icu::Locale::createCanonical(localeID.c_str()), status));
+    collator.reset(icu::Collator::createInstance(icu::Locale::createCanonical(id.c_str()), status));
     if (U_FAILURE(status)) {
         collator.reset();
         status = U_ZERO_ERROR;
@@ -37,24 +51,22 @@ Collation::Collation(const std::string& localeID) : impl_(std::make_unique<Impl>
         if (U_FAILURE(status)) collator.reset();
     }
     if (!collator) return;
-    // Tertiary strength: case and width decide only between texts that are
-    // otherwise the same.
-    collator->setStrength(icu::Collator::TERTIARY);
+    collator->setStrength(letterCase == Case::ignored ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
     status = U_ZERO_ERROR;
-    collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    collator->setAttribute(UCOL_NUMERIC_COLLATION, digits == Digits::byValue ? UCOL_ON : UCOL_OFF, status);
 }
 
 Collation::~Collation() = default;
 
 int Collation::compare(std::string_view a, std::string_view b) const {
     const std::unique_ptr<icu::Collator>& collator = impl_->collator;
-    if (!collator) return a.compare(b);
+    if (!collator || !isValidUTF8(a) || !isValidUTF8(b)) return byteOrder(a, b);
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult result =
         collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
                               icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
-    if (U_FAILURE(status)) return a.compare(b);
-    return static_cast<int>(result);
+    if (U_FAILURE(status)) return byteOrder(a, b);
+    return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
 }
 
 std::string Collation::currentLocaleID() {
@@ -69,8 +81,6 @@ std::string Collation::currentLocaleID() {
             }
         }
     }
-    // ICU's POSIX locale sorts by code point, capitals first; the C locale
-    // means no preference here, which is the root collation.
     if (isPosixDefault(chosen)) return "root";
     return HourPattern::icuLocaleID(chosen);
 }

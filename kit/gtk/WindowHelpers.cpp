@@ -4,6 +4,15 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
+#include <memory>
+
+#include "kit/foundation/MainQueue.h"
+// Last: Xlib's macros would break the C++ headers.
+#ifdef GDK_WINDOWING_X11
+#include <X11/Xlib.h>
+#include <gdk/x11/gdkx.h>
+#endif
+
 namespace kit {
 
 namespace {
@@ -85,6 +94,72 @@ void presentWindowed(Gtk::Window& window, int width, int height) {
     if (window.is_fullscreen()) window.unfullscreen();
     window.set_default_size(width, height);
     window.present();
+}
+
+namespace {
+
+#ifdef GDK_WINDOWING_X11
+void askToStayAbove(GtkWindow* window) {
+    GtkNative* native = GTK_NATIVE(window);
+    GdkSurface* surface = gtk_native_get_surface(native);
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    if (surface == nullptr || !GDK_IS_X11_DISPLAY(display) || !GDK_IS_X11_SURFACE(surface)) return;
+    Display* x = gdk_x11_display_get_xdisplay(display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = gdk_x11_surface_get_xid(surface);
+    event.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // add
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_ABOVE", False));
+    event.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(x);
+}
+#endif
+
+}  // namespace
+
+void keepAbove(Gtk::Window& window) {
+#ifdef GDK_WINDOWING_X11
+    GtkWindow* w = window.gobj();
+    if (gtk_widget_get_mapped(GTK_WIDGET(w))) askToStayAbove(w);
+    // Asked again at every showing: a window manager forgets it with the window.
+    window.signal_map().connect([w] { askToStayAbove(w); });
+#else
+    (void)window;
+#endif
+}
+
+Gdk::Rectangle monitorWorkarea(const Glib::RefPtr<Gdk::Monitor>& monitor) {
+    if (!monitor) return {};
+    Gdk::Rectangle area;
+    monitor->get_geometry(area);
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_MONITOR(monitor->gobj())) {
+        GdkRectangle workarea{};
+        gdk_x11_monitor_get_workarea(monitor->gobj(), &workarea);
+        if (workarea.width > 0 && workarea.height > 0) area = Gdk::Rectangle(&workarea);
+    }
+#endif
+    return area;
+}
+
+void detachFromSurface(Gtk::Window& window) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.gobj()));
+    if (surface == nullptr || !GDK_IS_TOPLEVEL(surface)) return;
+    // Only the handler GTK forgets; the others it takes off itself.
+    const guint computeSize = g_signal_lookup("compute-size", GDK_TYPE_TOPLEVEL);
+    g_signal_handlers_disconnect_matched(
+        surface, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA), computeSize, 0,
+        nullptr, nullptr, window.gobj());
+}
+
+void releaseWindowLater(std::unique_ptr<Gtk::Window> window) {
+    if (!window) return;
+    window->set_visible(false);
+    std::shared_ptr<Gtk::Window> held(std::move(window));
+    MainQueue::async([held] { detachFromSurface(*held); });
 }
 
 AboutPanel::AboutPanel() = default;

@@ -3,6 +3,7 @@
 // About dialog. Main thread only.
 #pragma once
 
+#include <gdkmm/monitor.h>
 #include <gtkmm/aboutdialog.h>
 #include <gtkmm/window.h>
 
@@ -27,6 +28,25 @@ void enterFullscreen(Gtk::Window& window);
 // Leaves full screen and asks for a `width` x `height` window. (GTK 4 leaves
 // the placement to the window manager, which centres new windows.)
 void presentWindowed(Gtk::Window& window, int width, int height);
+
+// Asks the window manager to keep the window above others once it is shown
+// (X11's _NET_WM_STATE_ABOVE); where there is no such request, or the manager
+// refuses it, nothing happens.
+void keepAbove(Gtk::Window& window);
+
+// The part of a monitor that windows may use, without the desktop's panels,
+// in the same coordinates as the monitor's geometry; the whole monitor where
+// the display cannot tell.
+Gdk::Rectangle monitorWorkarea(const Glib::RefPtr<Gdk::Monitor>& monitor);
+
+// Hides the window at once and destroys it once the event being handled
+// (which may be the window's own) is over. Before it goes, the window is cut
+// off from its surface's signals: GTK 4.8 leaves a size handler connected that
+// a late configure event (a window manager's answer to full screen, say)
+// would otherwise call on the destroyed window.
+void releaseWindowLater(std::unique_ptr<Gtk::Window> window);
+// The cutting-off alone, for a window its owner is about to destroy.
+void detachFromSurface(Gtk::Window& window);
 
 struct AboutInfo {
     std::string name;

@@ -305,8 +305,12 @@ void X11ViewHost::end(EndReason reason) {
     if (x_->loop) g_main_loop_quit(x_->loop);
 }
 
+void X11ViewHost::setFramePeriod(double seconds) {
+    framePeriod_ = std::isfinite(seconds) ? std::clamp(seconds, frameInterval, 1.0) : frameInterval;
+}
+
 void X11ViewHost::frame() {
-    const std::int64_t period = static_cast<std::int64_t>(std::llround(frameInterval * 1e6));
+    const std::int64_t period = static_cast<std::int64_t>(std::llround(framePeriod_ * 1e6));
     const std::int64_t now = g_get_monotonic_time();
     nextFrameMicroseconds_ += period;
     // After a stall, start the beat again rather than rush to catch up.

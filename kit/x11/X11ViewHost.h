@@ -24,6 +24,10 @@ public:
     };
 
     static constexpr double frameInterval = 1.0 / 60;
+    // The pace of frames: one display frame unless a view needs fewer (a
+    // small thumbnail); held between one display frame and one second.
+    void setFramePeriod(double seconds);
+    double framePeriod() const { return framePeriod_; }
 
     // Connects to $DISPLAY and takes (or makes) the window. Null, with a
     // one-line reason in `error`, when there is no display or the handed-over
@@ -85,6 +89,7 @@ private:
     bool ended_ = false;
     EndReason endReason_ = EndReason::quit;
     std::int64_t nextFrameMicroseconds_ = 0;
+    double framePeriod_ = frameInterval;
     std::function<void()> frameCallback_;
 };
 

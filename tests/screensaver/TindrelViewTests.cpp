@@ -134,7 +134,7 @@ TEST(TindrelView, CreationRegistersDefaultsInstallsTheBackingOnceAndPaintsBlack)
     const auto fileBefore = kit::readFile(world.file());
     auto view = TindrelView::make(kScreen, false, world.environment());
     EXPECT_EQ(view->animationTimeInterval(), 1.0 / 60);
-    EXPECT_FALSE(view->hasConfigureSheet());
+    EXPECT_TRUE(view->hasConfigureSheet());
     EXPECT_EQ(view->layer()->backgroundColor(), kit::Color::black());
     EXPECT_EQ(view->currentClockIndex(), 0u);
     EXPECT_EQ(world.defaults->string("SelectedClockID"), "quorlet");
@@ -351,28 +351,48 @@ TEST(TindrelView, PreviewSnapshotsAnOffScreenClockInTheThemeOfTheHour) {
         auto renderer = std::dynamic_pointer_cast<FakeRenderer>(view->rendererView());
         ASSERT_NE(renderer, nullptr);
         EXPECT_EQ(renderer->superview(), nullptr);
-        EXPECT_EQ(renderer->window(), nullptr);
+        EXPECT_NE(renderer->window(), host) << "never in the view's window";
         EXPECT_EQ(renderer->frame(), kit::Rect(0, 0, 1200, 800));
         const kit::Color grey = kit::Color::grey(c.grey / 255);
         EXPECT_EQ(view->layer()->backgroundColor(), grey) << c.hour;
         EXPECT_TRUE(view->layer()->masksToBounds());
         EXPECT_EQ(view->layer()->contentsGravity(), kit::ContentsGravity::resize);
 
-        // The snapshot shows the primed theme at once, at the host's scale.
+        // The snapshot shows the primed theme at once, at the view's own
+        // pixels (not the layout's).
         ASSERT_TRUE(view->layer()->contents().has_value());
         const kit::Image snapshot = *view->layer()->contents();
-        EXPECT_EQ(snapshot.width(), 1200);
-        EXPECT_EQ(snapshot.height(), 800);
-        const kit::Color pixel = snapshot.pixel(600, 400);
+        EXPECT_EQ(snapshot.width(), 300);
+        EXPECT_EQ(snapshot.height(), 200);
+        const kit::Color pixel = snapshot.pixel(150, 100);
         EXPECT_NEAR(pixel.red, c.grey / 255, 0.003) << c.hour;
         EXPECT_EQ(renderer->ticks, 1);
 
-        // Every host call is a frame and a new snapshot.
-        world.media += 1.0 / 60;
+        // Its own display link never runs.
+        host->fire(world.media);
+        EXPECT_EQ(renderer->ticks, 1);
+
+        // The host is asked to call only as often as 200 pixels can show a
+        // change; every call is a frame, and one that changes nothing keeps
+        // the snapshot.
+        EXPECT_EQ(view->animationTimeInterval(), OffscreenPreview::refreshInterval({300, 200}, 1.0));
+        world.media += view->animationTimeInterval();
         view->animateOneFrame();
         EXPECT_EQ(renderer->ticks, 2);
-        EXPECT_FALSE(view->layer()->contents()->impl() == snapshot.impl());
+        EXPECT_TRUE(view->layer()->contents()->impl() == snapshot.impl());
     }
+}
+
+TEST(TindrelView, APreviewFrameThatChangesTheClockTakesANewSnapshot) {
+    World world;
+    auto view = TindrelView::make(kit::Rect(0, 0, 200, 150), true, world.environment());
+    view->startAnimation();
+    const kit::Image first = *view->layer()->contents();
+    view->rendererView()->layer()->setOpacity(0.5);
+    world.media += 1;
+    view->animateOneFrame();
+    EXPECT_FALSE(view->layer()->contents()->impl() == first.impl());
+    EXPECT_EQ(view->layer()->contents()->width(), 400) << "two pixels a point without a window";
 }
 
 TEST(TindrelView, AnEmptyPreviewIsStillLaidOutAndSnapshotted) {

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "kit/foundation/Files.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/views/ManualViewHost.h"
+#include "rendering/ClockOptions.h"
+#include "rendering/TarrowbySetupView.h"
+#include "tests/kit/foundation/ScopedEnv.h"
+#include "tests/kit/foundation/TemporaryFolder.h"
+#include "tests/rendering/RendererFixture.h"
+
+using namespace tindrel;
+using G = TarrowbyBlockGeometry;
+using kit::test::ScopedEnv;
+using kit::test::TemporaryFolder;
+using tindrel::testing::FixedClocks;
+
+namespace {
+
+// An editor of 800 x 800 points in a manual window, with the options file
+// (and every home folder) in a scratch folder.
+class Editor {
+public:
+    explicit Editor(std::optional<std::string> stored = std::nullopt)
+        : home_("HOME", folder_.path()),
+          config_("XDG_CONFIG_HOME", folder_ / "config"),
+          data_("XDG_DATA_HOME", folder_ / "data") {
+        ClockOptions::backing.reset();
+        ClockOptions::replaceFileStore({{options()}});
+        if (stored) ClockOptions::set("tarrowby", "block", *stored);
+        clocks_.media = 10;
+        view = TarrowbySetupView::make(clocks_.provider(FixedClocks::utc(12, 0, 0), 10));
+        view->onBlockChanged = [this](const TarrowbyBlock& b) { changes.push_back(b); };
+        view->onDismissRequest = [this] { ++dismissals; };
+        host = kit::ManualViewHost::make({800, 800}, 1.0);
+        host->setContentView(view);
+        view->layoutIfNeeded();
+    }
+    ~Editor() {
+        host->setContentView(nullptr);
+        ClockOptions::replaceFileStore({{}});
+        kit::MainQueue::drain();
+    }
+
+    std::string options() const { return folder_ / "options.json"; }
+    std::optional<std::string> storedText() { return kit::readFile(options()); }
+
+    kit::Point onRing(double minute, double outward = 0) const {
+        const auto d = view->dial();
+        return G::point(G::angle(minute), d.ring + outward, d.centre);
+    }
+    void send(kit::MouseEventType type, kit::Point p) {
+        kit::MouseEvent event;
+        event.locationInWindow = p;
+        host->sendMouseEvent(type, event);
+    }
+    // A drag along the ring from one minute to another in 5-minute moves.
+    void dragAlongRing(double from, double to) {
+        send(kit::MouseEventType::down, onRing(from));
+        const double step = to > from ? 5 : -5;
+        for (double m = from + step; step > 0 ? m <= to : m >= to; m += step)
+            send(kit::MouseEventType::dragged, onRing(m));
+        send(kit::MouseEventType::up, onRing(to));
+    }
+
+    std::shared_ptr<TarrowbySetupView> view;
+    std::shared_ptr<kit::ManualViewHost> host;
+    std::vector<TarrowbyBlock> changes;
+    int dismissals = 0;
+
+private:
+    TemporaryFolder folder_;
+    ScopedEnv home_, config_, data_;
+    FixedClocks clocks_;
+};
+
+}  // namespace
+
+TEST(TarrowbySetupView, TheDialFillsTheViewAsTheStationDialDoes) {
+    const auto d = TarrowbySetupView::dial(kit::Rect(0, 0, 1600, 1200));
+    EXPECT_NEAR(d.footprint, 1200 * 0.8 / 0.9867, 1e-9);
+    EXPECT_EQ(d.centre, (kit::Point{800, 600}));
+    EXPECT_NEAR(d.ring, 0.47835 * d.footprint, 1e-9);
+    EXPECT_NEAR(d.reach, 0.04 * d.footprint, 1e-9);
+    EXPECT_NEAR(d.disc, 0.011 * d.footprint, 1e-9);
+    // Small views keep the handles large enough to take.
+    const auto small = TarrowbySetupView::dial(kit::Rect(0, 0, 200, 200));
+    EXPECT_EQ(small.reach, 22);
+    EXPECT_EQ(small.disc, 6);
+}
+
+TEST(TarrowbySetupView, PillsSitInsideTheRingAndSeparateWhenTheyMeet) {
+    const auto d = TarrowbySetupView::dial(kit::Rect(0, 0, 800, 800));
+    // 09:00 to 17:00: far apart, left where they are put.
+    auto pills = TarrowbySetupView::pills(d, {540, 1020}, 40, 40, 22);
+    EXPECT_NEAR(pills[0].centre.x, d.centre.x - (d.ring - (56.0 / 2 + d.disc + 7)), 1e-9);
+    EXPECT_NEAR(pills[0].centre.y, d.centre.y, 1e-9);
+    EXPECT_EQ(pills[0].size, (kit::Size{56, 22}));
+    // The start pill is pushed counter-clockwise, the end pill clockwise.
+    EXPECT_NEAR(pills[0].tangent.y, -1, 1e-9);
+    EXPECT_NEAR(pills[1].tangent.x, std::cos(G::angle(1020)), 1e-9);
+
+    const struct {
+        const char* name;
+        TarrowbyBlock block;
+        double height;
+        bool clear;
+    } cases[] = {
+        {"a quarter of an hour", {540, 555}, 22, true},
+        {"equal ends", {540, 540}, 22, true},
+        {"too tall to part in forty pushes", {540, 540}, 300, false},
+    };
+    for (const auto& c : cases) {
+        const auto apart = TarrowbySetupView::pills(d, c.block, 40, 40, c.height);
+        const double dx = std::abs(apart[0].centre.x - apart[1].centre.x);
+        const double dy = std::abs(apart[0].centre.y - apart[1].centre.y);
+        EXPECT_EQ(dx >= 40 + 16 + 6 || dy >= c.height + 6, c.clear) << c.name;
+    }
+    // Equal ends start in one place and part along opposite tangents, three
+    // points a push each, forty pushes at most.
+    const auto stuck = TarrowbySetupView::pills(d, {540, 540}, 40, 40, 300);
+    EXPECT_NEAR(std::abs(stuck[0].centre.y - stuck[1].centre.y), 2 * 3 * 40, 1e-6);
+}
+
+TEST(TarrowbySetupView, DraggingADiscStopsAtTheSpanLimits) {
+    Editor editor;
+    EXPECT_EQ(editor.view->block(), TarrowbyBlock::defaultBlock);
+    editor.dragAlongRing(1020, 400);
+    EXPECT_EQ(editor.view->block(), (TarrowbyBlock{540, 570})) << "no shorter than 30 minutes";
+    EXPECT_EQ(editor.storedText(), R"({"tarrowby":{"block":"540-570"}})");
+
+    editor.dragAlongRing(570, 570 + 700);
+    EXPECT_EQ(editor.view->block(), (TarrowbyBlock{540, 1230})) << "no longer than 690 minutes";
+
+    editor.dragAlongRing(540, 560);
+    EXPECT_EQ(editor.view->block(), (TarrowbyBlock{555, 1230})) << "the start follows in 15-minute steps";
+    EXPECT_FALSE(editor.view->isDragging());
+    // Every move reports, the stopped ones too, and so does the end of each drag.
+    EXPECT_EQ(editor.changes.size(), 124u + 140 + 4 + 3);
+}
+
+TEST(TarrowbySetupView, DraggingTheArcMovesTheWholeBlock) {
+    const struct {
+        const char* stored;
+        double from, to;
+        TarrowbyBlock after;
+    } cases[] = {
+        {"540-1020", 720, 900, {720, 1200}},     // a quarter turn forward
+        {"540-1020", 720, 540 + 5, {360, 840}},  // and back
+        {"1320-1410", 1365, 1485, {0, 90}},      // 22:00-23:30 two hours on
+        {"0-1000", 400, 460, {60, 1065}},        // longer than the dial: the whole band takes it
+    };
+    for (const auto& c : cases) {
+        Editor editor(c.stored);
+        editor.dragAlongRing(c.from, c.to);
+        EXPECT_EQ(editor.view->block(), c.after) << c.stored << " from " << c.from << " to " << c.to;
+        EXPECT_EQ(TarrowbyBlock::current(), c.after) << "stored when the drag ends";
+    }
+}
+
+TEST(TarrowbySetupView, ABlockStoredOutsideTheLimitsCanBeResized) {
+    const struct {
+        const char* stored;
+        double from, to;
+        TarrowbyBlock after;
+    } cases[] = {
+        // Both discs of a whole day lie at twelve; the start is taken.
+        {"0-0", 0, 120, {120, 0}},         {"0-0", 0, -120, {0, 0}},  // longer than the whole day: no
+        {"0-1000", 1000, 700, {0, 705}},   {"0-1000", 1000, 1100, {0, 1000}},
+        {"540-545", 540, 480, {480, 545}}, {"540-545", 540, 560, {540, 545}},
+    };
+    for (const auto& c : cases) {
+        Editor editor(c.stored);
+        editor.dragAlongRing(c.from, c.to);
+        EXPECT_EQ(editor.view->block(), c.after) << c.stored << " from " << c.from << " to " << c.to;
+    }
+}
+
+TEST(TarrowbySetupView, ASnapBelowOneMinuteCountsAsOne) {
+    Editor editor;
+    editor.view->snapMinutes = 0;
+    editor.send(kit::MouseEventType::down, editor.onRing(1020));
+    editor.send(kit::MouseEventType::dragged, editor.onRing(1027));
+    EXPECT_EQ(editor.view->block(), (TarrowbyBlock{540, 1027}));
+}
+
+TEST(TarrowbySetupView, PressesOffTheBlockStartNothingAndOnlyFarOnesDismiss) {
+    Editor editor;
+    const auto d = editor.view->dial();
+    const struct {
+        const char* name;
+        kit::Point p;
+        int dismissals;
+    } cases[] = {
+        {"the face", d.centre, 0},
+        {"the ring outside the block", editor.onRing(360), 0},
+        {"just beyond the dial", editor.onRing(360, d.footprint / 2 - d.ring + d.reach - 1), 0},
+        {"well outside the dial", {5, 5}, 1},
+    };
+    for (const auto& c : cases) {
+        editor.dismissals = 0;
+        editor.send(kit::MouseEventType::down, c.p);
+        EXPECT_FALSE(editor.view->isDragging()) << c.name;
+        EXPECT_EQ(editor.dismissals, 0) << c.name << ": not from inside the mouse handler";
+        kit::MainQueue::drain();
+        EXPECT_EQ(editor.dismissals, c.dismissals) << c.name;
+        editor.send(kit::MouseEventType::up, c.p);
+    }
+    EXPECT_FALSE(editor.storedText()) << "a mouse-up without a drag stores nothing";
+}
+
+TEST(TarrowbySetupView, DiscsHideTheMarksBeneathThemOnceThereIsADial) {
+    Editor editor;
+    const auto d = editor.view->dial();
+    EXPECT_EQ(editor.view->renderer()->setupClearTicks, G::marksUnderHandles({540, 1020}, d.disc, d.ring));
+    EXPECT_TRUE(editor.view->renderer()->setupMode);
+    editor.view->setBlock({0, 360});
+    EXPECT_EQ(editor.view->renderer()->block, (TarrowbyBlock{0, 360}));
+    EXPECT_EQ(editor.view->renderer()->gapStartTick(), 0);
+    EXPECT_EQ(editor.view->renderer()->gapTickCount(), 30);
+
+    FixedClocks clocks;
+    auto empty = TarrowbySetupView::make(clocks.provider(FixedClocks::utc(12, 0, 0)));
+    EXPECT_TRUE(empty->clearTicks().empty());
+}
+
+TEST(TarrowbySetupView, ThePillsTakeTheThemeOfTheDialBelow) {
+    Editor editor;
+    const auto d = editor.view->dial();
+    // Inside the start pill (at nine o'clock) left of its text: the pill's
+    // inner edge lies a disc and 7 points inside the ring whatever its width.
+    const kit::Point p{d.centre.x - d.ring + d.disc + 7 + 3, d.centre.y};
+    // The marks under the arc leave at the first frame.
+    editor.view->renderer()->tickIfStale(0);
+    for (const Theme theme : {Theme::day, Theme::night, Theme::day}) {
+        editor.view->renderer()->primeTheme(theme);
+        const kit::Image image = editor.host->snapshot(kit::RenderMode::model());
+        const kit::Color pixel = image.pixel(static_cast<int>(p.x), static_cast<int>(std::lround(800 - p.y)));
+        EXPECT_NEAR(pixel.red, theme.background().red, 0.02) << (theme == Theme::day ? "day" : "night");
+    }
+}

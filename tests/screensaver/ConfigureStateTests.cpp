@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "screensaver/ConfigureState.h"
+
+using namespace tindrel;
+
+TEST(ConfigureState, ASheetStartsFromTheSavedChoicesItCanOffer) {
+    const std::vector<std::string> pool{"quorlet", "tarrowby", "skellan"};
+    const struct {
+        const char* name;
+        std::vector<std::string> offered;
+        const char* mode;
+        long long interval;
+        std::optional<std::string> saved;
+        ConfigureState state;
+    } cases[] = {
+        {"several clocks", pool, "cycle", 7, "tarrowby", {"tarrowby", "cycle", 7}},
+        {"one clock: single whatever was saved",
+         {"quorlet"},
+         "random",
+         7,
+         "quorlet",
+         {"quorlet", "single", 7}},
+        {"no clocks: the saver's fallback", {}, "cycle", 5, std::nullopt, {"quorlet", "single", 5}},
+        {"an unknown mode stays", pool, "shuffle", 5, "skellan", {"skellan", "shuffle", 5}},
+        {"interval 0", pool, "cycle", 0, "quorlet", {"quorlet", "cycle", 1}},
+        {"interval 45", pool, "cycle", 45, "quorlet", {"quorlet", "cycle", 30}},
+        {"a huge interval", pool, "cycle", 1LL << 40, "quorlet", {"quorlet", "cycle", 30}},
+        {"the saved clock is gone", pool, "single", 5, "dunmere", {"quorlet", "single", 5}},
+        {"nothing saved", pool, "single", 5, std::nullopt, {"quorlet", "single", 5}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConfigureState::initial(c.offered, c.mode, c.interval, c.saved, pool), c.state) << c.name;
+    EXPECT_EQ(ConfigureState::initial({}, "single", 5, std::nullopt, {}).selectedID, "");
+}
+
+TEST(ConfigureState, ModesHaveSegmentsAndSegmentsModes) {
+    EXPECT_EQ(ConfigureState::modeSegment("single"), 0);
+    EXPECT_EQ(ConfigureState::modeSegment("cycle"), 1);
+    EXPECT_EQ(ConfigureState::modeSegment("random"), 2);
+    EXPECT_EQ(ConfigureState::modeSegment("shuffle"), 0) << "an unknown mode shows as Single";
+    EXPECT_EQ(ConfigureState::modeForSegment(1), "cycle");
+    EXPECT_EQ(ConfigureState::modeForSegment(-1), std::nullopt) << "no segment selected is no mode";
+    EXPECT_EQ(ConfigureState::modeForSegment(3), std::nullopt);
+    EXPECT_EQ(ConfigureState::intervalText(1), "1 min");
+    EXPECT_EQ(ConfigureState::intervalText(30), "30 min");
+}
+
+TEST(ConfigureState, OptionRowsFitTheColumnCaptionsFirstToGo) {
+    const struct {
+        const char* name;
+        double available;
+        std::vector<double> controls;
+        std::vector<double> captions;
+        ConfigureState::OptionRows rows;
+    } cases[] = {
+        // 100 + 16 + 120 = 236 for the controls, + 48 + 8 and + 60 + 8 for the captions = 360.
+        {"all in one row", 360, {100, 120}, {48, 60}, {2, true}},
+        {"the second caption goes", 359, {100, 120}, {48, 60}, {1, true}},
+        {"the first caption fits alone", 292, {100, 120}, {48, 60}, {1, true}},
+        {"bare controls", 291, {100, 120}, {48, 60}, {0, true}},
+        {"bare controls exactly", 236, {100, 120}, {48, 60}, {0, true}},
+        {"one row per option", 235, {100, 120}, {48, 60}, {2, false}},
+        {"one option", 200, {150}, {40}, {1, true}},
+        {"one option too wide", 100, {150}, {40}, {1, false}},
+        {"none", 100, {}, {}, {0, true}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConfigureState::fitOptionRows(c.available, c.controls, c.captions), c.rows) << c.name;
+}
+
+TEST(ConfigureState, TheTarrowbyReadoutFollowsTheHourStyle) {
+    EXPECT_EQ(ConfigureState::tarrowbyReadout({540, 1020}, true), "09:00 to 17:00");
+    EXPECT_EQ(ConfigureState::tarrowbyReadout({540, 1020}, false), "9:00 AM to 5:00 PM");
+    EXPECT_EQ(ConfigureState::tarrowbyReadout({1320, 90}, true), "22:00 to 01:30");
+    EXPECT_EQ(ConfigureState::tarrowbyReadout({0, 735}, false), "12:00 AM to 12:15 PM");
+}
+
+TEST(ConfigureState, TheColumnAndTheTileShareTheSheetsWidth) {
+    EXPECT_EQ(ConfigureState::columnWidth(120), 660 - (120 + 8 + 20) - 20);
+    const struct {
+        double column;
+        std::optional<kit::Size> screen;
+        double height;
+    } cases[] = {
+        {480, kit::Size{1920, 1080}, 270}, {480, kit::Size{1280, 1024}, 384}, {480, std::nullopt, 300},
+        {480, kit::Size{1920, 0}, 300},    {200, kit::Size{1920, 1080}, 150},  // never under 150
+        {480, kit::Size{0, 0}, 300},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ConfigureState::previewHeight(c.column, c.screen), c.height);
+}
+
+TEST(ConfigureState, TheDisplaysNoteShowsForTwoDisplaysOrMore) {
+    EXPECT_FALSE(ConfigureState::showsDisplaysNote(0));
+    EXPECT_FALSE(ConfigureState::showsDisplaysNote(1));
+    EXPECT_TRUE(ConfigureState::showsDisplaysNote(2));
+    EXPECT_EQ(ConfigureState::palette(false).background, kit::Color::grey(241.0 / 255));
+    EXPECT_EQ(ConfigureState::palette(true).text, kit::Color::grey(0.96));
+}

@@ -1,0 +1,704 @@
+// The settings sheet and its windows in GTK, on a private display with a
+// window manager: controls, option rows, the live tile, the full-screen
+// preview and the Tarrowby setup window, driven as a user would.
+#include "tests/screensaver/SettingsFixture.h"
+// clang-format off
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/gestureclick.h>
+#include <gtkmm/label.h>
+// clang-format on
+
+#include <cmath>
+#include <numbers>
+
+#include "faces/HourFormat.h"
+#include "faces/TarrowbyBlockGeometry.h"
+#include "faces/Theme.h"
+#include "kit/foundation/Calendar.h"
+#include "kit/foundation/Files.h"
+#include "kit/foundation/Json.h"
+#include "kit/gtk/WindowHelpers.h"
+#include "rendering/ClockBundleRegistry.h"
+#include "rendering/ClockRegistry.h"
+#include "screensaver/ConfigureSheetController.h"
+#include "screensaver/TindrelView.h"
+
+using namespace tindrel;
+using namespace tindrel::testing;
+
+namespace {
+
+const auto* const kScreen = ::testing::AddGlobalTestEnvironment(new SettingsScreen());
+
+class SettingsWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!SettingsScreen::ready) GTEST_SKIP() << "no private display (Xvfb and openbox)";
+    }
+    ScratchSettings settings;
+};
+
+ClockOption option(const std::string& key, const std::string& label,
+                   const std::vector<std::string>& choices) {
+    ClockOption o{key, label, {}, choices.front()};
+    for (const auto& c : choices) o.choices.push_back({c, c});
+    return o;
+}
+
+// A small world of clocks: three fake ones with options of every width, one
+// without, and the real Tarrowby clock; renderers come from the bundle table
+// (the fake clocks show the Quorlet dial).
+struct World {
+    std::vector<ClockListItem> items{{"rims", "Rims"},
+                                     {"captions", "Captions"},
+                                     {"wide", "Wide"},
+                                     {"plain", "Plain"},
+                                     {"tarrowby", "Tarrowby"}};
+    int monitors = 1;
+    std::vector<std::string> built;
+
+    ConfigureRootView::Environment environment() {
+        ConfigureRootView::Environment env;
+        env.options = [](const std::string& id) -> std::vector<ClockOption> {
+            if (id == "rims")
+                return {option("rim", "Rim", {"Frame", "Circle"}), option("cable", "Cable", {"Cut", "Tied"})};
+            if (id == "captions")
+                return {option("hand", "Hand", {"X", "Y"}),
+                        option("long", std::string(60, 'w') + " caption", {"X", "Y"})};
+            if (id == "wide") {
+                const std::vector<std::string> many{"Tensioned", "Loosened", "Straightened", "Knotted up"};
+                return {option("first", "First", many), option("second", "Second", many)};
+            }
+            return {};
+        };
+        env.makeRenderer = [this](const std::string& id) -> std::shared_ptr<kit::View> {
+            built.push_back(id);
+            const std::string clock = ClockBundleRegistry::registeredClockIDs().contains(id) ? id : "quorlet";
+            return ClockBundleRegistry::makeView(clock, std::make_shared<TimeProvider>());
+        };
+        env.pool = [] { return std::vector<std::string>{"rims"}; };
+        env.monitorCount = [this] { return monitors; };
+        env.mainScreen = [] { return std::optional<kit::Size>(kit::Size{1920, 1080}); };
+        return env;
+    }
+};
+
+// A root view in a window of its own, shown.
+struct Shown {
+    Gtk::Window window;
+    std::unique_ptr<ConfigureRootView> root;
+
+    Shown(World& world, const std::string& mode, long long interval, std::optional<std::string> selection) {
+        root =
+            std::make_unique<ConfigureRootView>(world.items, mode, interval, selection, world.environment());
+        window.set_child(*root);
+        window.set_resizable(false);
+        window.present();
+        pumpUntil([&] { return root->get_mapped() && root->get_width() > 0; });
+        pump(0.1);
+    }
+    ~Shown() {
+        window.unset_child();
+        root.reset();
+    }
+};
+
+bool near(const kit::Color& c, double grey, double tolerance = 0.02) {
+    return std::abs(c.red - grey) < tolerance && std::abs(c.green - grey) < tolerance &&
+           std::abs(c.blue - grey) < tolerance;
+}
+
+std::vector<std::string> labelsIn(Gtk::Widget& widget) {
+    std::vector<std::string> texts;
+    if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) texts.push_back(label->get_text());
+    for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling())
+        for (const auto& t : labelsIn(*child)) texts.push_back(t);
+    return texts;
+}
+
+}  // namespace
+
+// --- the controls ----------------------------------------------------------------------------
+
+TEST_F(SettingsWindow, ASegmentedControlReportsOnlyWhatTheUserSelects) {
+    SegmentedControl control({"Single", "Cycle", "Random"});
+    std::vector<int> reported;
+    control.signalSelected().connect([&](int i) { reported.push_back(i); });
+    control.setSelectedSegment(2);
+    control.setSelectedSegment(-1);
+    EXPECT_EQ(control.selectedSegment(), -1);
+    control.setSelectedSegment(0);
+    EXPECT_TRUE(reported.empty()) << "the program's own choices";
+    // A user's click: the segment that lets go does not report, the new one does once.
+    control.segment(1).set_active(true);
+    EXPECT_EQ(reported, std::vector<int>{1});
+    EXPECT_EQ(control.selectedSegment(), 1);
+    EXPECT_FALSE(control.segment(0).get_active());
+}
+
+TEST_F(SettingsWindow, TheListShowsTitlesInOrderAndReportsEveryClick) {
+    ClockListView list;
+    list.configure({{"b", "beta"}, {"A", "Alpha"}, {"a", "alpha"}}, std::string("nosuch"));
+    EXPECT_EQ(list.titles(), (std::vector<std::string>{"Alpha", "alpha", "beta"}));
+    std::vector<std::string> reported;
+    list.onSelect = [&](const std::string& id) { reported.push_back(id); };
+    list.clickRow("a");
+    list.clickRow("a");
+    EXPECT_EQ(reported, (std::vector<std::string>{"a", "a"})) << "also when it was selected already";
+    EXPECT_EQ(list.selectedID(), "a");
+    EXPECT_GT(ClockListView::columnWidth({{"x", "Tarrowby"}}, list), 12 + 24);
+}
+
+// --- the root view -----------------------------------------------------------------------------
+
+TEST_F(SettingsWindow, OneClockHidesTheModesAndTheInterval) {
+    World world;
+    world.items = {{"rims", "Rims"}};
+    Shown shown(world, "cycle", 5, "rims");
+    EXPECT_EQ(shown.root->mode, "single");
+    EXPECT_FALSE(shown.root->modeControl().get_visible());
+    EXPECT_FALSE(shown.root->intervalRow().get_visible());
+}
+
+TEST_F(SettingsWindow, TheIntervalRowFollowsTheMode) {
+    World world;
+    Shown shown(world, "cycle", 5, "rims");
+    ConfigureRootView& root = *shown.root;
+    EXPECT_TRUE(root.modeControl().get_visible());
+    EXPECT_TRUE(root.intervalRow().get_visible());
+    root.modeControl().segment(0).set_active(true);
+    EXPECT_EQ(root.mode, "single");
+    EXPECT_FALSE(root.intervalRow().get_visible());
+    root.modeControl().segment(2).set_active(true);
+    EXPECT_EQ(root.mode, "random");
+    EXPECT_TRUE(root.intervalRow().get_visible());
+    root.modeChanged(-1);
+    EXPECT_EQ(root.mode, "random") << "no segment selected is no mode";
+}
+
+TEST_F(SettingsWindow, AnUnknownModeShowsSingleKeepsItselfAndHidesTheInterval) {
+    World world;
+    Shown shown(world, "shuffle", 5, "rims");
+    EXPECT_EQ(shown.root->mode, "shuffle");
+    EXPECT_EQ(shown.root->modeControl().selectedSegment(), 0);
+    EXPECT_FALSE(shown.root->intervalRow().get_visible());
+}
+
+TEST_F(SettingsWindow, IntervalsAreHeldToOneToThirtyMinutes) {
+    World world;
+    for (const auto& [saved, minutes] : {std::pair{0LL, 1}, std::pair{45LL, 30}, std::pair{12LL, 12}}) {
+        Shown shown(world, "cycle", saved, "rims");
+        EXPECT_EQ(shown.root->intervalMinutes, minutes);
+        EXPECT_EQ(shown.root->intervalSlider().get_value(), minutes);
+        EXPECT_EQ(std::string(shown.root->intervalLabel().get_text()), std::to_string(minutes) + " min");
+    }
+    Shown shown(world, "cycle", 5, "rims");
+    shown.root->intervalSlider().set_value(17);
+    EXPECT_EQ(shown.root->intervalMinutes, 17);
+    EXPECT_EQ(std::string(shown.root->intervalLabel().get_text()), "17 min");
+}
+
+TEST_F(SettingsWindow, AMissingSavedClockSelectsTheFirstOffered) {
+    World world;
+    Shown shown(world, "single", 5, "dunmere");
+    EXPECT_EQ(shown.root->selectedID, "rims");
+    EXPECT_EQ(shown.root->list().selectedID(), "rims");
+}
+
+TEST_F(SettingsWindow, OptionRowsFitTheColumn) {
+    World world;
+    const struct {
+        const char* clock;
+        int rows;
+        int captions;
+    } cases[] = {
+        {"rims", 1, 2},      // both options and both captions in one row
+        {"captions", 1, 1},  // the long second caption is dropped
+        {"wide", 2, 2},      // even the bare controls are too wide together: a row each
+    };
+    for (const auto& c : cases) {
+        Shown shown(world, "single", 5, c.clock);
+        EXPECT_EQ(shown.root->optionControls().size(), 2u) << c.clock;
+        EXPECT_EQ(shown.root->optionRowCount(), c.rows) << c.clock;
+        EXPECT_EQ(shown.root->optionCaptionCount(), c.captions) << c.clock;
+        // Whatever the rows, they fit the sheet's width.
+        EXPECT_EQ(shown.root->get_width(), 660) << c.clock;
+    }
+}
+
+TEST_F(SettingsWindow, AnOptionIsStoredAtOnceAndTheTileBuildsTheClockAgain) {
+    World world;
+    Shown shown(world, "single", 5, "rims");
+    ConfigureRootView& root = *shown.root;
+    const std::size_t builds = world.built.size();
+    ASSERT_EQ(root.optionControls().size(), 2u);
+    EXPECT_EQ(root.optionControls()[0].control->selectedSegment(), 0) << "the default, Frame";
+
+    root.optionControls()[0].control->segment(1).set_active(true);
+    EXPECT_EQ(kit::readFile(settings.optionsFile()), R"({"rims":{"rim":"Circle"}})");
+    EXPECT_EQ(world.built.size(), builds + 1);
+
+    // Controls and segments that are not there are ignored.
+    root.optionChanged(0, -1);
+    root.optionChanged(0, 2);
+    root.optionChanged(5, 0);
+    root.optionControls()[1].control->setSelectedSegment(1);
+    EXPECT_EQ(kit::readFile(settings.optionsFile()), R"({"rims":{"rim":"Circle"}})");
+
+    // The stored value shows when the clock comes back; the stack shows
+    // again after a clock without options.
+    root.list().clickRow("plain");
+    EXPECT_FALSE(root.optionsStack().get_visible());
+    root.list().clickRow("rims");
+    EXPECT_TRUE(root.optionsStack().get_visible());
+    EXPECT_EQ(root.optionControls()[0].control->selectedSegment(), 1);
+}
+
+TEST_F(SettingsWindow, TheTarrowbyRowShowsTheHoursAndTheEditorsCloseRefreshesThem) {
+    World world;
+    Shown shown(world, "single", 5, "tarrowby");
+    ConfigureRootView& root = *shown.root;
+    EXPECT_TRUE(root.optionControls().empty());
+    ASSERT_NE(root.tarrowbyReadout(), nullptr);
+    ASSERT_NE(root.adjustButton(), nullptr);
+    const bool uses24 = HourFormat::uses24Hour();
+    EXPECT_EQ(std::string(root.tarrowbyReadout()->get_text()),
+              ConfigureState::tarrowbyReadout({540, 1020}, uses24));
+    const auto texts = labelsIn(root.optionsStack());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "The hours given"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Adjust\u2026"), texts.end());
+
+    const auto dial = root.preview().renderer();
+    ClockOptions::set("tarrowby", "block", "600-900");
+    root.tarrowbyEditor().present(&shown.window);
+    ASSERT_TRUE(root.tarrowbyEditor().isShown());
+    root.tarrowbyEditor().dismiss();
+    ASSERT_NE(root.tarrowbyReadout(), nullptr);
+    EXPECT_EQ(std::string(root.tarrowbyReadout()->get_text()),
+              ConfigureState::tarrowbyReadout({600, 900}, uses24));
+    EXPECT_NE(root.preview().renderer(), dial) << "the tile shows the new block";
+}
+
+TEST_F(SettingsWindow, TheDisplaysNoteShowsOnlyWithTwoDisplays) {
+    World world;
+    for (const int monitors : {1, 2}) {
+        world.monitors = monitors;
+        Shown shown(world, "single", 5, "rims");
+        EXPECT_EQ(shown.root->displaysNote().get_visible(), monitors == 2);
+        EXPECT_EQ(std::string(shown.root->displaysNote().get_text()), ConfigureState::displaysNote);
+    }
+}
+
+TEST_F(SettingsWindow, SwitchingBetweenLightAndDarkRecolours) {
+    World world;
+    Shown shown(world, "single", 5, "rims");
+    for (const bool dark : {false, true, false}) {
+        shown.root->setDark(dark);
+        // The ground in the corner, above the list.
+        const kit::Color expected = ConfigureState::palette(dark).background;
+        kit::Color corner;
+        EXPECT_TRUE(pumpUntil(
+            [&] {
+                corner = picture(*shown.root).at(3, 3);
+                return std::abs(corner.red - expected.red) < 0.01 &&
+                       std::abs(corner.blue - expected.blue) < 0.01;
+            },
+            3))
+            << (dark ? "dark: " : "light: ") << corner.red << ", " << corner.green << ", " << corner.blue;
+        EXPECT_EQ(shown.root->isDark(), dark);
+    }
+}
+
+TEST_F(SettingsWindow, TheTileDrawsTheSelectedClock) {
+    World world;
+    Shown shown(world, "single", 5, "tarrowby");
+    const Theme theme = ThemeProvider::theme(kit::Calendar::current().hour(kit::Date::now()));
+    const auto ink = [&](const Picture& p) {
+        int count = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) count += near(p.at(x, y), theme.foreground().red, 0.1);
+        return count;
+    };
+    // Red: the dial's hub and second hand, and the pen during the block.
+    const auto red = [](const Picture& p) {
+        int count = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const kit::Color c = p.at(x, y);
+                count += c.red > 0.7 && c.green < 0.45 && c.blue < 0.4;
+            }
+        return count;
+    };
+    // The tile's own picture, as its window shows it.
+    Picture tarrowby;
+    EXPECT_TRUE(pumpUntil([&] {
+        tarrowby = picture(shown.root->previewHost());
+        return ink(tarrowby) > 50 && red(tarrowby) > 10;
+    })) << ink(tarrowby)
+        << " ink, " << red(tarrowby) << " red";
+    EXPECT_TRUE(near(tarrowby.at(tarrowby.width / 2, 12), theme.background().red))
+        << "the clock's own ground";
+
+    // Another clock, another picture: the Quorlet dial has no red pen.
+    shown.root->list().clickRow("rims");
+    int differing = 0;
+    EXPECT_TRUE(pumpUntil([&] {
+        const Picture quorlet = picture(shown.root->previewHost());
+        differing = 0;
+        for (int y = 0; y < quorlet.height; ++y)
+            for (int x = 0; x < quorlet.width; ++x) {
+                const kit::Color a = quorlet.at(x, y), b = tarrowby.at(x, y);
+                differing +=
+                    std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 0.5;
+            }
+        return differing > 200;
+    })) << differing
+        << " pixels differ";
+}
+
+// --- the sheet -----------------------------------------------------------------------------------
+
+TEST_F(SettingsWindow, TheSheetIsOneWindowTitledTindrelAsHighAsItsContent) {
+    ConfigureSheetController sheet(settings.defaults);
+    Gtk::Window& window = *sheet.window();
+    EXPECT_EQ(std::string(window.get_title()), "tindrel");
+    EXPECT_FALSE(window.get_resizable());
+    window.present();
+    ASSERT_TRUE(pumpUntil([&] { return window.get_mapped() && sheet.root()->get_width() > 0; }));
+    pump(0.2);
+    EXPECT_EQ(sheet.root()->get_width(), 660);
+    int minimum = 0, natural = 0, minimumBaseline = 0, naturalBaseline = 0;
+    sheet.root()->measure(Gtk::Orientation::VERTICAL, 660, minimum, natural, minimumBaseline,
+                          naturalBaseline);
+    EXPECT_EQ(sheet.root()->get_height(), natural);
+    // The catalogue's screen-saver clocks, every one of them.
+    EXPECT_EQ(sheet.root()->list().titles().size(),
+              ClockRegistry::shared().launchScreensaverClockIDs().size());
+    EXPECT_NE(ClockOptions::backing, nullptr) << "the sheet installs the saver's option store";
+}
+
+TEST_F(SettingsWindow, DoneWritesTheThreeChoicesAndClosesOnceTheClickIsOver) {
+    ConfigureSheetController sheet(settings.defaults);
+    int closed = 0;
+    sheet.onClosed = [&] { ++closed; };
+    sheet.window()->present();
+    pumpUntil([&] { return sheet.window()->get_mapped(); });
+    ConfigureRootView& root = *sheet.root();
+    root.list().clickRow("tarrowby");
+    root.modeControl().segment(2).set_active(true);
+    root.intervalSlider().set_value(12);
+    root.okButton().activate();
+    EXPECT_EQ(closed, 0) << "not from inside the click";
+    ASSERT_TRUE(pumpUntil([&] { return closed == 1; }));
+    EXPECT_FALSE(sheet.window()->get_visible());
+
+    const auto stored = kit::parseJson(kit::readFile(settings.defaultsFile()).value_or(""));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored,
+              kit::Json({{"SelectedClockID", "tarrowby"}, {"Mode", "random"}, {"CycleInterval", 12}}));
+}
+
+TEST_F(SettingsWindow, CancelKeepsTheStoredChoicesAndTheOptionsChangedMeanwhile) {
+    {
+        ScreenSaverDefaults before(settings.defaultsFile());
+        before.set("Mode", "cycle");
+        before.set("SelectedClockID", "skellan");
+        before.set("CycleInterval", 9);
+        ASSERT_TRUE(before.synchronize());
+    }
+    auto env = ConfigureRootView::Environment::production();
+    env.options = [](const std::string& id) {
+        return id == "quorlet" ? std::vector<ClockOption>{option("face", "Face", {"Plain", "Fancy"})}
+                               : std::vector<ClockOption>{};
+    };
+    ConfigureSheetController sheet(settings.defaults, env);
+    int closed = 0;
+    sheet.onClosed = [&] { ++closed; };
+    sheet.window()->present();
+    pumpUntil([&] { return sheet.window()->get_mapped(); });
+    ConfigureRootView& root = *sheet.root();
+    EXPECT_EQ(root.selectedID, "skellan");
+    EXPECT_EQ(root.mode, "cycle");
+    EXPECT_EQ(root.intervalMinutes, 9);
+    root.list().clickRow("quorlet");
+    root.modeControl().segment(0).set_active(true);
+    ASSERT_EQ(root.optionControls().size(), 1u);
+    root.optionControls()[0].control->segment(1).set_active(true);
+    root.cancelButton().activate();
+    ASSERT_TRUE(pumpUntil([&] { return closed == 1; }));
+
+    ScreenSaverDefaults after(settings.defaultsFile());
+    EXPECT_EQ(after.string("Mode"), "cycle");
+    EXPECT_EQ(after.string("SelectedClockID"), "skellan");
+    EXPECT_EQ(after.integer("CycleInterval"), 9);
+    EXPECT_EQ(after.string("Option.quorlet.face"), "Fancy") << "stored when it changed";
+    EXPECT_EQ(kit::readFile(settings.optionsFile()), R"({"quorlet":{"face":"Fancy"}})");
+}
+
+TEST_F(SettingsWindow, AReloadKeepsTheChoicesNotYetSaved) {
+    ConfigureSheetController sheet(settings.defaults);
+    ConfigureRootView* first = sheet.root();
+    first->list().clickRow("tarrowby");
+    first->modeControl().segment(1).set_active(true);
+    first->intervalSlider().set_value(21);
+    sheet.reload();
+    EXPECT_NE(sheet.root(), first);
+    EXPECT_EQ(sheet.root()->selectedID, "tarrowby");
+    EXPECT_EQ(sheet.root()->mode, "cycle");
+    EXPECT_EQ(sheet.root()->intervalMinutes, 21);
+    EXPECT_EQ(sheet.root()->modeControl().selectedSegment(), 1);
+    EXPECT_FALSE(kit::fileExists(settings.defaultsFile())) << "nothing saved";
+}
+
+TEST_F(SettingsWindow, ThePrincipalViewHandsOutOneSheetUntilItCloses) {
+    auto view = TindrelView::make(kit::Rect(), false);
+    EXPECT_TRUE(view->hasConfigureSheet());
+    Gtk::Window* window = view->configureSheet();
+    ASSERT_NE(window, nullptr);
+    const auto controller = TindrelView::sharedConfigController;
+    EXPECT_EQ(view->configureSheet(), window);
+    EXPECT_EQ(TindrelView::sharedConfigController, controller);
+    controller->root()->cancelClicked();
+    ASSERT_TRUE(pumpUntil([] { return TindrelView::sharedConfigController == nullptr; }));
+    view->configureSheet();
+    EXPECT_NE(TindrelView::sharedConfigController, controller) << "a new sheet once the last one closed";
+    TindrelView::sharedConfigController.reset();
+}
+
+// --- the full-screen preview ---------------------------------------------------------------------
+
+TEST(FullscreenPreviewOrder, TheSheetsMonitorComesFirst) {
+    using F = FullscreenPreviewController;
+    EXPECT_EQ(F::monitorOrder(2, 1), (std::vector<std::size_t>{1, 0}));
+    EXPECT_EQ(F::monitorOrder(3, 1), (std::vector<std::size_t>{1, 0, 2}));
+    EXPECT_EQ(F::monitorOrder(3, 0), (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(F::monitorOrder(3, std::nullopt), (std::vector<std::size_t>{0, 1, 2})) << "no sheet window";
+    EXPECT_EQ(F::monitorOrder(2, 5), (std::vector<std::size_t>{0, 1})) << "a sheet on no monitor";
+    EXPECT_TRUE(F::monitorOrder(0, std::nullopt).empty());
+}
+
+namespace {
+
+// A window standing in for the sheet, counting the keys and clicks it sees.
+struct Sheet {
+    Gtk::Window window;
+    int keys = 0;
+    int clicks = 0;
+    Sheet() {
+        window.set_default_size(400, 300);
+        auto k = Gtk::EventControllerKey::create();
+        k->signal_key_pressed().connect(
+            [this](guint, guint, Gdk::ModifierType) {
+                ++keys;
+                return false;
+            },
+            false);
+        k->signal_key_released().connect([this](guint, guint, Gdk::ModifierType) { ++keys; });
+        window.add_controller(k);
+        auto c = Gtk::GestureClick::create();
+        c->set_button(0);
+        c->signal_pressed().connect([this](int, double, double) { ++clicks; });
+        window.add_controller(c);
+        window.present();
+        pumpUntil([&] { return window.get_mapped() && window.is_active(); });
+    }
+};
+
+FullscreenPreviewController::MakeRenderer bundles() {
+    return [](const std::string& id) -> std::shared_ptr<kit::View> {
+        return ClockBundleRegistry::makeView(id, std::make_shared<TimeProvider>());
+    };
+}
+
+int monitorCount() {
+    return static_cast<int>(g_list_model_get_n_items(gdk_display_get_monitors(gdk_display_get_default())));
+}
+
+}  // namespace
+
+TEST_F(SettingsWindow, TheFullScreenPreviewCoversEachMonitorAndAKeyEndsItUnseen) {
+    if (!hasXdotool()) GTEST_SKIP() << "no xdotool";
+    for (const std::string input : {"key", "click"}) {
+        Sheet sheet;
+        FullscreenPreviewController preview(bundles());
+        preview.present("quorlet", &sheet.window);
+        ASSERT_EQ(static_cast<int>(preview.windows().size()), monitorCount());
+        for (Gtk::Window* window : preview.windows()) {
+            ASSERT_TRUE(pumpUntil([&] { return window->is_fullscreen() && window->get_width() == 1920; }))
+                << window->get_width() << "x" << window->get_height();
+            EXPECT_EQ(window->get_height(), 1080);
+            EXPECT_FALSE(window->get_decorated());
+        }
+        ASSERT_TRUE(pumpUntil([&] { return preview.windows().front()->is_active(); }));
+        pump(0.2);
+        const int keys = sheet.keys, clicks = sheet.clicks;
+        if (input == "key")
+            xdotool({"key", "a"});
+        else
+            xdotool({"mousemove", "900", "500", "click", "1"});
+        EXPECT_TRUE(pumpUntil([&] { return !preview.isShown(); })) << input;
+        pump(0.3);
+        EXPECT_EQ(sheet.keys, keys) << input << ": neither the press nor its release reach the sheet";
+        EXPECT_EQ(sheet.clicks, clicks) << input;
+    }
+}
+
+TEST_F(SettingsWindow, PresentingTwiceLeavesOneSetAndTheBookkeepingComesBack) {
+    using Policy = ApplicationPresentation::ActivationPolicy;
+    ApplicationPresentation::activationPolicy = Policy::accessory;
+    Sheet sheet;
+    FullscreenPreviewController preview(bundles());
+    preview.present("quorlet", &sheet.window);
+    preview.present("tarrowby", &sheet.window);
+    EXPECT_EQ(static_cast<int>(preview.windows().size()), monitorCount());
+    EXPECT_EQ(ApplicationPresentation::activationPolicy, Policy::regular);
+    EXPECT_EQ(ApplicationPresentation::options,
+              ApplicationPresentation::autoHideDock | ApplicationPresentation::autoHideMenuBar);
+    preview.dismiss();
+    preview.dismiss();
+    EXPECT_FALSE(preview.isShown());
+    EXPECT_EQ(ApplicationPresentation::activationPolicy, Policy::accessory);
+    EXPECT_EQ(ApplicationPresentation::options, 0u);
+
+    // A clock without a renderer shows nothing and puts everything back at once.
+    preview.present("nosuch", &sheet.window);
+    EXPECT_FALSE(preview.isShown());
+    EXPECT_EQ(ApplicationPresentation::activationPolicy, Policy::accessory);
+    EXPECT_EQ(ApplicationPresentation::options, 0u);
+    ApplicationPresentation::activationPolicy = Policy::regular;
+}
+
+// --- the Tarrowby setup window ---------------------------------------------------------------------
+
+TEST(TarrowbySetupCard, FitsTheVisibleFrameCentredOnTheScreen) {
+    const struct {
+        kit::Size screen, visible;
+        kit::Rect card;
+    } cases[] = {
+        // 0.86 x 1055 is smaller than 0.72 x 1920.
+        {{1920, 1080}, {1920, 1055}, {506.35, 54.35, 907.3, 971.3}},
+        {{1000, 1200}, {1000, 1200}, {140, 208, 720, 784}},  // 0.72 x 1000 is the smaller
+        {{800, 450}, {800, 420}, {222, 15, 356, 420}},       // too short: clamped to fit
+        {{100, 60}, {100, 50}, {50, -2, 0, 64}},
+    };
+    for (const auto& c : cases) {
+        const kit::Rect card = TarrowbySetupWindowController::cardFrame(c.screen, c.visible);
+        EXPECT_NEAR(card.origin.x, c.card.origin.x, 1e-9) << c.screen.height;
+        EXPECT_NEAR(card.origin.y, c.card.origin.y, 1e-9) << c.screen.height;
+        EXPECT_NEAR(card.size.width, c.card.size.width, 1e-9) << c.screen.height;
+        EXPECT_NEAR(card.size.height, c.card.size.height, 1e-9) << c.screen.height;
+    }
+}
+
+namespace {
+
+// The editor's point for a minute of the day on its ring, on the screen.
+std::vector<std::string> pointerToMinute(TarrowbySetupWindowController& setup, double minute) {
+    kit::ViewHostWidget& host = *setup.editorHost();
+    const double w = host.get_width(), h = host.get_height();
+    const auto dial = TarrowbySetupView::dial(kit::Rect(0, 0, w, h));
+    const kit::Point p =
+        TarrowbyBlockGeometry::point(TarrowbyBlockGeometry::angle(minute), dial.ring, dial.centre);
+    return pointerTo(host, p.x, h - p.y);
+}
+
+void showEditor(TarrowbySetupWindowController& setup) {
+    setup.present(nullptr);
+    ASSERT_TRUE(setup.isShown());
+    ASSERT_TRUE(pumpUntil([&] {
+        return setup.window()->get_mapped() && setup.window()->is_active() &&
+               setup.editorHost()->get_width() > 0 && setup.window()->get_width() == 1920;
+    }));
+    pump(0.3);
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+TEST_F(SettingsWindow, TheSetupWindowsDoneStoresADraggedBlock) {
+    if (!hasXdotool()) GTEST_SKIP() << "no xdotool";
+    TarrowbySetupWindowController setup;
+    int closed = 0;
+    setup.onClosed = [&] { ++closed; };
+    showEditor(setup);
+    EXPECT_EQ(setup.editor()->block(), TarrowbyBlock::defaultBlock);
+
+    // The end disc, from 17:00 along the ring to 18:00.
+    std::vector<std::string> drag = pointerToMinute(setup, 1020) + std::vector<std::string>{"mousedown", "1"};
+    for (int m = 1025; m <= 1080; m += 5)
+        drag = drag + std::vector<std::string>{"sleep", "0.03"} + pointerToMinute(setup, m);
+    drag = drag + std::vector<std::string>{"sleep", "0.05", "mouseup", "1"};
+    ASSERT_EQ(xdotool(drag), 0);
+    EXPECT_EQ(setup.editor()->block(), (TarrowbyBlock{540, 1080}));
+    EXPECT_EQ(TarrowbyBlock::current(), (TarrowbyBlock{540, 1080})) << "stored when the drag ended";
+
+    Gtk::Button& done = *setup.doneButton();
+    ASSERT_EQ(xdotool(pointerTo(done, done.get_width() / 2.0, done.get_height() / 2.0) +
+                      std::vector<std::string>{"click", "1"}),
+              0);
+    ASSERT_TRUE(pumpUntil([&] { return closed == 1; }));
+    EXPECT_FALSE(setup.isShown());
+    EXPECT_EQ(TarrowbyBlock::current(), (TarrowbyBlock{540, 1080}));
+}
+
+TEST_F(SettingsWindow, TheSetupWindowClosesOnReturnEscapeAndKeypadEnterOnly) {
+    if (!hasXdotool()) GTEST_SKIP() << "no xdotool";
+    TarrowbySetupWindowController setup;
+    int closed = 0;
+    setup.onClosed = [&] { ++closed; };
+    for (const char* key : {"Return", "Escape", "KP_Enter"}) {
+        showEditor(setup);
+        xdotool({"key", "a"});
+        pump(0.2);
+        EXPECT_TRUE(setup.isShown()) << "any other key is passed on";
+        xdotool({"key", key});
+        EXPECT_TRUE(pumpUntil([&] { return !setup.isShown(); })) << key;
+    }
+    EXPECT_EQ(closed, 3);
+}
+
+TEST_F(SettingsWindow, TheCardKeepsItsClicksAndTheGroundClosesTheEditor) {
+    if (!hasXdotool()) GTEST_SKIP() << "no xdotool";
+    TarrowbySetupWindowController setup;
+    showEditor(setup);
+    Gtk::Widget& card = *setup.card();
+    // Beside the button, below the editor: the card's own ground.
+    xdotool(pointerTo(card, 10, card.get_height() - 10) + std::vector<std::string>{"click", "1"});
+    pump(0.3);
+    EXPECT_TRUE(setup.isShown());
+    // The dial's face does nothing either.
+    kit::ViewHostWidget& host = *setup.editorHost();
+    xdotool(pointerTo(host, host.get_width() / 2.0 + 40, host.get_height() / 2.0 + 40) +
+            std::vector<std::string>{"click", "1"});
+    pump(0.3);
+    EXPECT_TRUE(setup.isShown());
+    xdotool({"mousemove", "5", "5", "click", "1"});
+    EXPECT_TRUE(pumpUntil([&] { return !setup.isShown(); }));
+}
+
+TEST_F(SettingsWindow, PresentingTheEditorAgainClosesTheFirstOnceAndTheBookkeepingComesBack) {
+    using Policy = ApplicationPresentation::ActivationPolicy;
+    ApplicationPresentation::activationPolicy = Policy::accessory;
+    {
+        TarrowbySetupWindowController setup;
+        int closed = 0;
+        setup.onClosed = [&] { ++closed; };
+        setup.present(nullptr);
+        EXPECT_EQ(ApplicationPresentation::activationPolicy, Policy::regular);
+        setup.present(nullptr);
+        EXPECT_EQ(closed, 1);
+        setup.dismiss();
+        EXPECT_EQ(closed, 2);
+        setup.dismiss();
+        EXPECT_EQ(closed, 2) << "nothing shown, nothing closed";
+        EXPECT_EQ(ApplicationPresentation::activationPolicy, Policy::accessory);
+        setup.present(nullptr);
+    }
+    EXPECT_EQ(ApplicationPresentation::activationPolicy, Policy::accessory)
+        << "a controller that goes closes";
+    ApplicationPresentation::activationPolicy = Policy::regular;
+}
