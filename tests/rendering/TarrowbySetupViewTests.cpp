@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "faces/TarrowbyWinding.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/views/ManualViewHost.h"
@@ -240,5 +241,64 @@ TEST(TarrowbySetupView, ThePillsTakeTheThemeOfTheDialBelow) {
         const kit::Image image = editor.host->snapshot(kit::RenderMode::model());
         const kit::Color pixel = image.pixel(static_cast<int>(p.x), static_cast<int>(std::lround(800 - p.y)));
         EXPECT_NEAR(pixel.red, theme.background().red, 0.02) << (theme == Theme::day ? "day" : "night");
+    }
+}
+
+TEST(TarrowbySetupView, AgreesWithTheWindingModelButForWhichDiscAPressOnBothTakes) {
+    using Grip = TarrowbyWinding::Grip;
+    const struct {
+        const char* name;
+        const char* stored;
+        double from, outward, to;  // minutes along the ring, 5 at a move
+        bool onBoth;               // the press is within reach of both discs
+        TarrowbyBlock after;
+    } cases[] = {
+        {"end toward the start", "540-1020", 1019, 0, 399, false, {540, 570}},
+        {"start, off the ring, away from the end", "540-1020", 541, 5, 201, false, {330, 1020}},
+        {"the arc, inside the ring", "540-1020", 721, -10, 1001, false, {825, 1305}},
+        {"the arc over midnight", "1320-1410", 1366, 0, 1486, false, {0, 90}},
+        {"a block longer than the dial", "0-1000", 401, 0, 461, false, {60, 1065}},
+        {"the ring outside the block", "540-1020", 361, 0, 401, false, {540, 1020}},
+        {"overlapping discs, forward", "540-545", 542, 0, 602, true, {540, 545}},
+        {"both discs at twelve, forward", "0-0", 1, 0, 121, true, {120, 0}},
+    };
+    for (const auto& c : cases) {
+        Editor editor(c.stored);
+        const auto d = editor.view->dial();
+        // The model's space: the editor's points with y pointing down.
+        const double height = editor.view->bounds().height();
+        const auto down = [height](kit::Point p) { return kit::Point{p.x, height - p.y}; };
+        const kit::Point centre = down(d.centre);
+        const TarrowbyBlock block = *TarrowbyBlock::parse(c.stored);
+
+        kit::Point last = editor.onRing(c.from, c.outward);
+        const std::optional<Grip> grip = TarrowbyWinding::grip(down(last), block, centre, d.ring, d.reach);
+        editor.send(kit::MouseEventType::down, last);
+        EXPECT_EQ(editor.view->isDragging(), grip.has_value()) << c.name;
+        if (c.onBoth) {
+            EXPECT_EQ(grip, Grip::end) << c.name << ": the model gives a tie to the end";
+        }
+        // One model held as the editor holds the block (its start wins a tie),
+        // one as the model holds it itself.
+        const std::optional<Grip> editorsGrip = c.onBoth ? std::optional(Grip::start) : grip;
+        TarrowbyWinding same(block), own(block);
+        const double step = c.to > c.from ? 5 : -5;
+        for (double m = c.from + step; step > 0 ? m <= c.to : m >= c.to; m += step) {
+            const kit::Point next = editor.onRing(m, c.outward);
+            editor.send(kit::MouseEventType::dragged, next);
+            const double minutes = TarrowbyWinding::minutes(TarrowbyWinding::angle(down(last), centre),
+                                                            TarrowbyWinding::angle(down(next), centre));
+            if (editorsGrip) same.turn(*editorsGrip, minutes);
+            if (grip) own.turn(*grip, minutes);
+            last = next;
+            ASSERT_EQ(editor.view->block(), same.block) << c.name << " at " << m;
+            ASSERT_EQ(editor.view->clearTicks(),
+                      TarrowbyWinding::markersUnderHandles(same.block, d.disc, d.ring))
+                << c.name << " at " << m;
+        }
+        editor.send(kit::MouseEventType::up, last);
+        EXPECT_EQ(editor.view->block(), c.after) << c.name;
+        EXPECT_EQ(TarrowbyBlock::current(), c.after) << c.name;
+        EXPECT_EQ(own.block == same.block, !c.onBoth) << c.name << ": only a tie parts them";
     }
 }
