@@ -8,7 +8,7 @@
 namespace tindrel {
 
 std::shared_ptr<kit::Defaults> ClockSettings::defaults() {
-    return kit::Defaults::suite(suite);
+    return kit::Defaults::suite(ownSuite);
 }
 
 TarrowbyBlock ClockSettings::hours(kit::Defaults& defaults) {

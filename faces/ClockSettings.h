@@ -28,7 +28,7 @@ struct ClockSettings {
     static constexpr const char* askedKey = "tarrowbyHoursAsked";
 
     // The face settings' own defaults, $XDG_CONFIG_HOME/tindrel/faces.json.
-    static constexpr const char* suite = "faces";
+    static constexpr const char* ownSuite = "faces";
     // The suite every sibling application opens to share the block,
     // $XDG_CONFIG_HOME/tindrel/shared.json.
     static constexpr const char* sharedSuite = "shared";
