@@ -237,6 +237,7 @@ void AmbertollFace::draw(kit::Context& context, kit::Size size, double, kit::Dat
     context.setFillColor(background);
     context.fillRect({0, 0, size.width, size.height});
 
+    if (!ClockLayout::isDrawable(size)) return;
     const double u = unit(size, faceContext.sizing);
     if (!(u > 0) || !std::isfinite(u)) return;
 

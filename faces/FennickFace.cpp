@@ -148,6 +148,7 @@ void FennickFace::draw(kit::Context& context, kit::Size size, double scale, kit:
     context.setFillColor(faceContext.blend([](Theme t) { return t.background(); }).cgColor());
     context.fillRect(whole);
 
+    if (!ClockLayout::isDrawable(size)) return;
     const kit::Rect region = faceContext.uncoveredRect(whole);
     if (!(region.width() > 0) || !(region.height() > 0)) return;
     const Grid& grid = region.height() > region.width() ? Grid::portrait() : Grid::landscape();

@@ -99,6 +99,7 @@ void LumbrookFace::draw(kit::Context& context, kit::Size size, double, kit::Date
     context.setFillColor(faceContext.blend([](Theme t) { return t.background(); }).cgColor());
     context.fillRect({0, 0, size.width, size.height});
 
+    if (!ClockLayout::isDrawable(size)) return;
     const double dial = ClockLayout::footprint(kit::Rect(0, 0, size.width, size.height), inset);
     const double hourRadius = dial * hourRadiusShare;
     if (!(hourRadius > 0) || !std::isfinite(hourRadius)) return;

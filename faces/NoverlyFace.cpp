@@ -266,6 +266,7 @@ void NoverlyFace::draw(kit::Context& context, kit::Size size, double scale, kit:
     context.setFillColor(theme.background().cgColor());
     context.fillRect({0, 0, size.width, size.height});
 
+    if (!ClockLayout::isDrawable(size)) return;
     const Disc disc = discFor(size);
     const double u = faceContext.unit(disc.square.width());
     const double grey = discGrey(theme == Theme::night) / 255;

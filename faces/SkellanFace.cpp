@@ -131,6 +131,7 @@ void SkellanFace::draw(kit::Context& context, kit::Size size, double scale, kit:
     context.setFillColor(background);
     context.fillRect({0, 0, size.width, size.height});
 
+    if (!ClockLayout::isDrawable(size)) return;
     const std::optional<Geometry> found =
         geometry(roundHalfAway(size.width * scale), roundHalfAway(size.height * scale), radiusFraction);
     if (!found) return;

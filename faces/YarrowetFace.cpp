@@ -159,6 +159,9 @@ void YarrowetFace::paint(kit::Context& context, const kit::Rect& bounds, const s
 
 void YarrowetFace::draw(kit::Context& context, kit::Size size, double, kit::Date date,
                         const FaceContext& faceContext) {
+    // Nothing at all, as before a first layout: the simulation keeps the
+    // last canvas it could draw and must not show it on this one.
+    if (!ClockLayout::isDrawable(size)) return;
     const kit::Rect full(0, 0, size.width, size.height);
     const kit::Rect area = faceContext.uncoveredRect(full);
     const YarrowetSim::Time time = clockTime(date);

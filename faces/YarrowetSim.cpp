@@ -73,6 +73,18 @@ std::optional<YarrowetSim::CableMode> YarrowetSim::cableMode(std::string_view te
     return std::nullopt;
 }
 
+std::string_view YarrowetSim::rawValue(CableMode cable) {
+    switch (cable) {
+        case CableMode::straight:
+            return "straight";
+        case CableMode::cut:
+            return "cut";
+        case CableMode::tensioned:
+            break;
+    }
+    return "tensioned";
+}
+
 std::optional<YarrowetSim::RimMode> YarrowetSim::rimMode(std::string_view text) {
     if (text == "frame") return RimMode::frame;
     if (text == "circle") return RimMode::circle;

@@ -28,6 +28,8 @@ public:
     // The mode a text names exactly, or nothing.
     static std::optional<CableMode> cableMode(std::string_view text);
     static std::optional<RimMode> rimMode(std::string_view text);
+    // The text that names a mode.
+    static std::string_view rawValue(CableMode cable);
 
     // An hour 0...23 and a minute 0...59.
     struct Time {

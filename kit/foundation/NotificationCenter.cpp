@@ -12,6 +12,7 @@ namespace detail {
 
 struct NotificationObserver {
     std::function<void()> handler;
+    const void* sender = nullptr;
     std::atomic<bool> active{true};
 };
 
@@ -65,8 +66,14 @@ NotificationCenter::~NotificationCenter() = default;
 
 NotificationCenter::Token NotificationCenter::observe(const std::string& name,
                                                       std::function<void()> handler) {
+    return observe(name, nullptr, std::move(handler));
+}
+
+NotificationCenter::Token NotificationCenter::observe(const std::string& name, const void* sender,
+                                                      std::function<void()> handler) {
     auto observer = std::make_shared<Observer>();
     observer->handler = std::move(handler);
+    observer->sender = sender;
     {
         std::lock_guard lock(state_->mutex);
         state_->observers[name].push_back(observer);
@@ -79,6 +86,10 @@ NotificationCenter::Token NotificationCenter::observe(const std::string& name,
 }
 
 void NotificationCenter::post(const std::string& name) {
+    post(name, nullptr);
+}
+
+void NotificationCenter::post(const std::string& name, const void* sender) {
     // Handlers run without the lock, on a snapshot, so they may observe,
     // drop tokens or post again.
     std::vector<std::shared_ptr<Observer>> snapshot;
@@ -89,6 +100,7 @@ void NotificationCenter::post(const std::string& name) {
         snapshot = found->second;
     }
     for (const auto& observer : snapshot) {
+        if (observer->sender != nullptr && observer->sender != sender) continue;
         if (observer->active.load() && observer->handler) observer->handler();
     }
 }

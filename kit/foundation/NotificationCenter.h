@@ -26,10 +26,14 @@ public:
     // The observer runs until the returned token is destroyed. A token may
     // outlive its center; dropping it then does nothing.
     [[nodiscard]] Token observe(const std::string& name, std::function<void()> handler);
+    // The same for the posts of one sender only; a null sender hears them all.
+    [[nodiscard]] Token observe(const std::string& name, const void* sender, std::function<void()> handler);
     // Calls the observers registered when the post starts, in the order they
     // registered. One that is removed by an earlier handler of the same post
     // is not called; one added during the post first hears the next post.
     void post(const std::string& name);
+    // A post on behalf of `sender`: heard by its own observers and by those of every sender.
+    void post(const std::string& name, const void* sender);
 
 private:
     std::shared_ptr<detail::NotificationCenterState> state_;

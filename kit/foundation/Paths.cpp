@@ -81,13 +81,25 @@ std::string realHomeDirectory() {
     return "/";
 }
 
-std::string xdgConfigHome() {
-    const char* env = std::getenv("XDG_CONFIG_HOME");
-    // The XDG rules ignore a relative value.
+namespace {
+
+// The XDG rules ignore a relative value.
+std::string xdgFolder(const char* variable, const char* underHome) {
+    const char* env = std::getenv(variable);
     if (env != nullptr && env[0] == '/') return env;
     std::string home = realHomeDirectory();
     if (home.back() != '/') home += '/';
-    return home + ".config";
+    return home + underHome;
+}
+
+}  // namespace
+
+std::string xdgConfigHome() {
+    return xdgFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::string xdgDataHome() {
+    return xdgFolder("XDG_DATA_HOME", ".local/share");
 }
 
 std::string resourceDirectory() {

@@ -12,6 +12,8 @@ namespace kit {
 std::string realHomeDirectory();
 // $XDG_CONFIG_HOME when it is an absolute path, else <real home>/.config.
 std::string xdgConfigHome();
+// $XDG_DATA_HOME when it is an absolute path, else <real home>/.local/share.
+std::string xdgDataHome();
 // The full path of a resource file ("clocks.json", "fonts/X.ttf"): under the
 // install prefix's data folder when the program runs installed, else in the
 // source tree's resources folder. Nothing when the file is not there, and for

@@ -29,7 +29,12 @@ std::vector<unsigned long> cardinalList(Display* display, Window window, const c
 
 }  // namespace
 
-XDisplay::XDisplay() : display_(XOpenDisplay(nullptr)) {}
+XDisplay::XDisplay() : display_(XOpenDisplay(nullptr)) {
+    // Windows of the programs under test come and go while they are read: a
+    // window gone between listing it and reading it is not a reason for Xlib
+    // to end the whole test program.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
 
 XDisplay::~XDisplay() {
     if (display_ != nullptr) XCloseDisplay(display_);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,4 +121,72 @@ TEST(FaceRegistry, FaceTypesAnswerWhatTheirFacesDeclare) {
         EXPECT_TRUE(tindrel::testing::near(bitmap.pixel(0, 0), Theme(Theme::day).background().cgColor()))
             << type.clockID;
     }
+}
+
+TEST(FaceRegistry, EveryFaceKeepsToCanvasesItCanDraw) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    // Unusable canvases show the background at most; tiny ones may show a
+    // dial, but on their canvas: minimum-width strokes may carry their round
+    // ends past its edge, by less than a point.
+    enum class Kind { unusable, tiny };
+    const struct {
+        kit::Size size;
+        Kind kind;
+    } cases[] = {
+        {{0, 0}, Kind::unusable},     {{0, 30}, Kind::unusable},   {{30, 0}, Kind::unusable},
+        {{-5, -5}, Kind::unusable},   {{-30, 30}, Kind::unusable}, {{1e9, 1e9}, Kind::unusable},
+        {{1e9, 30}, Kind::unusable},  {{30, 1e9}, Kind::unusable}, {{2e6, 2e6}, Kind::unusable},
+        {{inf, inf}, Kind::unusable}, {{30, inf}, Kind::unusable}, {{-inf, 30}, Kind::unusable},
+        {{nan, nan}, Kind::unusable}, {{nan, 30}, Kind::unusable}, {{0.5, 0.5}, Kind::tiny},
+        {{1, 1}, Kind::tiny},         {{3, 3}, Kind::tiny},        {{2, 6}, Kind::tiny},
+    };
+    constexpr double side = 40, scale = 2;
+    const Theme theme = Theme::night;
+    const kit::Color background = tindrel::testing::background(theme);
+    const kit::Color probe = kit::Color::sRGB(0, 1, 0, 1);
+    const bool wasSynchronous = OfflineRendering::synchronous;
+    OfflineRendering::synchronous = true;
+
+    for (const FaceType& type : FaceRegistry::all()) {
+        // A face that has drawn a usual frame first keeps state (layouts,
+        // caches) that an odd canvas must not bring back.
+        for (const bool warm : {false, true}) {
+            const std::unique_ptr<ClockFace> face = type.make();
+            for (const auto& c : cases) {
+                if (warm) {
+                    kit::BitmapContext usual({200, 200}, scale);
+                    face->draw(usual, {200, 200}, scale, tindrel::testing::at(10, 8, 42),
+                               tindrel::testing::settled(theme));
+                }
+                kit::BitmapContext bitmap({side, side}, scale);
+                face->draw(bitmap, c.size, scale, tindrel::testing::at(10, 8, 42),
+                           tindrel::testing::settled(theme));
+                std::ostringstream what;
+                what << type.clockID << (warm ? " after a usual frame" : "") << " on " << c.size.width
+                     << " x " << c.size.height;
+
+                int stray = 0;
+                for (int y = 0; y < bitmap.pixelHeight(); ++y) {
+                    for (int x = 0; x < bitmap.pixelWidth(); ++x) {
+                        const kit::Color pixel = bitmap.pixel(x, y);
+                        if (pixel.alpha == 0 || tindrel::testing::near(pixel, background)) continue;
+                        // The pixel's corner nearest the origin, in y-up points.
+                        const double px = x / scale, py = (bitmap.pixelHeight() - 1 - y) / scale;
+                        const bool nearCanvas = px < c.size.width + 1 && py < c.size.height + 1;
+                        if (c.kind == Kind::unusable || !nearCanvas) ++stray;
+                    }
+                }
+                EXPECT_EQ(stray, 0) << what.str();
+
+                // The context is left as it was given: unpoisoned, its state restored.
+                bitmap.setFillColor(probe);
+                bitmap.fillRect({side - 4, side - 4, 2, 2});
+                EXPECT_TRUE(tindrel::testing::near(
+                    bitmap.pixel(static_cast<int>((side - 3) * scale), static_cast<int>(3 * scale)), probe))
+                    << what.str();
+            }
+        }
+    }
+    OfflineRendering::synchronous = wasSynchronous;
 }

@@ -157,6 +157,8 @@ TEST(YarrowetSim, ModesFromTheirTextsOnly) {
         EXPECT_FALSE(YarrowetSim::cableMode(text)) << text;
         EXPECT_FALSE(YarrowetSim::rimMode(text)) << text;
     }
+    for (const Cable cable : {Cable::tensioned, Cable::straight, Cable::cut})
+        EXPECT_EQ(YarrowetSim::cableMode(YarrowetSim::rawValue(cable)), cable) << "each mode's text names it";
 }
 
 TEST(YarrowetSim, EmptyUntilTheFirstLayout) {

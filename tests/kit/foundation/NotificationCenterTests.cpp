@@ -76,5 +76,23 @@ TEST(NotificationCenter, ReentrantPostsAndTokensOutlivingTheirCenter) {
     EXPECT_EQ(shared, 1);
 }
 
+TEST(NotificationCenter, ASendersObserversHearOnlyItsPosts) {
+    NotificationCenter center;
+    const int first = 0, second = 0;
+    std::vector<std::string> heard;
+    auto ofFirst = center.observe("changed", &first, [&] { heard.push_back("first"); });
+    auto ofAny = center.observe("changed", [&] { heard.push_back("any"); });
+    auto nullSender = center.observe("changed", nullptr, [&] { heard.push_back("null"); });
+
+    center.post("changed", &first);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "any", "null"}));
+    heard.clear();
+    center.post("changed", &second);
+    EXPECT_EQ(heard, (std::vector<std::string>{"any", "null"}));
+    heard.clear();
+    center.post("changed");
+    EXPECT_EQ(heard, (std::vector<std::string>{"any", "null"})) << "a post without a sender is no sender's";
+}
+
 }  // namespace
 }  // namespace kit

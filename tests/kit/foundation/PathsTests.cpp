@@ -40,6 +40,27 @@ TEST(Paths, XdgConfigHomeAcceptsOnlyAbsolutePaths) {
     }
 }
 
+TEST(Paths, XdgDataHomeAcceptsOnlyAbsolutePathsAndFallsBackUnderTheRealHome) {
+    const std::string home = realHomeDirectory();
+    const std::string fallback = home == "/" ? "/.local/share" : home + "/.local/share";
+    struct Case {
+        std::optional<std::string> value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/data/share", "/data/share"},
+        {"relative/share", fallback},
+        {"", fallback},
+        {std::nullopt, fallback},
+    };
+    ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
+    ScopedEnv homeVariable("HOME", "/somewhere/else");
+    for (const auto& c : cases) {
+        xdg.set(c.value);
+        EXPECT_EQ(xdgDataHome(), c.expected) << c.value.value_or("(unset)");
+    }
+}
+
 TEST(Paths, ResourcePathStaysInsideTheResourceFolder) {
     TemporaryFolder folder;
     ASSERT_TRUE(writeFileAtomically(folder / "clocks.json", "{}"));

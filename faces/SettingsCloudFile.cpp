@@ -1,0 +1,79 @@
+#include "faces/SettingsCloudFile.h"
+
+#include <utility>
+
+#include "kit/foundation/Files.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/foundation/Paths.h"
+
+namespace tindrel {
+
+namespace {
+
+std::string parentFolder(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Made before the monitor starts, so that it watches the folder itself
+// rather than polling for it to appear.
+const std::string& withFolder(const std::string& path) {
+    kit::createDirectories(parentFolder(path));
+    return path;
+}
+
+}  // namespace
+
+std::string SettingsCloudFile::defaultPath() {
+    return kit::xdgDataHome() + "/tindrel/cloud/settings.json";
+}
+
+SettingsCloudFile::SettingsCloudFile(std::string path, kit::NotificationCenter& center)
+    : file_(std::move(path)), center_(center), monitor_(withFolder(file_.path()), [this] {
+          file_.reload();
+          announceOutsideChanges();
+      }) {
+    // The first view, which later reads are compared with; read after the
+    // monitor started so that no change falls between the two.
+    file_.reload();
+}
+
+std::optional<std::string> SettingsCloudFile::string(const std::string& key) {
+    return file_.string(key);
+}
+
+void SettingsCloudFile::set(const std::optional<std::string>& value, const std::string& key) {
+    if (value)
+        file_.setString(key, *value);
+    else
+        file_.removeObject(key);
+    scheduleSave();
+}
+
+bool SettingsCloudFile::synchronize() {
+    // What others saved and this takes in is announced from the main loop,
+    // where the monitor's report of that very write is still to come.
+    return file_.synchronize();
+}
+
+void SettingsCloudFile::scheduleSave() {
+    if (saveScheduled_) return;
+    saveScheduled_ = true;
+    kit::MainQueue::async([weak = std::weak_ptr<SettingsCloudFile*>(self_)] {
+        const std::shared_ptr<SettingsCloudFile*> self = weak.lock();
+        if (!self) return;
+        SettingsCloudFile& store = **self;
+        store.saveScheduled_ = false;
+        store.file_.synchronize();
+        store.announceOutsideChanges();
+    });
+}
+
+void SettingsCloudFile::announceOutsideChanges() {
+    if (file_.hadOutsideChanges())
+        center_.post(SettingsCloud::storeDidChangeExternally, static_cast<const SettingsCloud::Store*>(this));
+}
+
+}  // namespace tindrel
