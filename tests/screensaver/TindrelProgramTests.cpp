@@ -417,6 +417,41 @@ TEST_F(TindrelProgram, AStopSignalEndsItByThatSignalWithinAFrameAndTakesItsWindo
     }
 }
 
+TEST_F(TindrelProgram, TheFirstFrameAlreadyHasTheBackgroundOfTheHour) {
+    // A window no clock would paint in: until the first frame it shows this,
+    // and from then on only the background of the hour, never black and
+    // never a grey on its way there.
+    constexpr unsigned long kUndrawn = 0xff00ff;
+    const int hour = localHour();
+    const Window window = display.makeWindow(0, 0, 640, 480, kUndrawn);
+    Saver saver({"-window-id", std::to_string(window)});
+    int drawn = 0;
+    std::string wrong;
+    const auto start = Clock::now();
+    while (drawn < 200 && wrong.empty() && secondsSince(start) < kFirstFrameTimeout && saver.running()) {
+        for (const auto& [x, y] : {std::pair{2, 2}, std::pair{637, 240}}) {
+            XImage* image = XGetImage(display.get(), window, x, y, 1, 1, AllPlanes, ZPixmap);
+            if (image == nullptr) continue;
+            const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
+            XDestroyImage(image);
+            if (pixel == kUndrawn) continue;
+            if (near(pixel, backgroundGrey(hour), 2))
+                ++drawn;
+            else
+                wrong = std::to_string(pixel >> 16) + "," + std::to_string((pixel >> 8) & 0xff) + "," +
+                        std::to_string(pixel & 0xff);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    kill(saver.pid(), SIGTERM);
+    saver.waitForExit(kExitTimeout);
+    XDestroyWindow(display.get(), window);
+    if (localHour() != hour && backgroundGrey(localHour()) != backgroundGrey(hour))
+        GTEST_SKIP() << "the theme turned while the test looked";
+    EXPECT_EQ(wrong, "") << "the background is grey " << backgroundGrey(hour);
+    EXPECT_GE(drawn, 200) << saver.errorOutput();
+}
+
 TEST_F(TindrelProgram, WindowWinsOverTheDaemonsVariableAndDoubleDashRootDefersToIt) {
     const Window daemons = display.makeWindow(100, 50, 640, 480, 0xff00ff);
     char hex[32];
