@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "faces/TarrowbyBlock.h"
+#include "kit/foundation/FileLock.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Paths.h"
@@ -55,7 +56,7 @@ std::vector<std::string> ClockOptionsFileStore::productionURLs() {
     std::vector<std::string> urls;
     const std::string group = kit::xdgConfigHome();
     if (!group.empty()) urls.push_back(group + "/tindrel/" + kFileName);
-    urls.push_back(kit::realHomeDirectory() + "/Library/Application Support/Tindrel/" + kFileName);
+    urls.push_back(kit::realHomeDirectory() + "/.local/share/tindrel/" + kFileName);
     return urls;
 }
 
@@ -81,6 +82,19 @@ void ClockOptionsFileStore::write(const OptionsTable& table) const {
         kit::createDirectories(parentFolder(url));
         kit::writeFileAtomically(url, *bytes);
     }
+}
+
+void ClockOptionsFileStore::update(const std::function<void(OptionsTable&)>& change) const {
+    // Taken in the order of the locations, the same in every process.
+    std::vector<kit::FileLock> locks;
+    locks.reserve(urls.size());
+    for (const std::string& url : urls) {
+        kit::createDirectories(parentFolder(url));
+        locks.emplace_back(url);
+    }
+    OptionsTable table = read();
+    change(table);
+    write(table);
 }
 
 const ClockOptionsFileStore& ClockOptions::fileStore() {
@@ -113,9 +127,7 @@ std::string ClockOptions::value(const ClockOption& option, const std::string& cl
 
 void ClockOptions::set(const std::string& clockID, const std::string& key, const std::string& value) {
     if (backing) backing->write(clockID, key, value);
-    OptionsTable table = fileStore().read();
-    table[clockID][key] = value;
-    fileStore().write(table);
+    fileStore().update([&](OptionsTable& table) { table[clockID][key] = value; });
 }
 
 TarrowbyBlock TarrowbyBlock::current() {

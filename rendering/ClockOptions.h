@@ -3,6 +3,7 @@
 // every program shares), and the validated lookup all readers use.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,11 +46,15 @@ struct ClockOptionsFileStore {
     std::vector<std::string> urls;
 
     // The shared configuration folder ($XDG_CONFIG_HOME/tindrel), then
-    // "Library/Application Support/Tindrel" under the real home folder.
+    // .local/share/tindrel under the real home folder (the user database's).
     static std::vector<std::string> productionURLs();
 
     OptionsTable read() const;
     void write(const OptionsTable& table) const;
+    // Reads the table, lets `change` edit it and writes it to every location,
+    // all under every location's lock, so that no other process's update
+    // made meanwhile is lost.
+    void update(const std::function<void(OptionsTable&)>& change) const;
 };
 
 struct ClockOptions {

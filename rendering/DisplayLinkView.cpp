@@ -15,6 +15,11 @@ void setSublayerScale(const kit::Layer& layer, double scale) {
     }
 }
 
+void removeAnimationsOfTree(kit::Layer& layer) {
+    layer.removeAllAnimations();
+    for (const auto& sublayer : layer.sublayers()) removeAnimationsOfTree(*sublayer);
+}
+
 }  // namespace
 
 DisplayLinkView::DisplayLinkView(std::shared_ptr<TimeProvider> timeProvider)
@@ -49,7 +54,22 @@ void DisplayLinkView::backingScaleDidChange(double scale) {
 
 void DisplayLinkView::primeTheme(Theme theme) {
     currentTheme_ = theme;
-    themeDidChange(theme);
+    deliverTheme(theme);
+}
+
+void DisplayLinkView::deliverTheme(Theme theme) {
+    if (themeDelivered_) {
+        themeDidChange(theme);
+        return;
+    }
+    themeDelivered_ = true;
+    // The clock's first look, shown from its first frame: a fade now would
+    // start from no colour at all (black on a screen saver's window, and
+    // through a window's transparent background), so the renderer's fades
+    // apply at once here, and those its initializer began (from no colour)
+    // are ended with them.
+    kit::Transaction::withoutActions([&] { themeDidChange(theme); });
+    removeAnimationsOfTree(*layer());
 }
 
 void DisplayLinkView::viewDidMoveToWindow() {
@@ -64,7 +84,7 @@ void DisplayLinkView::viewDidMoveToWindow() {
     currentTheme_ = ThemeProvider::theme(kit::Calendar::current().hour(date));
     // Always, so a renderer gets its first styling here even when the theme
     // did not change.
-    themeDidChange(currentTheme_);
+    deliverTheme(currentTheme_);
     startDisplayLink();
 }
 
@@ -91,7 +111,7 @@ void DisplayLinkView::performTick(double t) {
     const Theme theme = ThemeProvider::theme(kit::Calendar::current().hour(date));
     if (theme != currentTheme_) {
         currentTheme_ = theme;
-        themeDidChange(theme);
+        deliverTheme(theme);
     }
     tick(date);
 }

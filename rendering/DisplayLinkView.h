@@ -41,7 +41,8 @@ public:
     // Per-frame work for the wall-clock date of the frame.
     virtual void tick(kit::Date date);
     // Restyle for the theme with the 0.5 s fade; the base fades the view's
-    // own background.
+    // own background. The first theme a view receives is applied at once,
+    // fades and all: there is no earlier look to fade from.
     virtual void themeDidChange(Theme theme);
     // Sets the contents scale of every sublayer below the view's own layer.
     virtual void backingScaleDidChange(double scale);
@@ -55,6 +56,8 @@ public:
 private:
     void startDisplayLink();
     void performTick(double t);
+    // Calls themeDidChange(), the first time without any animation.
+    void deliverTheme(Theme theme);
 
     std::shared_ptr<kit::DisplayLink> displayLink_;
     // The window whose host drives displayLink_: a link belongs to one host, so
@@ -62,6 +65,7 @@ private:
     std::weak_ptr<kit::ViewHost> linkWindow_;
     std::shared_ptr<TimeProvider> timeProvider_;
     Theme currentTheme_ = Theme::day;
+    bool themeDelivered_ = false;
     double lastDisplayLinkTickAt_ = 0;
 };
 

@@ -1,6 +1,8 @@
 // tindrel: the screen saver program. Draws the clocks into the X window a
 // screen-saver daemon hands over (-window-id ID, XSCREENSAVER_WINDOW, -root),
 // or into a full-screen window of its own, and runs until it is told to stop.
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,21 +27,33 @@ constexpr const char* kUsage =
     "       tindrel -settings\n"
     "  -window-id ID  draw into the X window ID (decimal or 0x hex)\n"
     "  -root          draw into XSCREENSAVER_WINDOW if set, else the root window\n"
-    "  -window        open a full-screen window (the default)\n"
+    "  -window        open a full-screen window, even with XSCREENSAVER_WINDOW set\n"
     "  -preview       draw the small settings thumbnail\n"
     "  -settings      open the screen saver's settings\n"
-    "Escape or closing the window quits.\n";
-
-// Whatever the caller typed, the complaint stays one printable line.
-std::string printable(const std::string& text) {
-    std::string out;
-    for (const char c : text) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
-    return out;
-}
+    "With none of these: XSCREENSAVER_WINDOW if set, else a full-screen window.\n"
+    "Options may also start with two dashes. Escape or closing the window quits.\n";
 
 int fail(int status, const std::string& message) {
     std::fprintf(stderr, "tindrel: %s\n", message.c_str());
     return status;
+}
+
+// Ends the program by `signal` with its default action, as Unix programs do
+// once they have cleaned up: the daemon that sent it then sees the end it
+// asked for rather than an exit of its own.
+[[noreturn]] void endBySignal(int signal) {
+    std::fflush(nullptr);
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    // A signal whose default is to carry on (none of those a host stops for).
+    std::_Exit(128 + signal);
 }
 
 }  // namespace
@@ -58,17 +72,17 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         } else {
-            return fail(kUsageStatus, "unknown option \"" + printable(arg) + "\" (try --help)");
+            return fail(kUsageStatus, "unknown option " + kit::quotedForMessage(arg) + " (try --help)");
         }
     }
 
     std::string error;
-    const std::shared_ptr<kit::X11ViewHost> host = kit::X11ViewHost::open(parsed.request, error);
+    std::shared_ptr<kit::X11ViewHost> host = kit::X11ViewHost::open(parsed.request, error);
     if (!host) return fail(kCannotStartStatus, error);
 
     const kit::Size size = host->contentSize();
     const bool isPreview = previewAsked || size.width < kPreviewMaxWidth || size.height < kPreviewMaxHeight;
-    const std::shared_ptr<tindrel::TindrelView> view =
+    std::shared_ptr<tindrel::TindrelView> view =
         tindrel::TindrelView::make(kit::Rect(0, 0, size.width, size.height), isPreview);
     view->setAutoresizingMask(kit::Autoresizing::flexibleWidth | kit::Autoresizing::flexibleHeight);
     host->setContentView(view);
@@ -91,10 +105,15 @@ int main(int argc, char** argv) {
         saver->animateOneFrame();
     });
 
-    host->run();
+    const kit::X11ViewHost::EndReason reason = host->run();
 
     host->setFrameCallback(nullptr);
     view->stopAnimation();
     host->setContentView(nullptr);
+    view.reset();
+    const int signal = reason == kit::X11ViewHost::EndReason::signal ? host->endSignal() : 0;
+    // Closes the display, and the window if it was ours, before anything ends.
+    host.reset();
+    if (signal != 0) endBySignal(signal);
     return 0;
 }

@@ -1,17 +1,13 @@
 #include "kit/foundation/Defaults.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
 
+#include "kit/foundation/FileLock.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
 
@@ -25,32 +21,6 @@ std::string parentFolder(const std::string& path) {
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
-
-// Held across read-merge-write so that two processes saving at once cannot
-// each write a merge that lacks the other's keys. Best effort: without the
-// lock the merge still happens, only the race is open.
-class FileLock {
-public:
-    explicit FileLock(const std::string& path) {
-        const auto slash = path.find_last_of('/');
-        const std::string lockPath = slash == std::string::npos
-                                         ? "." + path + ".lock"
-                                         : path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".lock";
-        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0) {
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-        }
-    }
-    ~FileLock() {
-        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
 
 long long clampToLongLong(double value) {
     constexpr double lowest = static_cast<double>(std::numeric_limits<long long>::min());
@@ -198,7 +168,9 @@ bool Defaults::synchronize() {
         return true;
     }
     createDirectories(parentFolder(path_));
-    FileLock lock(path_);
+    // Held across read-merge-write so that two processes saving at once cannot
+    // each write a merge that lacks the other's keys.
+    const FileLock lock(path_);
     takeIn(readFileObject(path_));
     Json merged = persistent_;
     for (const auto& [key, value] : pending_) {

@@ -1,13 +1,17 @@
 #include "kit/foundation/Files.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace kit {
@@ -56,17 +60,29 @@ std::string parentFolder(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// The folder part of a path with its slash ("" for a bare name), and the name.
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return {std::string(), path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// Temporaries of "name" are ".name.tmp-PID-..." beside it: the writer's pid in
+// the name is what lets a later writer tell a dead writer's leftovers from a
+// write in progress.
+std::string temporaryPrefix(const std::string& name) {
+    return "." + name + ".tmp-";
+}
+
 // A fresh name beside the target. Opening it ourselves with O_EXCL and mode
 // 0644 (rather than mkstemp's 0600) lets the umask decide the permissions a
 // new file gets, as for any other file the user's programs create.
 FileDescriptor createTemporaryBeside(const std::string& path, std::string& temporaryPath) {
     static std::atomic<unsigned> counter{0};
     std::random_device entropy;
-    const auto slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto [folder, name] = splitPath(path);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        temporaryPath = folder + "." + name + ".tmp-" + std::to_string(getpid()) + "-" +
+        temporaryPath = folder + temporaryPrefix(name) + std::to_string(getpid()) + "-" +
                         std::to_string(counter.fetch_add(1)) + "-" + std::to_string(entropy());
         const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) return FileDescriptor(fd);
@@ -76,29 +92,84 @@ FileDescriptor createTemporaryBeside(const std::string& path, std::string& tempo
     return FileDescriptor(-1);
 }
 
+// Removed when it goes out of scope, unless it was renamed into place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+    ~TemporaryFile() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    bool renameTo(const std::string& target) {
+        if (::rename(path_.c_str(), target.c_str()) != 0) return false;
+        path_.clear();
+        return true;
+    }
+
+private:
+    std::string path_;
+};
+
+bool processIsGone(pid_t pid) {
+    // EPERM: it runs, as someone else.
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporaries of `path` whose writers have ended without renaming
+// them. A pid taken over by a new process keeps its file until that one ends.
+void removeStaleTemporaries(const std::string& path) {
+    const auto [folder, name] = splitPath(path);
+    const std::string prefix = temporaryPrefix(name);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view entryName = entry->d_name;
+        if (!entryName.starts_with(prefix)) continue;
+        const char* first = entryName.data() + prefix.size();
+        const char* last = entryName.data() + entryName.size();
+        pid_t pid = 0;
+        const auto [end, error] = std::from_chars(first, last, pid);
+        if (error != std::errc() || end == last || *end != '-' || pid <= 0) continue;
+        if (pid == getpid() || !processIsGone(pid)) continue;
+        ::unlink((folder + std::string(entryName)).c_str());
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 std::optional<std::string> readFile(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without blocking, so a named pipe does not wait here for a writer; what
+    // it is gets asked of the open file, not of the name, which may change.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) > kLargestReadableFile) return std::nullopt;
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return std::nullopt;  // a folder reads as EISDIR
+            return std::nullopt;
         }
         if (got == 0) return bytes;
         bytes.append(buffer, static_cast<size_t>(got));
+        // A file that grows while it is read is held to the same limit.
+        if (bytes.size() > kLargestReadableFile) return std::nullopt;
     }
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     if (path.empty() || path.back() == '/') return false;
+    removeStaleTemporaries(path);
     std::string temporaryPath;
     FileDescriptor fd = createTemporaryBeside(path, temporaryPath);
     if (!fd.valid()) return false;
+    TemporaryFile temporary(temporaryPath);
 
     // A file the user restricted keeps its permissions across the rewrite.
     struct stat existing {};
@@ -107,11 +178,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     ok = ok && writeAll(fd.get(), bytes);
     ok = ok && ::fsync(fd.get()) == 0;
     ok = fd.close() && ok;
-    ok = ok && ::rename(temporaryPath.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporaryPath.c_str());
-        return false;
-    }
+    if (!ok || !temporary.renameTo(path)) return false;
     // The rename itself is durable only once the folder is flushed; a folder
     // that cannot be opened or synced still holds the new file.
     FileDescriptor folder(::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

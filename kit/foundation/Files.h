@@ -1,16 +1,25 @@
 // Whole-file reads and atomic writes. Failures are returned, never thrown.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace kit {
 
+// No settings file comes near this; anything larger is not one of ours.
+inline constexpr std::size_t kLargestReadableFile = 4 * 1024 * 1024;
+
+// The bytes of a regular file of at most kLargestReadableFile bytes. A named
+// pipe, a device, a folder or a larger file is unreadable: nothing comes back,
+// at once, and nothing is waited for.
 std::optional<std::string> readFile(const std::string& path);
 // Writes to a temporary file in the same folder, flushes it to disk, then
 // renames it over `path`, so a reader sees the old or the new file, never a
 // partial one. A new file gets mode 0644 less the umask; an existing one keeps
-// its permissions. False on any failure (the target is then unchanged).
+// its permissions. False on any failure (the target is then unchanged and the
+// temporary gone). Temporaries of `path` left by writers that no longer run
+// (killed between writing and renaming) are removed on the way.
 bool writeFileAtomically(const std::string& path, const std::string& bytes);
 // mkdir -p; true when the folder exists afterwards.
 bool createDirectories(const std::string& path);

@@ -63,6 +63,9 @@ bool encodable(const Json& root) {
 }  // namespace
 
 std::optional<Json> parseJson(const std::string& text) {
+    // The parser takes a NUL for the end of the text and would accept
+    // whatever follows it unread.
+    if (text.find('\0') != std::string::npos) return std::nullopt;
     if (nestsTooDeep(text)) return std::nullopt;
     Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
     if (value.is_discarded()) return std::nullopt;

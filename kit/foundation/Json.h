@@ -15,7 +15,8 @@ using Json = nlohmann::json;
 inline constexpr int kMaxJsonDepth = 512;
 
 // Nothing when the text is not exactly one JSON value (trailing garbage,
-// comments and invalid UTF-8 are errors) or nests deeper than kMaxJsonDepth.
+// comments, invalid UTF-8 and a NUL anywhere are errors) or nests deeper than
+// kMaxJsonDepth.
 std::optional<Json> parseJson(const std::string& text);
 // Compact text, no added whitespace; nothing when the value cannot be encoded
 // (a string that is not UTF-8, a NaN or infinite number, too deep a nesting).

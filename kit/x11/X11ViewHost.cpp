@@ -146,7 +146,7 @@ bool X11ViewHost::connect(const X11WindowRequest& request, std::string& error) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         const char* name = std::getenv("DISPLAY");
-        error = std::string("cannot open the X display \"") + (name ? name : "") + "\"";
+        error = "cannot open the X display " + quotedForMessage(name ? name : "");
         return false;
     }
     x_->display = display;
@@ -273,14 +273,23 @@ void X11ViewHost::installLoopSources() {
         },
         weak(), deleteWeakHost));
 
+    struct SignalTarget {
+        WeakHost host;
+        int signal;
+    };
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         x_->sources.push_back(g_unix_signal_add_full(
             G_PRIORITY_HIGH, signal,
             [](gpointer data) noexcept -> gboolean {
-                if (const auto host = static_cast<WeakHost*>(data)->lock()) host->end(EndReason::signal);
+                const auto* target = static_cast<SignalTarget*>(data);
+                if (const auto host = target->host.lock()) {
+                    if (!host->ended_) host->endSignal_ = target->signal;
+                    host->end(EndReason::signal);
+                }
                 return G_SOURCE_CONTINUE;
             },
-            weak(), deleteWeakHost));
+            new SignalTarget{self, signal},
+            [](gpointer data) noexcept { delete static_cast<SignalTarget*>(data); }));
 }
 
 X11ViewHost::EndReason X11ViewHost::run() {

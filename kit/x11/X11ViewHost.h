@@ -53,6 +53,9 @@ public:
     // quit() it may run again; after anything else it returns at once.
     EndReason run();
     void quit();
+    // The signal that ended the run (EndReason::signal), else 0: a program
+    // that has cleaned up ends by it, as its caller expects.
+    int endSignal() const { return endSignal_; }
 
     // Only through open().
     struct Private;
@@ -88,6 +91,7 @@ private:
     std::uint64_t drawnGeneration_ = 0;
     bool ended_ = false;
     EndReason endReason_ = EndReason::quit;
+    int endSignal_ = 0;
     std::int64_t nextFrameMicroseconds_ = 0;
     double framePeriod_ = frameInterval;
     std::function<void()> frameCallback_;

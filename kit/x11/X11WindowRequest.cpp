@@ -5,21 +5,18 @@
 
 namespace kit {
 
-namespace {
-
-// The message must stay one printable line whatever the caller passed.
-std::string quoted(std::string_view text) {
+std::string quotedForMessage(std::string_view text) {
     constexpr std::size_t kLongest = 64;
     std::string out = "\"";
     for (std::size_t i = 0; i < text.size() && i < kLongest; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        out += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
+        // Bytes above ASCII may be C1 controls to a terminal, or half a
+        // character once cut.
+        out += (c < 0x20 || c >= 0x7f) ? '?' : static_cast<char>(c);
     }
     if (text.size() > kLongest) out += "...";
     return out + "\"";
 }
-
-}  // namespace
 
 std::optional<unsigned long> parseWindowID(std::string_view text) {
     int base = 10;
@@ -40,7 +37,8 @@ std::optional<unsigned long> parseWindowID(std::string_view text) {
 X11HostArguments parseX11HostArguments(const std::vector<std::string>& args, const char* xscreensaverWindow) {
     X11HostArguments result;
     std::optional<unsigned long> explicitID;
-    bool root = false;
+    // The last of -root and -window, when either was given.
+    std::optional<X11WindowRequest::Kind> placement;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (arg.rfind("--", 0) == 0) arg.erase(0, 1);
@@ -54,9 +52,10 @@ X11HostArguments parseX11HostArguments(const std::vector<std::string>& args, con
         } else if (arg.rfind("-window-id=", 0) == 0) {
             value = arg.substr(std::string("-window-id=").size());
         } else if (arg == "-root") {
-            root = true;
+            placement = X11WindowRequest::Kind::rootWindow;
             continue;
         } else if (arg == "-window") {
+            placement = X11WindowRequest::Kind::ownWindow;
             continue;
         } else {
             result.rest.push_back(args[i]);
@@ -64,21 +63,25 @@ X11HostArguments parseX11HostArguments(const std::vector<std::string>& args, con
         }
         explicitID = parseWindowID(*value);
         if (!explicitID) {
-            result.error = "not a window id: " + quoted(*value);
+            result.error = "not a window id: " + quotedForMessage(*value);
             return result;
         }
     }
 
     if (explicitID) {
         result.request = {X11WindowRequest::Kind::handedWindow, *explicitID};
+    } else if (placement == X11WindowRequest::Kind::ownWindow) {
+        // Asked for in so many words: the daemon's window, garbage or not, is
+        // not ours to draw into.
+        result.request = {X11WindowRequest::Kind::ownWindow, 0};
     } else if (xscreensaverWindow && *xscreensaverWindow) {
         const std::optional<unsigned long> id = parseWindowID(xscreensaverWindow);
         if (!id) {
-            result.error = "XSCREENSAVER_WINDOW is not a window id: " + quoted(xscreensaverWindow);
+            result.error = "XSCREENSAVER_WINDOW is not a window id: " + quotedForMessage(xscreensaverWindow);
             return result;
         }
         result.request = {X11WindowRequest::Kind::handedWindow, *id};
-    } else if (root) {
+    } else if (placement == X11WindowRequest::Kind::rootWindow) {
         result.request = {X11WindowRequest::Kind::rootWindow, 0};
     }
     return result;

@@ -32,10 +32,18 @@ struct X11HostArguments {
 std::optional<unsigned long> parseWindowID(std::string_view text);
 
 // Takes "-window-id ID" (also "--window-id", "-window-id=ID"), "-root" and
-// "-window" from `args` (the program name excluded) and reads
-// `xscreensaverWindow` (the variable's value, null when unset). An explicit id
-// wins, then the variable, then "-root" (the real root window); with none of
-// them the program opens a window of its own.
+// "-window" (each also with two dashes, as XScreenSaver may pass them) from
+// `args` (the program name excluded) and reads `xscreensaverWindow` (the
+// variable's value, null when unset). An explicit id wins; then "-window"
+// (a window of the program's own, whatever the variable says) or "-root",
+// whichever comes last; "-root" and no option at all defer to the variable,
+// and "-root" without it is the real root window.
 X11HostArguments parseX11HostArguments(const std::vector<std::string>& args, const char* xscreensaverWindow);
+
+// Text from outside (an argument, a variable) made fit for a one-line message:
+// in double quotes, control and non-ASCII bytes as '?', cut after 64 bytes
+// with "..." so that nothing the caller typed can reach the terminal as
+// anything but plain characters, nor flood it.
+std::string quotedForMessage(std::string_view text);
 
 }  // namespace kit

@@ -123,7 +123,11 @@ void ClockApplication::on_activate() {
 Gtk::Window& ClockApplication::makeWindow() {
     auto window = std::make_unique<Gtk::ApplicationWindow>();
     window->set_title(ClockAbout::name(scene_.clockID));
+    // The size it returns to when it leaves full screen.
     window->set_default_size(defaultWidth, defaultHeight);
+    // Asked before the window is mapped, so the window manager maps it full
+    // screen at once rather than showing it at its default size first.
+    window->fullscreen();
     window->set_hide_on_close(true);
     window->set_show_menubar(false);
 

@@ -97,8 +97,10 @@ void TarrowbyRenderer::layout() {
             mark.setAnchorPoint({1, 0.5});
             mark.setPosition(m.outerEnd);
             mark.setCornerRadius(0);
-            // A horizontal bar until a tick turns it to point from the rim to the centre.
+            // Turned here to point from the rim to the centre, at the width the
+            // last tick gave it, so no frame shows it as a flat bar.
             markerRotations_[i] = kPi / 2 - m.angle;
+            applyMarkScale(i, markerScales_[i]);
         }
 
         AnalogDial::standOnCentre(*hourHand_, StationDial::hourWidth, StationDial::hourLength * fp, w / 2);
@@ -199,15 +201,20 @@ void TarrowbyRenderer::tick(kit::Date date) {
     });
 }
 
+void TarrowbyRenderer::applyMarkScale(int i, double scale) {
+    markerScales_[i] = scale;
+    markerLayers_[i]->setTransform(
+        kit::AffineTransform::scaling(scale, 1).concat(kit::AffineTransform::rotation(markerRotations_[i])));
+}
+
 void TarrowbyRenderer::tickMarks(double elapsed, bool inside, bool& allSettled) {
     for (int j = 0; j < markCount; ++j) {
-        const kit::AffineTransform rotation = kit::AffineTransform::rotation(markerRotations_[j]);
         kit::Layer& mark = *markerLayers_[j];
         // k = 0 is the mark at the block's start; the arc clears and returns in that order.
         const int k = (j - gapStartTick_ + markCount) % markCount;
         if (k >= gapTickCount_) {
             mark.setOpacity(1);
-            mark.setTransform(rotation);
+            applyMarkScale(j, 1);
             continue;
         }
         const double x = (elapsed - TarrowbyFace::markStagger * k) / TarrowbyFace::markFade;
@@ -218,7 +225,7 @@ void TarrowbyRenderer::tickMarks(double elapsed, bool inside, bool& allSettled) 
         }
         const double visibility = inside ? 1 - p : p;
         mark.setOpacity(visibility);
-        mark.setTransform(kit::AffineTransform::scaling(visibility, 1).concat(rotation));
+        applyMarkScale(j, visibility);
     }
 }
 
@@ -249,8 +256,7 @@ void TarrowbyRenderer::tickSetup(double now) {
         const double p = TarrowbyFace::Ease::value(next);
         kit::Layer& mark = *markerLayers_[i];
         mark.setOpacity(1 - p);
-        mark.setTransform(kit::AffineTransform::scaling(std::max(1 - p, kSetupMinScale), 1)
-                              .concat(kit::AffineTransform::rotation(markerRotations_[i])));
+        applyMarkScale(i, std::max(1 - p, kSetupMinScale));
     }
     // The pen is hidden while the block is being edited.
     penLayer_->setOpacity(0);

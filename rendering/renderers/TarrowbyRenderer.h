@@ -68,6 +68,8 @@ private:
     void tickMarks(double elapsed, bool inside, bool& allSettled);
     void tickPen(double elapsed, bool inside, double progress, bool allSettled);
     void tickSetup(double now);
+    // Gives mark i the width `scale` (1 whole, toward 0 gone) along its rotation.
+    void applyMarkScale(int i, double scale);
 
     std::array<double, markCount> setupMarkerProgress_{};
     double setupLastTick_ = 0;
@@ -75,6 +77,12 @@ private:
     std::shared_ptr<kit::Layer> clockLayer_;
     std::array<std::shared_ptr<kit::Layer>, markCount> markerLayers_;
     std::array<double, markCount> markerRotations_{};
+    // The width each mark was last given; whole until a tick says otherwise.
+    std::array<double, markCount> markerScales_ = [] {
+        std::array<double, markCount> whole;
+        whole.fill(1);
+        return whole;
+    }();
     std::shared_ptr<kit::ShapeLayer> penLayer_;
     std::shared_ptr<kit::Layer> hourHand_;
     std::shared_ptr<kit::Layer> minuteHand_;

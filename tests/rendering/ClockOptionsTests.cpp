@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "faces/TarrowbyBlock.h"
 #include "kit/foundation/Files.h"
 #include "rendering/ClockOptions.h"
+#include "tests/kit/foundation/ScopedEnv.h"
 
 using namespace tindrel;
 namespace fs = std::filesystem;
@@ -36,7 +40,7 @@ protected:
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         first = (root / "group/tindrel/options.json").string();
-        second = (root / "home/Library/Application Support/Tindrel/options.json").string();
+        second = (root / "home/.local/share/tindrel/options.json").string();
         ClockOptions::replaceFileStore({{first, second}});
         ClockOptions::backing.reset();
     }
@@ -118,6 +122,66 @@ TEST_F(ClockOptionsTest, TarrowbyBlockCurrentAndSave) {
     TarrowbyBlock{600, 660}.save();
     EXPECT_EQ(backing->values["tarrowby.block"], "600-660");
     EXPECT_EQ(ClockOptionsFileStore{{first}}.read().at("tarrowby").at("block"), "600-660");
+}
+
+TEST_F(ClockOptionsTest, TwoProcessesSettingAtOnceKeepEveryKeyInBothCopies) {
+    constexpr int kKeys = 100;
+    // Both writers wait at this pipe until both exist, so their updates overlap.
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            close(gate[1]);
+            char ignored;
+            while (read(gate[0], &ignored, 1) > 0) {
+            }
+            for (int k = 0; k < kKeys; ++k)
+                ClockOptions::set("clock" + std::to_string(w), "key" + std::to_string(k), std::to_string(k));
+            _exit(0);
+        }
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (const pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    for (const std::string& path : {first, second}) {
+        const OptionsTable table = ClockOptionsFileStore{{path}}.read();
+        for (int w = 0; w < 2; ++w) {
+            const auto clock = table.find("clock" + std::to_string(w));
+            ASSERT_NE(clock, table.end()) << path;
+            EXPECT_EQ(clock->second.size(), static_cast<size_t>(kKeys)) << path;
+            for (int k = 0; k < kKeys; ++k)
+                EXPECT_EQ(clock->second.at("key" + std::to_string(k)), std::to_string(k)) << path;
+        }
+    }
+}
+
+// Every other test replaces the store; these are the places the programs meet.
+TEST(ClockOptionsFileStore, ProductionPathsAreTheConfigFolderThenTheUsersDataFolder) {
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    const std::string home = user->pw_dir;
+    // Neither $HOME nor $XDG_DATA_HOME moves the second copy: the user's home
+    // is the user database's, as the screen saver's daemon may set its own.
+    kit::test::ScopedEnv homeVariable("HOME", "/nonexistent-home");
+    kit::test::ScopedEnv dataVariable("XDG_DATA_HOME", "/nonexistent-data");
+    {
+        kit::test::ScopedEnv config("XDG_CONFIG_HOME", "/somewhere/config");
+        EXPECT_EQ(ClockOptionsFileStore::productionURLs(),
+                  (std::vector<std::string>{"/somewhere/config/tindrel/options.json",
+                                            home + "/.local/share/tindrel/options.json"}));
+    }
+    kit::test::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+    EXPECT_EQ(ClockOptionsFileStore::productionURLs(),
+              (std::vector<std::string>{home + "/.config/tindrel/options.json",
+                                        home + "/.local/share/tindrel/options.json"}));
 }
 
 TEST(ClockOption, ResolveIsExact) {

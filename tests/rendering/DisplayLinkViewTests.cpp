@@ -3,8 +3,12 @@
 #include <vector>
 
 #include "RendererFixture.h"
+#include "kit/layers/Layer.h"
 #include "kit/views/ManualViewHost.h"
 #include "rendering/DisplayLinkView.h"
+#include "rendering/renderers/PallowinRenderer.h"
+#include "rendering/renderers/QuorletRenderer.h"
+#include "rendering/renderers/TarrowbyRenderer.h"
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
@@ -22,6 +26,38 @@ public:
     }
     void tick(kit::Date date) override { ticks.push_back(date); }
 };
+
+// Styles one ink layer the way the layer-style renderers do: in its
+// initializer and on every theme change, through the shared fade.
+class InkView : public DisplayLinkView {
+public:
+    explicit InkView(std::shared_ptr<TimeProvider> timeProvider)
+        : DisplayLinkView(std::move(timeProvider)), ink(kit::Layer::make()) {
+        layer()->addSublayer(ink);
+        applyTheme(currentTheme());
+    }
+    void themeDidChange(Theme theme) override {
+        DisplayLinkView::themeDidChange(theme);
+        applyTheme(theme);
+    }
+    std::shared_ptr<kit::Layer> ink;
+
+private:
+    void applyTheme(Theme theme) {
+        withThemeFade([&] { ink->setBackgroundColor(theme.foreground().cgColor()); });
+    }
+};
+
+bool anyAnimation(const kit::Layer& layer) {
+    if (layer.hasAnimations()) return true;
+    for (const auto& sublayer : layer.sublayers())
+        if (anyAnimation(*sublayer)) return true;
+    return false;
+}
+
+std::optional<kit::Color> background(Theme theme) {
+    return theme.background().cgColor();
+}
 
 }  // namespace
 
@@ -124,4 +160,82 @@ TEST(DisplayLinkView, BackingScaleReachesSublayersButNotTheViewsOwnLayer) {
     EXPECT_EQ(a1->contentsScale(), 2.0);
     EXPECT_EQ(b->contentsScale(), 2.0);
     EXPECT_EQ(view->layer()->contentsScale(), 1.0);
+}
+
+TEST(DisplayLinkView, TheFirstThemeShowsAtOnceAndOnlyLaterChangesFade) {
+    // In a window, or primed off screen; by night, when the initializer's
+    // day ink is not the one shown, and by day. A frame a moment later
+    // crosses six or eighteen o'clock.
+    const struct {
+        const char* label;
+        int hour;
+        bool primed;
+    } cases[] = {{"window, night", 5, false}, {"window, day", 17, false}, {"primed, night", 5, true}};
+    for (const auto& c : cases) {
+        FixedClocks clocks;
+        clocks.media = 100;
+        const kit::Date at = FixedClocks::utc(c.hour, 59, 59, 900'000'000);
+        auto view = std::make_shared<InkView>(clocks.provider(at, 100));
+        const Theme theme = ThemeProvider::theme(c.hour);
+        auto host = kit::ManualViewHost::make({100, 100});
+        if (c.primed)
+            view->primeTheme(theme);
+        else
+            host->setContentView(view);
+
+        EXPECT_FALSE(anyAnimation(*view->layer())) << c.label;
+        EXPECT_EQ(view->layer()->presentedColor(kit::LayerProperty::backgroundColor, 100), background(theme))
+            << c.label;
+        EXPECT_EQ(view->ink->presentedColor(kit::LayerProperty::backgroundColor, 100),
+                  std::optional<kit::Color>(theme.foreground().cgColor()))
+            << c.label;
+
+        // The next change, a moment later, fades over the usual half second.
+        clocks.media = 100.2;
+        if (c.primed)
+            view->tickIfStale(0);
+        else
+            host->fire(100.2);
+        const Theme next = ThemeProvider::theme(c.hour + 1);
+        ASSERT_NE(next, theme);
+        EXPECT_TRUE(view->layer()->isAnimating(kit::LayerProperty::backgroundColor, 100.3)) << c.label;
+        EXPECT_TRUE(view->ink->isAnimating(kit::LayerProperty::backgroundColor, 100.3)) << c.label;
+        EXPECT_EQ(view->layer()->presentedColor(kit::LayerProperty::backgroundColor, 100.8),
+                  background(next));
+    }
+}
+
+TEST(DisplayLinkView, LayerStyleClocksShowTheirThemeFromTheFirstFrame) {
+    using Make = std::shared_ptr<DisplayLinkView> (*)(std::shared_ptr<TimeProvider>);
+    const struct {
+        const char* clock;
+        Make make;
+    } clocks[] = {
+        {"quorlet",
+         [](auto p) -> std::shared_ptr<DisplayLinkView> { return std::make_shared<QuorletRenderer>(p); }},
+        {"pallowin",
+         [](auto p) -> std::shared_ptr<DisplayLinkView> { return std::make_shared<PallowinRenderer>(p); }},
+        {"tarrowby",
+         [](auto p) -> std::shared_ptr<DisplayLinkView> {
+             return std::make_shared<TarrowbyRenderer>(p, TarrowbyBlock::defaultBlock);
+         }},
+    };
+    for (const auto& c : clocks) {
+        for (const int hour : {3, 12}) {
+            FixedClocks fixed;
+            auto view = c.make(fixed.provider(FixedClocks::utc(hour, 0, 0)));
+            auto host = kit::ManualViewHost::make({400, 400});
+            host->setContentView(view);
+            host->fire(0);
+            view->displayIfNeeded();
+            const std::string label = std::string(c.clock) + " at " + std::to_string(hour);
+            EXPECT_FALSE(anyAnimation(*view->layer())) << label;
+            // What the screen shows in its first frame, animations and all.
+            const kit::Image image = host->snapshot(kit::RenderMode::presented(0));
+            const kit::Color shown = image.pixel(2, 2);
+            const kit::Color wanted = ThemeProvider::theme(hour).background().cgColor();
+            EXPECT_NEAR(shown.red, wanted.red, 1.0 / 255) << label;
+            EXPECT_NEAR(shown.alpha, 1, 1.0 / 255) << label;
+        }
+    }
 }

@@ -159,6 +159,43 @@ TEST(TarrowbyRenderer, FirstFrameInsideTheWorkingDayShowsTheEndStateAtOnce) {
     EXPECT_FALSE(redNearRim(image, 8.7));
 }
 
+TEST(TarrowbyRenderer, MarksPointAtTheCentreFromTheFirstLayoutWhetherOrNotATickCameFirst) {
+    // A host may tick a renderer before it first lays it out (a frame's
+    // update before its layout), or lay out before any tick.
+    for (const bool tickFirst : {false, true}) {
+        FixedClocks clocks;
+        auto renderer = std::make_shared<TarrowbyRenderer>(clocks.provider(FixedClocks::utc(12, 0, 0)),
+                                                           TarrowbyBlock::defaultBlock);
+        if (tickFirst) {
+            clocks.media = 1;
+            renderer->primeTheme(Theme::day);
+            renderer->tickIfStale(0);
+            ASSERT_EQ(renderer->blockActive(), std::optional<bool>(true));
+        }
+        auto host = kit::ManualViewHost::make({400, 400}, 1.0);
+        host->setContentView(renderer);
+        renderer->layoutIfNeeded();
+
+        const double centre = renderer->clockLayer()->bounds().width() / 2;
+        for (int i = 0; i < 60; ++i) {
+            const kit::Layer& mark = *renderer->markerLayers()[i];
+            // 09:00 to 17:00 at noon: marks 45 to 24 are gone once a tick has said so.
+            const bool gone = tickFirst && (i >= 45 || i <= 24);
+            EXPECT_NEAR(markScale(mark), gone ? 0.0 : 1.0, 1e-12) << i << (tickFirst ? " tick first" : "");
+            if (gone) continue;
+            const kit::Rect b = mark.bounds();
+            const kit::Point outer = mark.parentFromLayer().apply({b.width(), b.height() / 2});
+            const kit::Point inner = mark.parentFromLayer().apply({0, b.height() / 2});
+            const double outward = std::atan2(outer.x - inner.x, outer.y - inner.y) * 180 / kPi;
+            EXPECT_NEAR(std::remainder(outward - i * 6.0, 360.0), 0, 1e-6)
+                << i << (tickFirst ? " tick first" : "");
+            EXPECT_GT(std::hypot(outer.x - centre, outer.y - centre),
+                      std::hypot(inner.x - centre, inner.y - centre))
+                << i;
+        }
+    }
+}
+
 TEST(TarrowbyRenderer, InsideAndProgressFollowTheBlock) {
     const struct {
         int start, end;

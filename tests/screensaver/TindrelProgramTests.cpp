@@ -16,8 +16,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -121,6 +123,11 @@ bool exitedCleanly(const std::optional<int>& status) {
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
+// Ended by `signal` itself, as a program that cleans up and then re-raises it.
+bool endedBy(const std::optional<int>& status, int signal) {
+    return status && WIFSIGNALED(*status) && WTERMSIG(*status) == signal;
+}
+
 int localHour() {
     const time_t now = time(nullptr);
     tm local{};
@@ -151,11 +158,12 @@ public:
     Display* get() const { return display_; }
 
     // A mapped window on top that the window manager leaves alone, as a
-    // screen-saver daemon's is.
-    Window makeWindow(int x, int y, unsigned width, unsigned height) {
+    // screen-saver daemon's is; black unless asked otherwise.
+    Window makeWindow(int x, int y, unsigned width, unsigned height,
+                      std::optional<unsigned long> background = {}) {
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
-        attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
+        attributes.background_pixel = background.value_or(BlackPixel(display_, DefaultScreen(display_)));
         attributes.event_mask = StructureNotifyMask;
         const Window window = XCreateWindow(display_, DefaultRootWindow(display_), x, y, width, height, 0,
                                             CopyFromParent, InputOutput, CopyFromParent,
@@ -293,7 +301,7 @@ TEST_F(TindrelProgram, DrawsTheDialOnTheGreyOfTheHourAndStopsOnSigterm) {
     ASSERT_EQ(kill(saver.pid(), SIGTERM), 0);
     const std::optional<int> status = saver.waitForExit(kExitTimeout);
     EXPECT_LT(secondsSince(start), 1.0);
-    EXPECT_TRUE(exitedCleanly(status)) << (status ? *status : -1);
+    EXPECT_TRUE(endedBy(status, SIGTERM)) << (status ? *status : -1);
     XDestroyWindow(display.get(), window);
 }
 
@@ -305,7 +313,7 @@ TEST_F(TindrelProgram, FollowsAResizeOfItsWindow) {
     XSync(display.get(), False);
     expectClockDrawn(window, saver);
     kill(saver.pid(), SIGTERM);
-    EXPECT_TRUE(exitedCleanly(saver.waitForExit(kExitTimeout)));
+    EXPECT_TRUE(endedBy(saver.waitForExit(kExitTimeout), SIGTERM));
     XDestroyWindow(display.get(), window);
 }
 
@@ -329,7 +337,7 @@ TEST_F(TindrelProgram, TakesTheWindowFromXscreensaverWindowInHex) {
     expectClockDrawn(window, saver);
     const auto start = Clock::now();
     kill(saver.pid(), SIGINT);
-    EXPECT_TRUE(exitedCleanly(saver.waitForExit(kExitTimeout)));
+    EXPECT_TRUE(endedBy(saver.waitForExit(kExitTimeout), SIGINT));
     EXPECT_LT(secondsSince(start), 1.0);
     XDestroyWindow(display.get(), window);
 }
@@ -340,7 +348,7 @@ TEST_F(TindrelProgram, ASmallWindowGetsThePreview) {
     // The snapshot is shrunk five times over: the digits are a few pixels each.
     expectClockDrawn(window, saver, 1);
     kill(saver.pid(), SIGTERM);
-    EXPECT_TRUE(exitedCleanly(saver.waitForExit(kExitTimeout)));
+    EXPECT_TRUE(endedBy(saver.waitForExit(kExitTimeout), SIGTERM));
     XDestroyWindow(display.get(), window);
 }
 
@@ -411,6 +419,146 @@ TEST_F(TindrelProgram, SingleModeDrawsEveryClock) {
         kill(saver.pid(), SIGTERM);
         saver.waitForExit(kExitTimeout);
         XDestroyWindow(display.get(), window);
+    }
+}
+
+TEST_F(TindrelProgram, AStopSignalEndsItByThatSignalWithinAFrameAndTakesItsWindowAlong) {
+    const struct {
+        int signal;
+        bool ownWindow;
+    } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGTERM, true}, {SIGINT, true}};
+    for (const auto& c : cases) {
+        const std::string label = std::string(strsignal(c.signal)) + (c.ownWindow ? ", own window" : "");
+        const Window handed = c.ownWindow ? 0 : display.makeWindow(0, 0, 640, 480);
+        Saver saver(c.ownWindow ? std::vector<std::string>{}
+                                : std::vector<std::string>{"-window-id", std::to_string(handed)});
+        Window window = handed;
+        if (c.ownWindow) {
+            ASSERT_TRUE(waitUntil(kFirstFrameTimeout,
+                                  [&] { return (window = display.findByClass("tindrel")) != 0; }));
+        }
+        expectClockDrawn(window, saver);
+
+        const auto start = Clock::now();
+        ASSERT_EQ(kill(saver.pid(), c.signal), 0);
+        std::optional<int> status;
+        while (!(status = saver.waitForExit(0)) && secondsSince(start) < kExitTimeout)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const double seconds = secondsSince(start);
+        EXPECT_TRUE(endedBy(status, c.signal)) << label << ": " << (status ? *status : -1);
+        // A frame is 1/60 s; the allowance is for a machine busy with other
+        // work, while a program that waited on anything would take seconds.
+        EXPECT_LT(seconds, 0.5) << label;
+        if (c.ownWindow) {
+            EXPECT_EQ(display.findByClass("tindrel"), 0u) << label << ": its window goes with it";
+        } else {
+            XDestroyWindow(display.get(), handed);
+        }
+    }
+}
+
+TEST_F(TindrelProgram, TheFirstFrameAlreadyHasTheBackgroundOfTheHour) {
+    // A window no clock would paint in: until the first frame it shows this,
+    // and from then on only the background of the hour, never black and
+    // never a grey on its way there.
+    constexpr unsigned long kUndrawn = 0xff00ff;
+    const int hour = localHour();
+    const Window window = display.makeWindow(0, 0, 640, 480, kUndrawn);
+    Saver saver({"-window-id", std::to_string(window)});
+    int drawn = 0;
+    std::string wrong;
+    const auto start = Clock::now();
+    while (drawn < 200 && wrong.empty() && secondsSince(start) < kFirstFrameTimeout && saver.running()) {
+        for (const auto& [x, y] : {std::pair{2, 2}, std::pair{637, 240}}) {
+            XImage* image = XGetImage(display.get(), window, x, y, 1, 1, AllPlanes, ZPixmap);
+            if (image == nullptr) continue;
+            const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
+            XDestroyImage(image);
+            if (pixel == kUndrawn) continue;
+            if (near(pixel, backgroundGrey(hour), 2))
+                ++drawn;
+            else
+                wrong = std::to_string(pixel >> 16) + "," + std::to_string((pixel >> 8) & 0xff) + "," +
+                        std::to_string(pixel & 0xff);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    kill(saver.pid(), SIGTERM);
+    saver.waitForExit(kExitTimeout);
+    XDestroyWindow(display.get(), window);
+    if (localHour() != hour && backgroundGrey(localHour()) != backgroundGrey(hour))
+        GTEST_SKIP() << "the theme turned while the test looked";
+    EXPECT_EQ(wrong, "") << "the background is grey " << backgroundGrey(hour);
+    EXPECT_GE(drawn, 200) << saver.errorOutput();
+}
+
+TEST_F(TindrelProgram, WindowWinsOverTheDaemonsVariableAndDoubleDashRootDefersToIt) {
+    const Window daemons = display.makeWindow(100, 50, 640, 480, 0xff00ff);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", daemons);
+    const struct {
+        std::vector<std::string> args;
+        const char* variable;
+        bool intoDaemonsWindow;
+    } cases[] = {
+        {{"-window"}, hex, false},
+        {{"--window"}, hex, false},
+        {{"-window"}, "garbage", false},  // not the program's business once -window is given
+        {{"--root"}, hex, true},
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.args.front() + " with " + c.variable;
+        Saver saver(c.args, {{"XSCREENSAVER_WINDOW", c.variable}});
+        if (c.intoDaemonsWindow) {
+            expectClockDrawn(daemons, saver);
+        } else {
+            Window own = 0;
+            ASSERT_TRUE(waitUntil(kFirstFrameTimeout, [&] {
+                return (own = display.findByClass("tindrel")) != 0;
+            })) << label;
+            expectClockDrawn(own, saver);
+            int width = 0, height = 0;
+            const std::vector<unsigned long> pixels = display.pixels(daemons, width, height);
+            ASSERT_FALSE(pixels.empty());
+            EXPECT_EQ(pixels[pixels.size() / 2], 0xff00ffu) << label << ": the daemon's window is left alone";
+        }
+        kill(saver.pid(), SIGTERM);
+        EXPECT_TRUE(endedBy(saver.waitForExit(kExitTimeout), SIGTERM)) << label;
+        EXPECT_TRUE(waitUntil(kExitTimeout, [&] { return display.findByClass("tindrel") == 0; }));
+    }
+    XDestroyWindow(display.get(), daemons);
+}
+
+TEST(TindrelProgramArguments, ErrorTextsArePrintableAndShort) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::string>> env;
+        int status;
+    } cases[] = {
+        {{std::string(100'000, 'x')}, {}, 2},
+        {{"-\x1b]0;owned\x07\x1b[2J"}, {}, 2},
+        {{"-window-id",
+          "\x9b"
+          "31m" +
+              std::string(500, '9')},
+         {},
+         2},
+        {{"-window"}, {{"DISPLAY", "\x1b[2J" + std::string(10'000, ':')}}, 1},
+        {{"-window"}, {{"DISPLAY", ":\n\r"}}, 1},
+    };
+    for (const auto& c : cases) {
+        Saver saver(c.args, c.env);
+        const std::optional<int> status = saver.waitForExit(kExitTimeout);
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), c.status);
+        const std::string error = saver.errorOutput();
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        EXPECT_LT(error.size(), 200u) << error.substr(0, 200);
+        for (const char ch : error.substr(0, error.size() - 1)) {
+            const auto byte = static_cast<unsigned char>(ch);
+            EXPECT_TRUE(byte >= 0x20 && byte < 0x7f)
+                << "byte " << int(byte) << " in " << error.substr(0, 200);
+        }
     }
 }
 

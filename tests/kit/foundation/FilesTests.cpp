@@ -1,6 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include "TemporaryFolder.h"
 #include "kit/foundation/Files.h"
@@ -68,6 +74,100 @@ TEST(Files, ReadFileReportsWhatCannotBeRead) {
     EXPECT_FALSE(fileExists(folder / "missing"));
     EXPECT_FALSE(fileExists(""));
     EXPECT_TRUE(fileExists(folder.path()));
+}
+
+// A pid that no process has: a child that has ended and been reaped.
+pid_t endedProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+void makeFile(const std::string& path, off_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    // Sparse: the size without the disk.
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+}
+
+TEST(Files, ReadFileTakesOnlyRegularFilesUpToTheLimitAndNeverWaits) {
+    TemporaryFolder folder;
+    ASSERT_TRUE(writeFileAtomically(folder / "normal", "{\"a\":1}"));
+    makeFile(folder / "at-limit", static_cast<off_t>(kLargestReadableFile));
+    makeFile(folder / "oversized", static_cast<off_t>(kLargestReadableFile) + 1);
+    // A pipe nobody writes to: reading it would wait forever.
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0644), 0);
+    // Endless: reading it would fill memory.
+    ASSERT_EQ(symlink("/dev/zero", (folder / "zero").c_str()), 0);
+    ASSERT_EQ(symlink((folder / "normal").c_str(), (folder / "link").c_str()), 0);
+    ASSERT_TRUE(createDirectories(folder / "folder"));
+
+    const struct {
+        const char* name;
+        std::optional<size_t> size;
+    } cases[] = {
+        {"normal", 7},
+        {"link", 7},  // a link to a regular file is that file
+        {"at-limit", kLargestReadableFile},
+        {"oversized", std::nullopt},
+        {"pipe", std::nullopt},
+        {"zero", std::nullopt},
+        {"folder", std::nullopt},
+        {"missing", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::optional<std::string> bytes = readFile(folder / c.name);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(bytes ? std::optional<size_t>(bytes->size()) : std::nullopt, c.size) << c.name;
+        // Generous for a busy machine; a wait for a writer would never end.
+        EXPECT_LT(seconds, 2.0) << c.name;
+    }
+    EXPECT_EQ(readFile(folder / "normal"), "{\"a\":1}");
+}
+
+TEST(Files, AWriteRemovesTheTemporariesOfItsFileLeftByEndedWriters) {
+    TemporaryFolder folder;
+    const std::string dead = std::to_string(endedProcess());
+    const std::string alive = std::to_string(getppid());
+    const Names left = {
+        ".options.json.tmp-" + dead + "-0-1",   // a writer killed before its rename: goes
+        ".options.json.tmp-" + dead + "-7-99",  // another of the same writer: goes
+        ".options.json.tmp-" + alive + "-0-1",  // a write in progress elsewhere: stays
+        ".other.json.tmp-" + dead + "-0-1",     // another file's: stays until that file is written
+        ".options.json.tmp-x-0-1",              // not a name we make: stays
+        ".options.json.tmp-" + dead,            // nor this: stays
+    };
+    for (const std::string& name : left) ASSERT_TRUE(writeFileAtomically(folder / name, "partial"));
+
+    ASSERT_TRUE(writeFileAtomically(folder / "options.json", "{}"));
+    Names kept = {".options.json.tmp-" + dead, ".options.json.tmp-" + alive + "-0-1",
+                  ".options.json.tmp-x-0-1", ".other.json.tmp-" + dead + "-0-1", "options.json"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(TemporaryFolder::list(folder.path()), kept);
+    EXPECT_EQ(readFile(folder / "options.json"), "{}");
+}
+
+TEST(Files, AWriteThatFailsHalfwayLeavesNoTemporary) {
+    TemporaryFolder folder;
+    ASSERT_TRUE(writeFileAtomically(folder / "options.json", "old"));
+    // A file size limit makes the write itself fail, after the temporary exists.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedSignal = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = writeFileAtomically(folder / "options.json", std::string(4096, 'x'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, savedSignal);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readFile(folder / "options.json"), "old");
+    EXPECT_EQ(TemporaryFolder::list(folder.path()), Names{"options.json"});
 }
 
 TEST(Files, CreateDirectories) {

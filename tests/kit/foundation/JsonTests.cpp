@@ -8,6 +8,8 @@
 namespace kit {
 namespace {
 
+using namespace std::string_literals;
+
 std::string nested(int depth) {
     return std::string(depth, '[') + std::string(depth, ']');
 }
@@ -37,6 +39,12 @@ TEST(Json, ParseIsStrict) {
         {"too deep", nested(kMaxJsonDepth + 1), false},
         {"brackets inside strings do not count", "[\"" + std::string(1000, '[') + "\"]", true},
         {"a huge unclosed nesting", std::string(1'000'000, '['), false},
+        // The parser stops at a NUL; the text must not.
+        {"garbage after a NUL", "{\"a\":1}\0garbage"s, false},
+        {"a NUL after the value", "{}\0"s, false},
+        {"a NUL alone", "\0"s, false},
+        {"a NUL first", "\0{}"s, false},
+        {"a NUL inside a string", "[\"a\0b\"]"s, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parseJson(c.text).has_value(), c.valid) << c.label;

@@ -36,7 +36,7 @@ TEST(X11WindowRequest, WindowIdsAreDecimalOrHexAndNothingElse) {
     for (const auto& c : cases) EXPECT_EQ(parseWindowID(c.text), c.id) << '"' << c.text << '"';
 }
 
-TEST(X11WindowRequest, AnExplicitIdWinsThenTheDaemonsVariableThenRoot) {
+TEST(X11WindowRequest, AnExplicitIdWinsThenWindowOrRootWhicheverIsLastAndRootDefersToTheVariable) {
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -54,6 +54,16 @@ TEST(X11WindowRequest, AnExplicitIdWinsThenTheDaemonsVariableThenRoot) {
         {"variable over -root", {"-root"}, "78", {Kind::handedWindow, 78}, {}},
         {"explicit over variable", {"-window-id", "77"}, "78", {Kind::handedWindow, 77}, {}},
         {"the last id counts", {"-window-id", "5", "-window-id", "6"}, nullptr, {Kind::handedWindow, 6}, {}},
+        {"-window over the variable", {"-window"}, "78", {Kind::ownWindow, 0}, {}},
+        {"-window over a garbage variable", {"-window"}, "junk\n", {Kind::ownWindow, 0}, {}},
+        {"--window", {"--window"}, "78", {Kind::ownWindow, 0}, {}},
+        {"--root", {"--root"}, nullptr, {Kind::rootWindow, 0}, {}},
+        {"--root defers to the variable", {"--root"}, "0x4e", {Kind::handedWindow, 78}, {}},
+        {"-root then -window", {"-root", "-window"}, "78", {Kind::ownWindow, 0}, {}},
+        {"-window then -root", {"-window", "-root"}, "78", {Kind::handedWindow, 78}, {}},
+        {"-window then -root, no variable", {"-window", "-root"}, nullptr, {Kind::rootWindow, 0}, {}},
+        {"explicit over -window", {"-window-id", "77", "-window"}, "78", {Kind::handedWindow, 77}, {}},
+        {"explicit over --root", {"--root", "--window-id", "77"}, "78", {Kind::handedWindow, 77}, {}},
         {"other arguments pass through",
          {"-preview", "-window-id", "9", "x"},
          nullptr,
@@ -87,4 +97,22 @@ TEST(X11WindowRequest, AnIdThatCannotBeTrustedIsAOneLineError) {
         EXPECT_EQ(parsed.error.find('\x1b'), std::string::npos) << parsed.error;
         EXPECT_LT(parsed.error.size(), 120u) << parsed.error;
     }
+}
+
+TEST(X11WindowRequest, TextFromOutsideIsQuotedPrintableAndShort) {
+    const struct {
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {"", "\"\""},
+        {":0", "\":0\""},
+        {"a\nb\tc\x7f", "\"a?b?c?\""},
+        {"\x1b]0;title\x07\x1b[2J", "\"?]0;title??[2J\""},
+        {"caf\xc3\xa9 \x9b"
+         "31m",
+         "\"caf?? ?31m\""},  // a C1 introducer among the rest
+        {std::string(64, 'x'), "\"" + std::string(64, 'x') + "\""},
+        {std::string(100'000, 'x'), "\"" + std::string(64, 'x') + "...\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quotedForMessage(c.text), c.quoted) << c.quoted;
 }
