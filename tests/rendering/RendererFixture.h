@@ -1,6 +1,7 @@
 // Shared scaffolding for renderer tests: a UTC calendar, a time provider that
 // answers a chosen wall-clock moment at a chosen media time, an injected media
-// clock the test moves by hand, and a renderer shown in a manual host.
+// clock the test moves by hand, and a renderer shown in a manual host; clock
+// options come from a scratch store.
 #pragma once
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "kit/graphics/Context.h"
 #include "kit/views/ManualViewHost.h"
 #include "rendering/TimeProvider.h"
+#include "tests/rendering/ScratchOptions.h"
 
 namespace tindrel::testing {
 

@@ -14,10 +14,10 @@
 #include "rendering/ClockBundleRegistry.h"
 #include "rendering/ClockOptions.h"
 #include "rendering/renderers/YarrowetRenderer.h"
+#include "tests/support/ScratchHome.h"
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,45 +32,15 @@ struct Shown : tindrel::testing::Shown<CountingYarrowet> {
     Shown(kit::Date at, kit::Size size) : tindrel::testing::Shown<CountingYarrowet>(at, size, 1.0, kStart) {}
 };
 
-class MemoryBacking : public ClockOptionsBacking {
-public:
-    std::map<std::string, std::string> values;
-    std::optional<std::string> read(const std::string& clockID, const std::string& key) override {
-        const auto it = values.find(clockID + "." + key);
-        if (it == values.end()) return std::nullopt;
-        return it->second;
-    }
-    void write(const std::string& clockID, const std::string& key, const std::string& value) override {
-        values[clockID + "." + key] = value;
-    }
-};
-
 // Options come from a scratch options file (and a backing the test may
 // install), never from the user's own; home and configuration folders point
 // at scratch folders as well.
 class YarrowetRendererTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("tindrel-yarrowet-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
-        fs::create_directories(root / "home");
-        setenv("HOME", (root / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        optionsFile = (root / "options.json").string();
-        ClockOptions::replaceFileStore({{optionsFile}});
-        ClockOptions::backing.reset();
-    }
-    void TearDown() override {
-        ClockOptions::backing.reset();
-        fs::remove_all(root);
-    }
-    void storeInFile(const std::string& json) { ASSERT_TRUE(kit::writeFileAtomically(optionsFile, json)); }
+    void storeInFile(const std::string& json) { options.store(json); }
 
-    fs::path root;
-    std::string optionsFile;
+    tindrel::testing::ScratchHome home;
+    tindrel::testing::ScratchOptions options;
 };
 
 }  // namespace
@@ -114,7 +84,7 @@ TEST_F(YarrowetRendererTest, ModesComeFromTheStoredTextsWhateverTheChoicesOrder)
         for (const auto& c : cases) {
             const std::string what = std::string(inBacking ? "backing " : "file ") + c.cable.value_or("-") +
                                      "/" + c.rim.value_or("-");
-            auto backing = std::make_shared<MemoryBacking>();
+            auto backing = std::make_shared<tindrel::testing::MemoryBacking>();
             std::string json = "{\"yarrowet\":{";
             auto put = [&](const char* key, const std::optional<std::string>& value) {
                 if (!value) return;
@@ -136,7 +106,7 @@ TEST_F(YarrowetRendererTest, ModesComeFromTheStoredTextsWhateverTheChoicesOrder)
         }
     }
     // A backing value that is no choice gives the default; the file is not asked.
-    auto backing = std::make_shared<MemoryBacking>();
+    auto backing = std::make_shared<tindrel::testing::MemoryBacking>();
     backing->values["yarrowet.cable"] = "Cut";
     ClockOptions::backing = backing;
     storeInFile(R"({"yarrowet":{"cable":"cut","rim":"circle"}})");

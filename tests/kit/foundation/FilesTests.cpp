@@ -8,13 +8,13 @@
 
 #include <chrono>
 
-#include "TemporaryFolder.h"
 #include "kit/foundation/Files.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace kit {
 namespace {
 
-using test::TemporaryFolder;
+using tindrel::testing::TemporaryFolder;
 using Names = std::vector<std::string>;
 
 mode_t permissions(const std::string& path) {
