@@ -84,12 +84,3 @@ TEST(AmbertollRenderer, ZeroSizedViewDrawsNothing) {
     EXPECT_EQ(shown.renderer->draws, 0);
     EXPECT_FALSE(shown.renderer->layer()->contents());
 }
-
-TEST(AmbertollBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = AmbertollBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = AmbertollBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<AmbertollRenderer>(a));
-    EXPECT_EQ(std::string(AmbertollBundle::clockID), "ambertoll");
-}

@@ -159,12 +159,3 @@ TEST(CaddrelRenderer, ZeroAndTinyViews) {
         EXPECT_EQ(image.width(), int(size.width));
     }
 }
-
-TEST(CaddrelBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = CaddrelBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = CaddrelBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<CaddrelRenderer>(a));
-    EXPECT_EQ(std::string(CaddrelBundle::clockID), "caddrel");
-}

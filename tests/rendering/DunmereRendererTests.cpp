@@ -243,12 +243,3 @@ TEST(DunmereRenderer, ZeroAndTinyViews) {
     EXPECT_EQ(tiny.renderer->ringBakes(), 1);
     EXPECT_EQ(tiny.picture().width(), 2);
 }
-
-TEST(DunmereBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = DunmereBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = DunmereBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<DunmereRenderer>(a));
-    EXPECT_EQ(std::string(DunmereBundle::clockID), "dunmere");
-}

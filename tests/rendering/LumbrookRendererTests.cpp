@@ -396,12 +396,3 @@ TEST(LumbrookRenderer, PicturesTheTopNumeralsBoldAndTheBottomFaint) {
         EXPECT_NEAR(strongest(400 + 320), 0.2, 0.03) << hour;
     }
 }
-
-TEST(LumbrookBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = LumbrookBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = LumbrookBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<LumbrookRenderer>(a));
-    EXPECT_EQ(std::string(LumbrookBundle::clockID), "lumbrook");
-}

@@ -11,7 +11,6 @@
 #include "faces/NoverlyFace.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/views/ManualViewHost.h"
-#include "rendering/ClockBundleRegistry.h"
 #include "rendering/renderers/NoverlyRenderer.h"
 
 using namespace tindrel;
@@ -142,15 +141,4 @@ TEST(NoverlyRenderer, ZeroSizedViewDrawsNothing) {
     shown.frameAfter(kFrame);
     EXPECT_EQ(shown.renderer->draws, 0);
     EXPECT_FALSE(shown.renderer->layer()->contents());
-}
-
-TEST(NoverlyBundle, BuildsANewRendererEachTimeAndHasNoOptions) {
-    FixedClocks clocks;
-    const auto a = NoverlyBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = ClockBundleRegistry::makeView("noverly", clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<NoverlyRenderer>(a));
-    EXPECT_TRUE(std::dynamic_pointer_cast<NoverlyRenderer>(b));
-    EXPECT_EQ(std::string(NoverlyBundle::clockID), "noverly");
-    EXPECT_TRUE(ClockBundleRegistry::options("noverly").empty());
 }

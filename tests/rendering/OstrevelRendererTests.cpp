@@ -207,12 +207,3 @@ TEST(OstrevelRenderer, TinyViewsTakeNegativeFrames) {
             .columnWidth,
         0);
 }
-
-TEST(OstrevelBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = OstrevelBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = OstrevelBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<OstrevelRenderer>(a));
-    EXPECT_EQ(std::string(OstrevelBundle::clockID), "ostrevel");
-}

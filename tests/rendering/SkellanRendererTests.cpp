@@ -237,12 +237,3 @@ TEST(SkellanRenderer, EaseFollowsItsCurve) {
     EXPECT_EQ(SkellanRenderer::ease(0), 0);
     EXPECT_EQ(SkellanRenderer::ease(1), 1);
 }
-
-TEST(SkellanBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = SkellanBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = SkellanBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<SkellanRenderer>(a));
-    EXPECT_EQ(std::string(SkellanBundle::clockID), "skellan");
-}

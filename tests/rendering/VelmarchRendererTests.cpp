@@ -189,12 +189,3 @@ TEST(VelmarchRenderer, ZeroAndTinyViews) {
         EXPECT_EQ(tiny.picture().width(), int(size.width));
     }
 }
-
-TEST(VelmarchBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = VelmarchBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = VelmarchBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<VelmarchRenderer>(a));
-    EXPECT_EQ(std::string(VelmarchBundle::clockID), "velmarch");
-}

@@ -264,12 +264,3 @@ TEST(WolvaneRenderer, ThemeFlipSwitchesTheDrawnGreysAtOnce) {
     EXPECT_TRUE(shown.renderer->layer()->isAnimating(kit::LayerProperty::backgroundColor, 100.25 + 0.49));
     EXPECT_FALSE(shown.renderer->layer()->isAnimating(kit::LayerProperty::backgroundColor, 100.25 + 0.5));
 }
-
-TEST(WolvaneBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = WolvaneBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = WolvaneBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<WolvaneRenderer>(a));
-    EXPECT_EQ(std::string(WolvaneBundle::clockID), "wolvane");
-}

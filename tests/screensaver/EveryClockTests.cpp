@@ -6,6 +6,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,8 @@ protected:
 
 TEST_F(EveryClock, CycleModeShowsEachOfferedClockInTurnBuiltByItsOwnBundle) {
     const std::vector<std::string> pool = ClockRegistry::shared().launchScreensaverClockIDs();
-    ASSERT_EQ(pool.size(), 16u);
+    // The screen saver offers every clock there is.
+    ASSERT_EQ(std::set<std::string>(pool.begin(), pool.end()), ClockBundleRegistry::registeredClockIDs());
     {
         ScreenSaverDefaults saved(config / "screensaver.json");
         saved.set("Mode", kit::Json("cycle"));

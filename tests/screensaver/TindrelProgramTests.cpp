@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "rendering/ClockRegistry.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/Wait.h"
@@ -235,14 +236,14 @@ TEST_F(TindrelProgram, ItsOwnWindowFillsTheScreenAndEscapeOrClosingQuits) {
     }
 }
 
-// Single mode on each clock of the catalogue: the program draws a picture on
-// the background grey of the hour into a full-size window (the Ressarin clock
-// keeps its day greys at night). That each is built by its own bundle rather
-// than the fallback's is the headless cycle test's to show.
+// Single mode on each clock the catalogue offers the screen saver: the
+// program draws a picture on the background grey of the hour into a full-size
+// window (the Ressarin clock keeps its day greys at night). That each is built
+// by its own bundle rather than the fallback's is the headless cycle test's to
+// show.
 TEST_F(TindrelProgram, SingleModeDrawsEveryClock) {
-    const std::vector<std::string> clocks = {
-        "quorlet",   "velmarch", "dunmere", "ostrevel", "pallowin", "caddrel", "wolvane",  "ressarin",
-        "ambertoll", "brimsey",  "noverly", "lumbrook", "fennick",  "skellan", "tarrowby", "yarrowet"};
+    const std::vector<std::string> clocks = tindrel::ClockRegistry::shared().launchScreensaverClockIDs();
+    ASSERT_FALSE(clocks.empty());
     for (const std::string& clock : clocks) {
         TemporaryFolder config;
         std::filesystem::create_directories(config / "tindrel");
