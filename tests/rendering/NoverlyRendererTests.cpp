@@ -12,6 +12,7 @@
 #include "kit/foundation/MainQueue.h"
 #include "kit/views/ManualViewHost.h"
 #include "rendering/renderers/NoverlyRenderer.h"
+#include "tests/support/HeldQueue.h"
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
@@ -23,18 +24,6 @@ using Shown = tindrel::testing::Shown<CountingNoverly>;
 
 constexpr double kFrame = 1.0 / 60;
 
-// Background work that waits until the test runs it.
-class HeldQueue : public kit::WorkQueue {
-public:
-    void async(std::function<void()> work) override { held.push_back(std::move(work)); }
-    void runAll() {
-        std::vector<std::function<void()>> now;
-        now.swap(held);
-        for (auto& work : now) work();
-    }
-    std::vector<std::function<void()>> held;
-};
-
 }  // namespace
 
 TEST(NoverlyRenderer, FirstGlowIsBuiltWhileDrawingAndLaterOnesEachCostOneExtraRedraw) {
@@ -45,7 +34,7 @@ TEST(NoverlyRenderer, FirstGlowIsBuiltWhileDrawingAndLaterOnesEachCostOneExtraRe
     EXPECT_EQ(face.gradientKey()->scalePct, 200) << "one face unit per point";
     EXPECT_EQ(shown.renderer->draws, 1);
 
-    auto queue = std::make_shared<HeldQueue>();
+    auto queue = std::make_shared<tindrel::testing::HeldQueue>();
     face.backgroundQueue = queue;
     // A minute on, the point has moved by pixels. (The fixture's clock
     // re-reads its fixed wall time after more than a minute.)
@@ -108,7 +97,7 @@ TEST(NoverlyRenderer, DrawsTheCurrentThemeAtOnceWhileTheLayerBehindFades) {
 }
 
 TEST(NoverlyRenderer, ABuildFinishingAfterTheViewIsGoneTouchesNothing) {
-    auto queue = std::make_shared<HeldQueue>();
+    auto queue = std::make_shared<tindrel::testing::HeldQueue>();
     {
         Shown shown(FixedClocks::utc(12, 0, 0), {300, 300}, 1.0);
         shown.renderer->face().backgroundQueue = queue;
