@@ -16,6 +16,7 @@
 #include "faces/Theme.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/graphics/BitmapContext.h"
+#include "tests/support/UtcTime.h"
 
 namespace tindrel::testing {
 
@@ -32,26 +33,6 @@ inline const ::testing::Environment* const utcEnvironment =
 
 constexpr auto kProportional = FaceContext::Sizing::proportional;
 constexpr auto kFixed = FaceContext::Sizing::fixedPoints;
-
-inline kit::Calendar utc() {
-    return *kit::Calendar::inTimeZone("UTC");
-}
-
-// A moment of any day, in UTC.
-inline kit::Date utcDate(int year, int month, int day, int hour, int minute, int second, int nanosecond = 0) {
-    return utc().date({.year = year,
-                       .month = month,
-                       .day = day,
-                       .hour = hour,
-                       .minute = minute,
-                       .second = second,
-                       .nanosecond = nanosecond});
-}
-
-// A moment of the fixture day, 16 December 2026 (or another day of its month), in UTC.
-inline kit::Date at(int hour, int minute, int second, int nanosecond = 0, int day = 16) {
-    return utcDate(2026, 12, day, hour, minute, second, nanosecond);
-}
 
 inline FaceContext settled(Theme theme, FaceContext::Sizing sizing = kProportional, double hairline = 0) {
     return FaceContext(theme, false, sizing, hairline, std::nullopt);

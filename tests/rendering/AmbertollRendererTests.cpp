@@ -10,17 +10,11 @@
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
+using tindrel::testing::kFrame;
 
 namespace {
 
-constexpr double kStart = 100;
-constexpr double kFrame = 1.0 / 60;
-
-using CountingAmbertoll = tindrel::testing::DrawCounting<AmbertollRenderer>;
-
-struct Shown : tindrel::testing::Shown<CountingAmbertoll> {
-    Shown(kit::Date at, kit::Size size) : tindrel::testing::Shown<CountingAmbertoll>(at, size, 1.0, kStart) {}
-};
+using Shown = tindrel::testing::ShownRunning<tindrel::testing::DrawCounting<AmbertollRenderer>>;
 
 }  // namespace
 

@@ -13,10 +13,8 @@ using tindrel::testing::FixedClocks;
 
 namespace {
 
-constexpr double kStart = 100;
-
-struct Shown : tindrel::testing::Shown<CaddrelRenderer> {
-    Shown(kit::Date at, kit::Size size) : tindrel::testing::Shown<CaddrelRenderer>(at, size, 1.0, kStart) {}
+struct Shown : tindrel::testing::ShownRunning<CaddrelRenderer> {
+    using ShownRunning::ShownRunning;
 
     const kit::Path& pie(int i) const { return renderer->circles()[i].pie->path(); }
 };

@@ -11,27 +11,16 @@
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
+using tindrel::testing::kFrame;
+using tindrel::testing::utcDate;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kStart = 100;
-constexpr double kFrame = 1.0 / 60;
 constexpr double kLevel = 1.0 / 255;
 
 using RGB = DunmereRenderer::RGB;
-using CountingDunmere = tindrel::testing::DrawCounting<DunmereRenderer>;
-
-struct Shown : tindrel::testing::Shown<CountingDunmere> {
-    Shown(kit::Date at, kit::Size size, double scale = 1.0)
-        : tindrel::testing::Shown<CountingDunmere>(at, size, scale, kStart) {}
-
-    kit::Image picture() const { return host->snapshot(kit::RenderMode::model()); }
-};
-
-kit::Date utc(int year, int month, int day, int hour, int minute, int second, int nanosecond = 0) {
-    return kit::Calendar::inTimeZone("UTC")->date({year, month, day, hour, minute, second, nanosecond});
-}
+using Shown = tindrel::testing::ShownRunning<tindrel::testing::DrawCounting<DunmereRenderer>>;
 
 // The colour of the view at `radius` from the centre of an 800 x 800 view, at
 // a clock angle in degrees clockwise from twelve o'clock.
@@ -61,25 +50,25 @@ TEST(DunmereRenderer, Sweeps) {
         double year, month, day, hour, minute;
     } cases[] = {
         // 1 January at midnight: no year yet, but one unit of every other wedge.
-        {"new year", utc(2026, 1, 1, 0, 0, 0), 0, 1 / 31.0, 1 / 24.0, 1 / 60.0, 1 / 60.0},
-        {"last day of a month", utc(2026, 1, 31, 12, 0, 0), (30 + 0.5) / 31 / 12, 1, 13 / 24.0, 1 / 60.0,
+        {"new year", utcDate(2026, 1, 1, 0, 0, 0), 0, 1 / 31.0, 1 / 24.0, 1 / 60.0, 1 / 60.0},
+        {"last day of a month", utcDate(2026, 1, 31, 12, 0, 0), (30 + 0.5) / 31 / 12, 1, 13 / 24.0, 1 / 60.0,
          1 / 60.0},
-        {"February", utc(2026, 2, 14, 0, 0, 0), (1 + 13 / 28.0) / 12, 0.5, 1 / 24.0, 1 / 60.0, 1 / 60.0},
-        {"a leap February", utc(2028, 2, 14, 0, 0, 0), (1 + 13 / 29.0) / 12, 14 / 29.0, 1 / 24.0, 1 / 60.0,
-         1 / 60.0},
-        {"hour 23", utc(2026, 6, 10, 23, 0, 0), (5 + (9 + 23 / 24.0) / 30) / 12, (9 + 23 / 24.0 + 1) / 30, 1,
+        {"February", utcDate(2026, 2, 14, 0, 0, 0), (1 + 13 / 28.0) / 12, 0.5, 1 / 24.0, 1 / 60.0, 1 / 60.0},
+        {"a leap February", utcDate(2028, 2, 14, 0, 0, 0), (1 + 13 / 29.0) / 12, 14 / 29.0, 1 / 24.0,
          1 / 60.0, 1 / 60.0},
-        {"minute 59", utc(2026, 6, 10, 10, 59, 0), (5 + (9 + 10 / 24.0 + 59 / 1440.0) / 30) / 12,
+        {"hour 23", utcDate(2026, 6, 10, 23, 0, 0), (5 + (9 + 23 / 24.0) / 30) / 12, (9 + 23 / 24.0 + 1) / 30,
+         1, 1 / 60.0, 1 / 60.0},
+        {"minute 59", utcDate(2026, 6, 10, 10, 59, 0), (5 + (9 + 10 / 24.0 + 59 / 1440.0) / 30) / 12,
          (9 + 10 / 24.0 + 1) / 30, (10 + 59 / 60.0 + 1) / 24, 1, 1 / 60.0},
-        {"second 59", utc(2026, 6, 10, 10, 20, 59, 500'000'000),
+        {"second 59", utcDate(2026, 6, 10, 10, 20, 59, 500'000'000),
          (5 + (9 + 10 / 24.0 + 20 / 1440.0 + 59 / 86400.0 + 500 / 86'400'000.0) / 30) / 12,
          (9 + 10 / 24.0 + 1) / 30, (10 + 20 / 60.0 + 1) / 24, (20 + 59 / 60.0 + 1) / 60, 1},
         // Whole milliseconds only: 1.5 ms counts as 1.
-        {"milliseconds", utc(2026, 6, 10, 10, 20, 30, 1'500'000),
+        {"milliseconds", utcDate(2026, 6, 10, 10, 20, 30, 1'500'000),
          (5 + (9 + 10 / 24.0 + 20 / 1440.0 + 30 / 86400.0 + 1 / 86'400'000.0) / 30) / 12,
          (9 + 10 / 24.0 + 1) / 30, (10 + 20 / 60.0 + 1) / 24, (20 + 30 / 60.0 + 1) / 60,
          (30 + 0.001 + 1) / 60},
-        {"start of April", utc(2026, 4, 1, 0, 0, 0), 0.25, 1 / 30.0, 1 / 24.0, 1 / 60.0, 1 / 60.0},
+        {"start of April", utcDate(2026, 4, 1, 0, 0, 0), 0.25, 1 / 30.0, 1 / 24.0, 1 / 60.0, 1 / 60.0},
     };
     for (const auto& c : cases) {
         const DunmereRenderer::Sweeps s = DunmereRenderer::sweeps(c.date);
@@ -91,7 +80,7 @@ TEST(DunmereRenderer, Sweeps) {
         EXPECT_NEAR(s.minute, c.minute, 1e-9) << c.name;
     }
     // The last moment of the year stays short of twelve months.
-    EXPECT_LT(DunmereRenderer::sweeps(utc(2026, 12, 31, 23, 59, 59, 999'000'000)).yearPosition, 12);
+    EXPECT_LT(DunmereRenderer::sweeps(utcDate(2026, 12, 31, 23, 59, 59, 999'000'000)).yearPosition, 12);
 }
 
 TEST(DunmereRenderer, SeasonColoursAroundTheWheel) {
@@ -115,7 +104,7 @@ TEST(DunmereRenderer, SeasonColoursAroundTheWheel) {
         EXPECT_EQ(DunmereRenderer::interpolatedSeasonColor(c.htmlAngle), c.expected) << c.htmlAngle;
 
     // At the start of April the wedges take the green of three o'clock.
-    const DunmereRenderer::Sweeps april = DunmereRenderer::sweeps(utc(2026, 4, 1, 0, 0, 0));
+    const DunmereRenderer::Sweeps april = DunmereRenderer::sweeps(utcDate(2026, 4, 1, 0, 0, 0));
     const RGB season = DunmereRenderer::interpolatedSeasonColor(2 * kPi * april.yearPosition / 12 - kPi / 2);
     EXPECT_EQ(season, (RGB{140, 215, 145}));
     EXPECT_EQ(DunmereRenderer::tint(season, 0.15), opaque({157, 221, 162}));
@@ -175,7 +164,7 @@ TEST(DunmereRenderer, BakedWheel) {
 // 1 April at noon: the year wedge runs just past three o'clock, the month
 // wedge a twentieth of a turn, the day wedge past six.
 TEST(DunmereRenderer, DrawsTheWedgesOverTheWheel) {
-    const kit::Date date = utc(2026, 4, 1, 12, 0, 0);
+    const kit::Date date = utcDate(2026, 4, 1, 12, 0, 0);
     Shown shown(date, {800, 800});
     const kit::Image image = shown.picture();
     const DunmereRenderer::Sweeps s = DunmereRenderer::sweeps(date);
@@ -197,7 +186,7 @@ TEST(DunmereRenderer, DrawsTheWedgesOverTheWheel) {
 }
 
 TEST(DunmereRenderer, WheelIsBakedOncePerDiameterAndScale) {
-    Shown shown(utc(2026, 4, 1, 12, 0, 0), {800, 800});
+    Shown shown(utcDate(2026, 4, 1, 12, 0, 0), {800, 800});
     EXPECT_EQ(shown.renderer->ringBakes(), 1);
     EXPECT_EQ(shown.renderer->cachedRingKey(), "640@1.0");
     for (int i = 1; i <= 10; ++i) shown.frameAfter(i * kFrame);
@@ -223,7 +212,7 @@ TEST(DunmereRenderer, WheelIsBakedOncePerDiameterAndScale) {
 // The drawn background takes the new theme at once; only the view's own
 // background beneath fades.
 TEST(DunmereRenderer, ThemeFlipsTheDrawnBackground) {
-    Shown shown(utc(2026, 12, 16, 17, 59, 59, 750'000'000), {400, 400});
+    Shown shown(utcDate(2026, 12, 16, 17, 59, 59, 750'000'000), {400, 400});
     EXPECT_NEAR(shown.picture().pixel(1, 1).red, Theme(Theme::day).background().red, kLevel);
     shown.frameAfter(0.25);
     EXPECT_EQ(shown.renderer->currentTheme(), Theme::night);
@@ -233,11 +222,11 @@ TEST(DunmereRenderer, ThemeFlipsTheDrawnBackground) {
 }
 
 TEST(DunmereRenderer, ZeroAndTinyViews) {
-    Shown empty(utc(2026, 4, 1, 12, 0, 0), {0, 0});
+    Shown empty(utcDate(2026, 4, 1, 12, 0, 0), {0, 0});
     empty.frameAfter(kFrame);
     EXPECT_EQ(empty.renderer->draws, 0);
     EXPECT_EQ(empty.renderer->ringBakes(), 0);
-    Shown tiny(utc(2026, 4, 1, 12, 0, 0), {1, 1}, 2);
+    Shown tiny(utcDate(2026, 4, 1, 12, 0, 0), {1, 1}, 2);
     tiny.frameAfter(kFrame);
     EXPECT_EQ(tiny.renderer->draws, 2);
     EXPECT_EQ(tiny.renderer->ringBakes(), 1);

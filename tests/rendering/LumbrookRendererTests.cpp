@@ -11,11 +11,11 @@
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
+using tindrel::testing::kFrame;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kFrame = 1.0 / 60;
 
 using Shown = tindrel::testing::Shown<LumbrookRenderer>;
 using Ring = LumbrookRenderer::Ring;

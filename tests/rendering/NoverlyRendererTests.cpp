@@ -16,13 +16,12 @@
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
+using tindrel::testing::kFrame;
 
 namespace {
 
 using CountingNoverly = tindrel::testing::DrawCounting<NoverlyRenderer>;
 using Shown = tindrel::testing::Shown<CountingNoverly>;
-
-constexpr double kFrame = 1.0 / 60;
 
 }  // namespace
 

@@ -11,15 +11,12 @@
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
+using tindrel::testing::kFrame;
 
 namespace {
 
-constexpr double kStart = 100;
-constexpr double kFrame = 1.0 / 60;
-
-struct Shown : tindrel::testing::Shown<OstrevelRenderer> {
-    Shown(kit::Date at, kit::Size size, double scale = 1.0)
-        : tindrel::testing::Shown<OstrevelRenderer>(at, size, scale, kStart) {}
+struct Shown : tindrel::testing::ShownRunning<OstrevelRenderer> {
+    using ShownRunning::ShownRunning;
 
     const kit::Layer& block(int column, int index) const { return *renderer->columnBlocks()[column][index]; }
 };

@@ -14,8 +14,15 @@
 #include "kit/views/ManualViewHost.h"
 #include "rendering/TimeProvider.h"
 #include "tests/rendering/ScratchOptions.h"
+#include "tests/support/UtcTime.h"
 
 namespace tindrel::testing {
+
+// One display frame at 60 Hz.
+constexpr double kFrame = 1.0 / 60;
+// Media time of a first frame well clear of the zero that a renderer's fade
+// clock starts from, as on a running machine.
+constexpr double kRunningStart = 100;
 
 class FixedClocks {
 public:
@@ -33,13 +40,7 @@ public:
     FixedClocks& operator=(const FixedClocks&) = delete;
 
     static kit::Date utc(int hour, int minute, int second, int nanosecond = 0) {
-        return kit::Calendar::inTimeZone("UTC")->date({.year = 2026,
-                                                       .month = 12,
-                                                       .day = 16,
-                                                       .hour = hour,
-                                                       .minute = minute,
-                                                       .second = second,
-                                                       .nanosecond = nanosecond});
+        return at(hour, minute, second, nanosecond);
     }
 
     // Wall time `at` corresponds to media time `mediaAt`.
@@ -88,6 +89,16 @@ struct Shown {
         host->fire(clocks.media);
         renderer->displayIfNeeded();
     }
+
+    // The model values of the host's layers, drawn.
+    kit::Image picture() const { return host->snapshot(kit::RenderMode::model()); }
+};
+
+// The same, first shown at a running machine's media time.
+template <class Renderer>
+struct ShownRunning : Shown<Renderer> {
+    ShownRunning(kit::Date at, kit::Size size, double scale = 1.0)
+        : Shown<Renderer>(at, size, scale, kRunningStart) {}
 };
 
 }  // namespace tindrel::testing

@@ -11,20 +11,12 @@
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
+using tindrel::testing::kFrame;
+using tindrel::testing::kRunningStart;
 
 namespace {
 
-// Media time of the first frame: well clear of the zero that a renderer's
-// fade clock starts from, as on a running machine.
-constexpr double kStart = 100;
-constexpr double kFrame = 1.0 / 60;
-
-using CountingSkellan = tindrel::testing::DrawCounting<SkellanRenderer>;
-
-struct Shown : tindrel::testing::Shown<CountingSkellan> {
-    Shown(kit::Date at, kit::Size size, double scale = 1.0)
-        : tindrel::testing::Shown<CountingSkellan>(at, size, scale, kStart) {}
-};
+using Shown = tindrel::testing::ShownRunning<tindrel::testing::DrawCounting<SkellanRenderer>>;
 
 double grey(const kit::Color& c) {
     return c.red;
@@ -142,7 +134,7 @@ TEST(SkellanRenderer, DrawsAxisMarksAndHandsOnWholePixels) {
 
 TEST(SkellanRenderer, DrawsAtTwiceThePointSizeWithoutAWindow) {
     FixedClocks clocks;
-    clocks.media = kStart;
+    clocks.media = kRunningStart;
     auto renderer = std::make_shared<SkellanRenderer>(clocks.provider(FixedClocks::utc(15, 30, 45)));
     renderer->setFrame(kit::Rect(0, 0, 300, 200));
     renderer->displayIfNeeded();

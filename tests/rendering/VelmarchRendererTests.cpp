@@ -10,20 +10,13 @@
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
+using tindrel::testing::kFrame;
 
 namespace {
 
-constexpr double kStart = 100;
-constexpr double kFrame = 1.0 / 60;
 constexpr double kLevel = 1.0 / 255;
 
-using CountingVelmarch = tindrel::testing::DrawCounting<VelmarchRenderer>;
-
-struct Shown : tindrel::testing::Shown<CountingVelmarch> {
-    Shown(kit::Date at, kit::Size size) : tindrel::testing::Shown<CountingVelmarch>(at, size, 1.0, kStart) {}
-
-    kit::Image picture() const { return host->snapshot(kit::RenderMode::model()); }
-};
+using Shown = tindrel::testing::ShownRunning<tindrel::testing::DrawCounting<VelmarchRenderer>>;
 
 // The grey under the point (x, y) of the view, y up, at scale 1.
 double grey(const kit::Image& image, double x, double y) {

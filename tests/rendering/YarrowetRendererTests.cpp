@@ -18,19 +18,14 @@
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
+using tindrel::testing::kFrame;
+using tindrel::testing::kRunningStart;
 
 namespace {
 
-constexpr double kStart = 100;
-constexpr double kFrame = 1.0 / 60;
-
-using CountingYarrowet = tindrel::testing::DrawCounting<YarrowetRenderer>;
+using Shown = tindrel::testing::ShownRunning<tindrel::testing::DrawCounting<YarrowetRenderer>>;
 using Cable = YarrowetSim::CableMode;
 using Rim = YarrowetSim::RimMode;
-
-struct Shown : tindrel::testing::Shown<CountingYarrowet> {
-    Shown(kit::Date at, kit::Size size) : tindrel::testing::Shown<CountingYarrowet>(at, size, 1.0, kStart) {}
-};
 
 // Options come from a scratch options file (and a backing the test may
 // install), never from the user's own; home and configuration folders point
@@ -119,7 +114,7 @@ TEST_F(YarrowetRendererTest, ZeroSizedViewDrawsNothingAndAsksForNoRedraws) {
     Shown shown(FixedClocks::utc(10, 8, 42), {0, 0});
     EXPECT_EQ(shown.renderer->face().sim().width(), 0);
     for (int i = 1; i <= 3; ++i) {
-        shown.clocks.media = kStart + i * kFrame;
+        shown.clocks.media = kRunningStart + i * kFrame;
         shown.host->fire(shown.clocks.media);
         EXPECT_FALSE(shown.renderer->needsDisplay()) << i;
         shown.renderer->displayIfNeeded();
@@ -141,7 +136,7 @@ TEST_F(YarrowetRendererTest, LaidOutItRedrawsEveryFrameAndStepsByMediaTime) {
     for (int i = 1; i <= 5; ++i) {
         shown.frameAfter(i * kFrame);
         EXPECT_EQ(shown.renderer->draws, first + i);
-        EXPECT_EQ(face.lastStepAt(), kStart + i * kFrame);
+        EXPECT_EQ(face.lastStepAt(), kRunningStart + i * kFrame);
         EXPECT_LT(face.accumulator(), YarrowetSim::fixedStep);
     }
     // Painted: the background at a corner, the knot in ink near the ten o'clock side.

@@ -141,29 +141,29 @@ Window XDisplay::makeWindow(int x, int y, unsigned width, unsigned height,
 }
 
 void XDisplay::requestClose(Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display_, window, False, NoEventMask, &event);
-    XSync(display_, False);
+    sendClientMessage(window, window, "WM_PROTOCOLS", NoEventMask,
+                      {static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False)), CurrentTime});
 }
 
 void XDisplay::requestLeaveFullscreen(Window window) {
+    const long remove = 0, fromAnApplication = 1;
+    sendClientMessage(window, DefaultRootWindow(display_), "_NET_WM_STATE",
+                      SubstructureRedirectMask | SubstructureNotifyMask,
+                      {remove, static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False)), 0,
+                       fromAnApplication});
+}
+
+void XDisplay::sendClientMessage(Window about, Window to, const char* type, long mask,
+                                 std::initializer_list<long> data) {
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
+    event.xclient.window = about;
+    event.xclient.message_type = XInternAtom(display_, type, False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = 0;  // remove
-    event.xclient.data.l[1] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False));
-    event.xclient.data.l[3] = 1;  // from an application
-    XSendEvent(display_, DefaultRootWindow(display_), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(display_);
+    int i = 0;
+    for (const long value : data) event.xclient.data.l[i++] = value;
+    XSendEvent(display_, to, False, mask, &event);
+    XSync(display_, False);
 }
 
 void XDisplay::sendEscape(Window window) {

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +74,11 @@ public:
     std::optional<std::uint32_t> pixel(Window window, int x, int y);
 
 private:
+    // A client message of `type` about a window, sent to `to` (the window
+    // itself, or the root for the window manager).
+    void sendClientMessage(Window about, Window to, const char* type, long mask,
+                           std::initializer_list<long> data);
+
     Display* display_ = nullptr;
 };
 

@@ -12,41 +12,17 @@
 #include <vector>
 
 #include "faces/gtk/ClockFaceWidget.h"
+#include "tests/faces/RecordingFace.h"
 #include "tests/support/Wait.h"
 
 namespace tindrel {
 namespace {
 
+using testing::Drawing;
+using testing::FrameFace;
 using testing::runLoopFor;
 using testing::runLoopUntil;
-
-struct Drawing {
-    kit::Date date;
-    FaceContext context;
-    kit::Size size;
-    double scale;
-};
-
-// A face that notes what it is asked to draw.
-template <FaceCadence Cadence>
-class RecordingFace final : public ClockFace {
-public:
-    static constexpr std::string_view clockID = "recording";
-    static constexpr std::string_view displayName = "Recording";
-    static constexpr FaceCadence cadence = Cadence;
-
-    std::vector<Drawing> drawings;
-
-    void draw(kit::Context& context, kit::Size size, double scale, kit::Date date,
-              const FaceContext& faceContext) override {
-        drawings.push_back({date, faceContext, size, scale});
-        context.setFillColor(faceContext.blend([](Theme t) { return t.background(); }).cgColor());
-        context.fillRect({0, 0, size.width, size.height});
-    }
-};
-
-using SecondFace = RecordingFace<FaceCadence::perSecond>;
-using FrameFace = RecordingFace<FaceCadence::continuous>;
+using testing::SecondFace;
 
 double fraction(kit::Date date) {
     return date.secondsSince1970 - std::floor(date.secondsSince1970);
