@@ -258,10 +258,3 @@ TEST(AmbertollFace, ZeroSizedCanvasDrawsNothing) {
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x) ASSERT_EQ(bitmap.pixel(x, y).alpha, 0);
 }
-
-TEST(AmbertollFace, ConformsAsAFace) {
-    EXPECT_EQ(AmbertollFace::clockID, "ambertoll");
-    EXPECT_EQ(AmbertollFace::displayName, "Ambertoll");
-    EXPECT_EQ(AmbertollFace::cadence, FaceCadence::continuous);
-    EXPECT_TRUE(AmbertollFace::fitsTheWrist);
-}

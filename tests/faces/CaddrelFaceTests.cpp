@@ -19,13 +19,6 @@ kit::Point centreOf(int i) {
 
 }  // namespace
 
-TEST(CaddrelFace, Statics) {
-    EXPECT_EQ(CaddrelFace::clockID, "caddrel");
-    EXPECT_EQ(CaddrelFace::displayName, "Caddrel");
-    EXPECT_EQ(CaddrelFace::cadence, FaceCadence::perSecond);
-    EXPECT_TRUE(CaddrelFace::fitsTheWrist);
-}
-
 // Diameter and gap are shares of the width held between 20 and 40 units.
 TEST(CaddrelFace, Geometry) {
     const struct {

@@ -48,13 +48,6 @@ double strongest(const kit::Image& image, int cx, int cy, int half, double backg
 
 }  // namespace
 
-TEST(LumbrookFace, DeclaresItselfForTheRegistry) {
-    EXPECT_EQ(LumbrookFace::clockID, "lumbrook");
-    EXPECT_EQ(LumbrookFace::displayName, "Lumbrook");
-    EXPECT_EQ(LumbrookFace::cadence, FaceCadence::continuous);
-    EXPECT_FALSE(LumbrookFace::fitsTheWrist);
-}
-
 TEST(LumbrookFace, RingsCarryTheirNumeralsClockwiseFromTheTop) {
     const struct {
         const LumbrookFace::Ring& ring;

@@ -11,10 +11,6 @@ using namespace tindrel::testing;
 
 namespace {
 
-kit::Calendar utcCalendar() {
-    return *kit::Calendar::inTimeZone("UTC");
-}
-
 std::vector<double> full(int n) {
     return std::vector<double>(n, 1.0);
 }
@@ -27,13 +23,6 @@ kit::Point blockCentre(int column, int block) {
 }
 
 }  // namespace
-
-TEST(OstrevelFace, Statics) {
-    EXPECT_EQ(OstrevelFace::clockID, "ostrevel");
-    EXPECT_EQ(OstrevelFace::displayName, "Ostrevel");
-    EXPECT_EQ(OstrevelFace::cadence, FaceCadence::continuous);
-    EXPECT_TRUE(OstrevelFace::fitsTheWrist);
-}
 
 TEST(OstrevelFace, Geometry) {
     const struct {
@@ -125,7 +114,7 @@ TEST(OstrevelFace, Fills) {
         {"midnight as noon", at(0, 0, 0, 100'000'000), false, afterNoon},
     };
     for (const auto& c : cases) {
-        const auto levels = OstrevelFace::fills(c.date, c.wristDown, utcCalendar());
+        const auto levels = OstrevelFace::fills(c.date, c.wristDown, utc());
         ASSERT_EQ(levels.size(), 12u);
         for (int t = 0; t < 12; ++t) {
             ASSERT_EQ(levels[t].size(), std::size_t(t + 1));

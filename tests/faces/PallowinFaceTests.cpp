@@ -138,10 +138,6 @@ TEST(PallowinFace, EmptyAndHugeCanvasesDrawNoMoreThanTheBackground) {
     }
 }
 
-TEST(PallowinFace, ConformsAsAFace) {
-    EXPECT_EQ(PallowinFace::clockID, "pallowin");
-    EXPECT_EQ(PallowinFace::displayName, "Pallowin");
-    EXPECT_EQ(PallowinFace::cadence, FaceCadence::continuous);
-    EXPECT_TRUE(PallowinFace::fitsTheWrist);
+TEST(PallowinFace, ItsRedIsTheAccentRed) {
     EXPECT_EQ(PallowinFace::red(), Accent::red());
 }

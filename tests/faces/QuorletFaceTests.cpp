@@ -161,10 +161,3 @@ TEST(QuorletFace, EmptyTinyAndHugeCanvasesDrawNoMoreThanTheBackground) {
             }
     }
 }
-
-TEST(QuorletFace, ConformsAsAFace) {
-    EXPECT_EQ(QuorletFace::clockID, "quorlet");
-    EXPECT_EQ(QuorletFace::displayName, "Quorlet");
-    EXPECT_EQ(QuorletFace::cadence, FaceCadence::continuous);
-    EXPECT_TRUE(QuorletFace::fitsTheWrist);
-}

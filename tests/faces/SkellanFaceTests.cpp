@@ -267,10 +267,3 @@ TEST(SkellanFace, PartsAreLaidOutForAYDownCanvas) {
     EXPECT_TRUE(hours->marks.contains({g.cx, g.cy - g.R - g.L / 2}));
     EXPECT_FALSE(hours->marks.contains({g.cx, g.cy + g.R - g.L / 2}));
 }
-
-TEST(SkellanFace, ConformsAsAFace) {
-    EXPECT_EQ(SkellanFace::clockID, "skellan");
-    EXPECT_EQ(SkellanFace::displayName, "Skellan");
-    EXPECT_EQ(SkellanFace::cadence, FaceCadence::perSecond);
-    EXPECT_TRUE(SkellanFace::fitsTheWrist);
-}

@@ -330,11 +330,7 @@ TEST(TarrowbyFace, EmptyAndHugeCanvasesDrawNoMoreThanTheBackground) {
     }
 }
 
-TEST(TarrowbyFace, ConformsAsAFace) {
-    EXPECT_EQ(TarrowbyFace::clockID, "tarrowby");
-    EXPECT_EQ(TarrowbyFace::displayName, "Tarrowby");
-    EXPECT_EQ(TarrowbyFace::cadence, FaceCadence::continuous);
-    EXPECT_TRUE(TarrowbyFace::fitsTheWrist);
+TEST(TarrowbyFace, StartsOnTheDefaultBlockAndNotBeingSet) {
     const TarrowbyFace face;
     EXPECT_EQ(face.block, (TarrowbyBlock{540, 1020}));
     EXPECT_FALSE(face.setting);

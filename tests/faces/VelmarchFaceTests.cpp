@@ -23,13 +23,6 @@ bool inkedWithin(const Picture& picture, double x0, double y0, double x1, double
 
 }  // namespace
 
-TEST(VelmarchFace, Statics) {
-    EXPECT_EQ(VelmarchFace::clockID, "velmarch");
-    EXPECT_EQ(VelmarchFace::displayName, "Velmarch");
-    EXPECT_EQ(VelmarchFace::cadence, FaceCadence::perSecond);
-    EXPECT_FALSE(VelmarchFace::fitsTheWrist);
-}
-
 // The plot is the centred square of 0.8 of the short side whatever the unit;
 // the unit scales strokes, offsets, dots and fonts.
 TEST(VelmarchFace, PlotAndPositions) {

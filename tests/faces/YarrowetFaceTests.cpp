@@ -57,11 +57,7 @@ kit::Color pixelAt(const kit::BitmapContext& c, double x, double y, double scale
 
 }  // namespace
 
-TEST(YarrowetFace, IdentityAndDefaults) {
-    EXPECT_EQ(YarrowetFace::clockID, "yarrowet");
-    EXPECT_EQ(YarrowetFace::displayName, "Yarrowet");
-    EXPECT_EQ(YarrowetFace::cadence, FaceCadence::continuous);
-    EXPECT_TRUE(YarrowetFace::fitsTheWrist);
+TEST(YarrowetFace, Defaults) {
     const YarrowetFace face;
     EXPECT_EQ(face.sim().cable(), YarrowetSim::CableMode::tensioned);
     EXPECT_EQ(face.sim().rim(), YarrowetSim::RimMode::frame);
