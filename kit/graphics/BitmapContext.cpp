@@ -58,6 +58,9 @@ Image BitmapContext::makeImage() const {
 }
 
 Image BitmapContext::makeSharedImage() {
+    // One image for as long as any copy of it lives: a second one would hide
+    // the first from sharedImageInUse(), and the pixels under it would change.
+    if (auto live = shared_.lock()) return Image(std::move(live));
     cairo_surface_t* surface = impl().surface;
     cairo_surface_flush(surface);
     if (pixelWidth() == 0 || pixelHeight() == 0) return Image();
