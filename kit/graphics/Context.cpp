@@ -693,9 +693,15 @@ void Context::drawRadialGradient(const Gradient& g, Point startCenter, double st
 }
 
 void Context::drawImage(const Image& image, const Rect& r) {
+    drawImage(image, r, r);
+}
+
+void Context::drawImage(const Image& image, const Rect& r, const Rect& within) {
     Impl& d = *impl_;
     if (!drawable(d.state) || image.isEmpty() || r.isEmpty() || !finite(r)) return;
     const Rect s = r.standardized();
+    const Rect part = s.intersection(within);
+    if (part.isEmpty()) return;
     const double w = image.width(), h = image.height();
 
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairoSurfaceOf(image));
@@ -711,7 +717,7 @@ void Context::drawImage(const Image& image, const Rect& r) {
 
     CurrentPathKeeper keep(d.cr);
     cairo_set_source(d.cr, pattern);
-    cairo_rectangle(d.cr, s.minX(), s.minY(), s.width(), s.height());
+    cairo_rectangle(d.cr, part.minX(), part.minY(), part.width(), part.height());
     if (d.state.alpha >= 1) {
         cairo_fill(d.cr);
     } else {
@@ -782,9 +788,15 @@ Rect Context::convertToUserSpace(const Rect& r) const {
 // --- hosts ---------------------------------------------------------------------
 
 std::unique_ptr<Context> makeCairoContext(cairo_t* cr, Size points, double scale) {
+    // Not a number: the flip follows the points.
+    return makeCairoContext(cr, points, scale, std::nan(""));
+}
+
+std::unique_ptr<Context> makeCairoContext(cairo_t* cr, Size points, double scale, double pixelHeight) {
     if (!finite(scale) || scale <= 0) scale = 1;
     if (!(points.width > 0) || !finite(points.width)) points.width = 0;
     if (!(points.height > 0) || !finite(points.height)) points.height = 0;
+    if (!finite(pixelHeight)) pixelHeight = points.height * scale;
     cairo_surface_t* placeholder = nullptr;
     if (!cr) {
         // Nothing to draw into: a context over an empty bitmap keeps every
@@ -792,12 +804,12 @@ std::unique_ptr<Context> makeCairoContext(cairo_t* cr, Size points, double scale
         placeholder = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
         cr = cairo_create(placeholder);
         auto context = std::make_unique<Context>(
-            std::make_unique<Context::Impl>(cr, placeholder, points, scale, points.height * scale));
+            std::make_unique<Context::Impl>(cr, placeholder, points, scale, pixelHeight));
         cairo_destroy(cr);
         return context;
     }
     return std::make_unique<Context>(
-        std::make_unique<Context::Impl>(cr, nullptr, points, scale, points.height * scale));
+        std::make_unique<Context::Impl>(cr, nullptr, points, scale, pixelHeight));
 }
 
 cairo_t* cairoOf(Context& context) {

@@ -112,6 +112,9 @@ public:
                             double endRadius, GradientExtend extend = GradientExtend::none);
     // Stretches the image over the rect, its top row at the rect's top.
     void drawImage(const Image& image, const Rect& r);
+    // The same, drawn only where the rect meets `within`: there every pixel
+    // comes out as drawing it whole makes it.
+    void drawImage(const Image& image, const Rect& r, const Rect& within);
 
     // --- transparency layers --------------------------------------------------
     // Drawing between begin and end is composited as one group with the alpha

@@ -6,6 +6,7 @@
 #include "kit/foundation/MediaTime.h"
 #include "kit/graphics/Context.h"
 #include "kit/layers/LayerAnimation.h"
+#include "kit/layers/Transaction.h"
 
 namespace kit {
 
@@ -38,11 +39,15 @@ std::shared_ptr<Layer> Layer::make() {
     return std::shared_ptr<Layer>(new Layer());
 }
 
-Layer::Layer() = default;
+Layer::Layer() : revision_(detail::bumpGeneration()), sublayersRevision_(revision_) {}
 Layer::~Layer() = default;
 
 void Layer::didChange() {
-    detail::bumpGeneration();
+    revision_ = detail::bumpGeneration();
+}
+
+void Layer::sublayersDidChange() {
+    sublayersRevision_ = detail::bumpGeneration();
 }
 
 // --- geometry ----------------------------------------------------------------
@@ -181,6 +186,17 @@ void Layer::setContents(const std::optional<Image>& image) {
     didChange();
 }
 
+void Layer::updateContents(const Image& image, const Rect& changed) {
+    if (contents_ && contents_->impl() == image.impl()) return;
+    if (!contents_ || contents_->isEmpty() || image.isEmpty()) {
+        Transaction::withoutActions([&] { setContents(image); });
+        return;
+    }
+    contents_ = image;
+    contentsDamage_ = contentsDamage_.unionWith(changed);
+    contentsUpdate_ = detail::bumpGeneration();
+}
+
 void Layer::setContentsGravity(ContentsGravity gravity) {
     if (contentsGravity_ == gravity) return;
     contentsGravity_ = gravity;
@@ -212,7 +228,7 @@ void Layer::attach(const std::shared_ptr<Layer>& layer, std::size_t index) {
     index = std::min(index, sublayers_.size());
     sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), keep);
     keep->superlayer_ = weak_from_this();
-    didChange();
+    sublayersDidChange();
 }
 
 void Layer::addSublayer(const std::shared_ptr<Layer>& layer) {
@@ -259,7 +275,7 @@ void Layer::removeFromSuperlayer() {
     auto it =
         std::find_if(siblings.begin(), siblings.end(), [this](const auto& l) { return l.get() == this; });
     if (it != siblings.end()) siblings.erase(it);
-    didChange();
+    parent->sublayersDidChange();
 }
 
 bool Layer::isDescendantOf(const Layer& ancestor) const {
@@ -391,6 +407,10 @@ int Layer::contentPartCount(const RenderMode&) const {
     return 0;
 }
 
+Rect Layer::contentExtent(const RenderMode&) const {
+    return Rect::null();
+}
+
 const Path& Layer::roundedBoundsPath() const {
     if (!(roundedPathBounds_ == bounds_) || roundedPathRadius_ != cornerRadius_) {
         roundedPath_ = Path::roundedRect(bounds_.standardized(), cornerRadius_, cornerRadius_);
@@ -415,11 +435,14 @@ Rect Layer::contentsRect(const Image& image) const {
     return Rect(b.midX() - w / 2, b.midY() - h / 2, w, h);
 }
 
-void Layer::drawContents(Context& context, const RenderMode& mode) const {
+void Layer::drawContents(Context& context, const RenderMode& mode, const Part& part) const {
     const detail::LayerAnimation* fade =
         mode.isPresented() ? activeAnimation(LayerProperty::contents, mode.time) : nullptr;
     if (!fade) {
-        if (contents_ && !contents_->isEmpty()) context.drawImage(*contents_, contentsRect(*contents_));
+        if (contents_ && !contents_->isEmpty()) {
+            const Rect r = contentsRect(*contents_);
+            part.forEach(r, [&](const Rect& within) { context.drawImage(*contents_, r, within); });
+        }
         return;
     }
     const double e = detail::unitInterval(fade->progressAt(mode.time));
@@ -451,6 +474,40 @@ void Layer::drawContents(Context& context, const RenderMode& mode) const {
         context.endTransparencyLayer();
     }
     context.restore();
+}
+
+Rect Layer::extentOf(const RenderMode&, bool fillsBounds, const Rect& content) const {
+    const Rect bounds = bounds_.standardized();
+    if (masksToBounds_) return bounds;
+    return fillsBounds ? content.unionWith(bounds) : content;
+}
+
+Layer::Part::Part(const RenderMode& mode, const AffineTransform& ctm) : ctm_(ctm) {
+    if (!mode.within) return;
+    within_ = mode.within;
+    upright_ = ctm.b == 0 && ctm.c == 0;
+}
+
+bool Layer::Part::reaches(const Rect& extent) const {
+    if (!within_) return true;
+    if (extent.isEmpty()) return false;
+    // A pixel of antialiasing around whatever the extent holds.
+    const Rect device = ctm_.applyToRect(extent).insetBy(-1, -1);
+    for (const Rect& r : *within_)
+        if (device.intersects(r)) return true;
+    return false;
+}
+
+void Layer::Part::forEach(const Rect& rect, const std::function<void(const Rect&)>& fill) const {
+    if (!within_ || !upright_) {
+        fill(rect);
+        return;
+    }
+    const AffineTransform toUser = ctm_.inverted();
+    for (const Rect& r : *within_) {
+        const Rect piece = rect.intersection(toUser.applyToRect(r));
+        if (!piece.isEmpty()) fill(piece);
+    }
 }
 
 void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTransform& parentCTM,
@@ -494,12 +551,19 @@ void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTra
         context.setAlpha(1);
     }
 
-    if (drawsBackground) {
+    // Drawing only part of the surface: a layer that lies elsewhere draws
+    // nothing there, and an upright rect or image is filled only there.
+    const Part part(mode, context.ctm());
+    const bool drawsHere =
+        !mode.within ||
+        part.reaches(extentOf(mode, drawsBackground || drawsContents || drawsBorder, contentExtent(mode)));
+
+    if (drawsBackground && drawsHere) {
         context.setFillColor(*background);
         if (rounded)
             context.fill(roundedBoundsPath());
         else
-            context.fillRect(bounds_);
+            part.forEach(bounds_.standardized(), [&](const Rect& r) { context.fillRect(r); });
     }
     if (masksToBounds_) {
         if (rounded) {
@@ -510,11 +574,11 @@ void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTra
             context.clipToRect(bounds_.standardized());
         }
     }
-    if (drawsContents) drawContents(context, mode);
-    drawContent(context, mode);
+    if (drawsContents && drawsHere) drawContents(context, mode, part);
+    if (drawsHere) drawContent(context, mode);
     for (const auto& sublayer : sublayers_) sublayer->renderTree(context, mode, ctm, true);
 
-    if (drawsBorder) {
+    if (drawsBorder && drawsHere) {
         const Rect b = bounds_.standardized();
         const double w = borderWidth_;
         const Rect inner = b.insetBy(w / 2, w / 2);
@@ -524,7 +588,7 @@ void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTra
             if (rounded)
                 context.fill(roundedBoundsPath());
             else
-                context.fillRect(b);
+                part.forEach(b, [&](const Rect& r) { context.fillRect(r); });
         } else {
             const double r = rounded ? std::max(0.0, cornerRadius_ - w / 2) : 0;
             context.setStrokeColor(*border);

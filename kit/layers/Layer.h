@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +91,10 @@ public:
     // animating transaction cross-fades from the old image to the new.
     const std::optional<Image>& contents() const { return contents_; }
     void setContents(const std::optional<Image>& image);
+    // A picture redrawn in part: `image` equals the current contents outside
+    // `changed` (layer coordinates), so a host that draws only what changed
+    // redraws just that part. Never animates.
+    void updateContents(const Image& image, const Rect& changed);
     ContentsGravity contentsGravity() const { return contentsGravity_; }
     void setContentsGravity(ContentsGravity gravity);
     // Pixels per point of the contents image; 1 by default.
@@ -133,31 +139,58 @@ protected:
     virtual int contentPartCount(const RenderMode& mode) const;
     // The model value of an animatable colour property of this class.
     virtual std::optional<Color> modelColor(LayerProperty property) const;
+    // Where drawContent paints, in layer coordinates, stroke widths, joins and
+    // caps included; null when it paints nothing. Hosts redraw what lies there
+    // when the layer changes.
+    virtual Rect contentExtent(const RenderMode& mode) const;
 
     // Stores a colour model value, animating the change when the open
     // transaction asks for it.
     void changeColor(LayerProperty property, std::optional<Color>& stored, const std::optional<Color>& value);
     std::optional<Color> colorFor(LayerProperty property, const std::optional<Color>& model,
                                   const RenderMode& mode) const;
-    // Marks the tree as changed for hosts that skip unchanged frames.
-    static void didChange();
+    // Marks the layer, and so the tree, as changed for hosts that draw only
+    // what changed.
+    void didChange();
 
 private:
     friend void render(const Layer&, Context&, const RenderMode&);
     friend class LayerTree;
+    friend class LayerDamage;
 
     const detail::LayerAnimation* activeAnimation(LayerProperty property, double time) const;
     void addAnimation(detail::LayerAnimation&& animation);
     void removeAnimation(LayerProperty property);
     // Removes animations ended at `time`; true when any were removed.
     bool pruneAnimations(double time);
+    // The part of the surface a render must get right (RenderMode::within),
+    // seen from one layer under `ctm`.
+    class Part {
+    public:
+        Part(const RenderMode& mode, const AffineTransform& ctm);
+        // Whether an extent in layer space may touch the part.
+        bool reaches(const Rect& extent) const;
+        // Calls `fill` with the pieces of `rect` inside the part: the rect
+        // itself unless the part is set and the layer stands upright.
+        void forEach(const Rect& rect, const std::function<void(const Rect&)>& fill) const;
+
+    private:
+        AffineTransform ctm_;
+        const std::vector<Rect>* within_ = nullptr;
+        bool upright_ = false;
+    };
+
     void renderTree(Context& context, const RenderMode& mode, const AffineTransform& parentCTM,
                     bool applyGeometry) const;
-    void drawContents(Context& context, const RenderMode& mode) const;
+    void drawContents(Context& context, const RenderMode& mode, const Part& part) const;
+    // Where the layer draws in layer space: its own content and, when it
+    // fills them or clips to them, its bounds.
+    Rect extentOf(const RenderMode& mode, bool fillsBounds, const Rect& content) const;
     bool hasVisibleContents(const RenderMode& mode) const;
     Rect contentsRect(const Image& image) const;
     const Path& roundedBoundsPath() const;
     void attach(const std::shared_ptr<Layer>& layer, std::size_t index);
+    void sublayersDidChange();
 
     Rect bounds_;
     Point position_;
@@ -178,6 +211,16 @@ private:
     std::weak_ptr<Layer> superlayer_;
     std::vector<std::shared_ptr<Layer>> sublayers_;
     std::unique_ptr<detail::LayerAnimations> animations_;
+
+    // When this layer's drawing, and the order of its sublayers, last
+    // changed: stamps of the tree's change counter, never shared by two
+    // changes. A partial contents update is kept apart, with the part it
+    // changed since a host last took it.
+    std::uint64_t revision_;
+    std::uint64_t sublayersRevision_;
+    std::uint64_t contentsUpdate_ = 0;
+    mutable std::uint64_t contentsDamageSince_ = 0;
+    mutable Rect contentsDamage_ = Rect::null();
 
     mutable Path roundedPath_;
     mutable Rect roundedPathBounds_;
