@@ -212,7 +212,7 @@ void View::setNeedsDisplay(const Rect& dirty) {
 }
 
 void View::notifyHostNeedsDisplay() const {
-    if (const auto w = window()) w->contentNeedsDisplay();
+    if (const auto w = window()) w->contentChanged();
 }
 
 void View::displayIfNeeded() {
@@ -261,19 +261,38 @@ void View::updateBackingStore() {
         if (!asked.isNull() && !(asked == b)) dirty = asked;
         if (backing_->sharedImageInUse()) {
             // The layer still shows this buffer: draw into the other one.
-            if (!spare_ || spare_->sharedImageInUse())
+            if (!spare_ || spare_->sharedImageInUse()) {
                 spare_ = std::make_unique<BitmapContext>(b.size, scale);
+                sparePicture_ = 0;
+            }
             if (!(dirty == b)) {
-                // A partial redraw keeps the rest of the last picture.
+                // A partial redraw keeps the rest of the last picture. A spare
+                // one picture behind lacks only what the last redraw changed.
                 const Rect whole(0, 0, b.size.width, b.size.height);
+                Rect behind = whole;
+                if (sparePicture_ + 1 == backingPicture_ && !lastDirty_.isNull()) {
+                    // In whole pixels: a copy clipped across a pixel would blend.
+                    const Rect last = lastDirty_.offsetBy(-b.origin.x, -b.origin.y);
+                    const Rect pixels = Rect(last.minX() * scale, last.minY() * scale, last.width() * scale,
+                                             last.height() * scale)
+                                            .integral();
+                    behind = Rect(pixels.origin.x / scale, pixels.origin.y / scale, pixels.size.width / scale,
+                                  pixels.size.height / scale);
+                }
+                spare_->save();
+                spare_->clipToRect(behind);
                 spare_->clearRect(whole);
                 spare_->drawImage(backing_->makeSharedImage(), whole);
+                spare_->restore();
             }
             std::swap(backing_, spare_);
+            std::swap(backingPicture_, sparePicture_);
         }
     }
     needsDisplay_ = false;
     dirty_ = Rect::null();
+    lastDirty_ = dirty;
+    backingPicture_ = ++pictures_;
 
     BitmapContext& context = *backing_;
     context.save();
@@ -285,7 +304,10 @@ void View::updateBackingStore() {
 
     const Image picture = context.makeSharedImage();
     Transaction::withoutActions([&] {
-        layer_->setContents(picture);
+        if (stale)
+            layer_->setContents(picture);
+        else
+            layer_->updateContents(picture, dirty);
         layer_->setContentsScale(scale);
     });
 }

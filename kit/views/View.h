@@ -10,6 +10,7 @@
 // Held by std::shared_ptr; a view knows its superview and window weakly.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -181,6 +182,12 @@ private:
     std::unique_ptr<BitmapContext> spare_;
     Size backingSize_;
     double backingScale_ = 0;
+    // Which redraw each buffer holds the picture of, and what the last redraw
+    // changed (in bounds coordinates).
+    std::uint64_t pictures_ = 0;
+    std::uint64_t backingPicture_ = 0;
+    std::uint64_t sparePicture_ = 0;
+    Rect lastDirty_ = Rect::null();
 };
 
 }  // namespace kit
