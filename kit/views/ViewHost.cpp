@@ -1,13 +1,129 @@
 #include "kit/views/ViewHost.h"
 
-#include <algorithm>
+#include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "kit/graphics/CairoContext.h"
 #include "kit/graphics/Context.h"
+#include "kit/layers/Layer.h"
+#include "kit/layers/LayerDamage.h"
+#include "kit/layers/LayerTree.h"
 #include "kit/views/View.h"
 
 namespace kit {
 
-ViewHost::ViewHost() = default;
+namespace {
+
+// Cairo's limit on image sides, as for bitmaps.
+constexpr int kLargestSide = 32767;
+
+int pixelsFor(double points, double scale) {
+    const double n = std::round(points * scale);
+    return n >= 1 && n <= kLargestSide ? static_cast<int>(n) : 0;
+}
+
+double usableScale(double scale) {
+    return scale > 0 && std::isfinite(scale) ? scale : 1;
+}
+
+}  // namespace
+
+// The kept picture and what it was last drawn from.
+struct ViewHost::Frame {
+    struct SurfaceDeleter {
+        void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+    };
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface;
+    int width = 0;
+    int height = 0;
+    double scale = 0;
+    FramePixels lent;  // the host's memory, when it lends some
+    std::uint8_t* lentData = nullptr;
+    Color background = Color::clear();
+
+    LayerDamage damage;
+    PixelRegion changed;
+    std::weak_ptr<Layer> drawnRoot;
+    bool lost = true;
+    bool needsDisplay = true;
+    std::uint64_t drawnGeneration = 0;
+
+    // The part of a frame is drawn here, with nothing clipped, and copied
+    // into the picture: Cairo would rasterise paths crossing a clip
+    // differently from a whole frame.
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> scratch;
+
+    // Fills `rects` (rows from the top) with the background, then draws the
+    // tree over them: exactly there when there is more than one.
+    void paint(cairo_surface_t* target, const std::vector<PixelRect>& rects, const Layer* layer,
+               const AffineTransform& placement, Size size, RenderMode mode) {
+        cairo_t* cr = cairo_create(target);
+        for (const PixelRect& r : rects) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        if (background.alpha > 0) {
+            cairo_set_source_rgba(cr, background.red, background.green, background.blue, background.alpha);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        } else {
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        }
+        cairo_fill(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        std::vector<Rect> within;
+        const bool whole = rects.size() == 1 && rects[0] == PixelRect{0, 0, width, height};
+        if (!whole) {
+            for (const PixelRect& r : rects) within.emplace_back(r.x, height - r.maxY(), r.width, r.height);
+            mode.within = &within;
+        }
+        if (layer) {
+            const std::unique_ptr<Context> context = makeCairoContext(cr, size, scale, height);
+            context->concat(placement);
+            render(*layer, *context, mode);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+    }
+
+    void paintPart(const Layer* layer, const AffineTransform& placement, Size size, const RenderMode& mode) {
+        if (!scratch || cairo_image_surface_get_width(scratch.get()) != width ||
+            cairo_image_surface_get_height(scratch.get()) != height)
+            scratch.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+        const std::vector<PixelRect> rects = changed.disjointRects();
+        paint(scratch.get(), rects, layer, placement, size, mode);
+        const std::uint8_t* from = cairo_image_surface_get_data(scratch.get());
+        const int fromStride = cairo_image_surface_get_stride(scratch.get());
+        cairo_surface_flush(surface.get());
+        std::uint8_t* to = cairo_image_surface_get_data(surface.get());
+        const int toStride = cairo_image_surface_get_stride(surface.get());
+        if (!from || !to) return;
+        for (const PixelRect& r : rects)
+            for (int y = r.y; y < r.maxY(); ++y)
+                std::memcpy(
+                    to + static_cast<std::size_t>(y) * toStride + static_cast<std::size_t>(r.x) * 4,
+                    from + static_cast<std::size_t>(y) * fromStride + static_cast<std::size_t>(r.x) * 4,
+                    static_cast<std::size_t>(r.width) * 4);
+        cairo_surface_mark_dirty(surface.get());
+    }
+
+    void allocate(int w, int h, double s) {
+        width = w;
+        height = h;
+        scale = s;
+        if (lentData && lent.width == w && lent.height == h)
+            surface.reset(
+                cairo_image_surface_create_for_data(lentData, CAIRO_FORMAT_ARGB32, w, h, lent.stride));
+        else
+            surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+            // Out of memory: an empty picture rather than a failed one.
+            surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0));
+            width = height = 0;
+        }
+    }
+};
+
+ViewHost::ViewHost() : frame_(std::make_unique<Frame>()) {}
 
 ViewHost::~ViewHost() {
     // The views hear that they left the window; window() is already null.
@@ -26,7 +142,7 @@ void ViewHost::setContentView(const std::shared_ptr<View>& view) {
     const Size size = contentSize();
     view->setFrame(Rect(0, 0, size.width, size.height));
     view->moveToWindow(weak_from_this());
-    contentNeedsDisplay();
+    contentChanged();
 }
 
 std::shared_ptr<View> ViewHost::firstResponder() const {
@@ -46,7 +162,7 @@ void ViewHost::contentSizeDidChange() {
         const Size size = contentSize();
         contentView_->setFrame(Rect(0, 0, size.width, size.height));
     }
-    contentNeedsDisplay();
+    contentChanged();
 }
 
 void ViewHost::forEachView(void (View::*hook)()) {
@@ -59,7 +175,7 @@ void ViewHost::forEachView(void (View::*hook)()) {
 
 void ViewHost::backingScaleFactorDidChange() {
     forEachView(&View::viewDidChangeBackingProperties);
-    contentNeedsDisplay();
+    contentChanged();
 }
 
 void ViewHost::visibilityDidChange() {
@@ -69,6 +185,11 @@ void ViewHost::visibilityDidChange() {
 void ViewHost::displayLinksDidChange() {}
 
 void ViewHost::contentNeedsDisplay() {}
+
+void ViewHost::contentChanged() {
+    frame_->needsDisplay = true;
+    contentNeedsDisplay();
+}
 
 // --- display links -------------------------------------------------------------
 
@@ -161,6 +282,91 @@ void ViewHost::drawContent(Context& context, const RenderMode& mode) {
     context.concat(placement);
     render(layer, context, mode);
     context.restore();
+}
+
+// --- frames ----------------------------------------------------------------------
+
+bool ViewHost::needsFrame() const {
+    const Frame& f = *frame_;
+    if (f.needsDisplay || f.lost || !f.surface) return true;
+    const double scale = usableScale(backingScaleFactor());
+    const Size size = contentSize();
+    if (pixelsFor(size.width, scale) != f.width || pixelsFor(size.height, scale) != f.height ||
+        scale != f.scale)
+        return true;
+    return LayerTree::generation() != f.drawnGeneration || LayerTree::isAnimating();
+}
+
+const PixelRegion& ViewHost::drawFrame(double time) {
+    Frame& f = *frame_;
+    f.changed.clear();
+    const double scale = usableScale(backingScaleFactor());
+    const Size size = contentSize();
+    const int width = pixelsFor(size.width, scale);
+    const int height = pixelsFor(size.height, scale);
+    bool whole = f.lost;
+    if (!f.surface || width != f.width || height != f.height || scale != f.scale) {
+        f.allocate(width, height, scale);
+        whole = true;
+    }
+
+    // Layout and backing stores first: they are part of what changed.
+    const std::shared_ptr<View> root = contentView_;
+    if (root) root->displayIfNeeded();
+    std::shared_ptr<Layer> layer = root ? root->layer() : nullptr;
+    if (layer != f.drawnRoot.lock()) whole = true;
+    const AffineTransform placement = layer ? layer->parentFromLayer() : AffineTransform();
+    if (!placement.isInvertible()) layer.reset();
+    const RenderMode mode = RenderMode::presented(time);
+    const PixelRect surface{0, 0, f.width, f.height};
+    if (layer) {
+        const PixelRegion changed = f.damage.collect(
+            *layer, placement.concat(AffineTransform::scaling(scale, scale)), mode, f.width, f.height);
+        if (!whole) f.changed = changed;
+    } else {
+        f.damage.reset();
+    }
+    if (whole) f.changed = PixelRegion(surface);
+    f.drawnRoot = layer;
+    f.lost = false;
+    f.needsDisplay = false;
+    f.drawnGeneration = LayerTree::generation();
+    if (f.changed.isEmpty()) return f.changed;
+
+    if (whole)
+        f.paint(f.surface.get(), {surface}, layer.get(), placement, size, mode);
+    else
+        f.paintPart(layer.get(), placement, size, mode);
+    return f.changed;
+}
+
+ViewHost::FramePixels ViewHost::framePixels() const {
+    const Frame& f = *frame_;
+    if (!f.surface || f.width == 0 || f.height == 0) return {};
+    return {cairo_image_surface_get_data(f.surface.get()), f.width, f.height,
+            cairo_image_surface_get_stride(f.surface.get())};
+}
+
+Image ViewHost::frameImage() const {
+    const FramePixels p = framePixels();
+    return Image::fromPremultipliedBGRA(p.width, p.height, p.data, p.stride);
+}
+
+void ViewHost::setFrameMemory(std::uint8_t* data, int width, int height, int stride) {
+    Frame& f = *frame_;
+    f.surface.reset();
+    f.lentData = data;
+    f.lent = data ? FramePixels{data, width, height, stride} : FramePixels{};
+    f.lost = true;
+}
+
+void ViewHost::setFrameBackground(const Color& color) {
+    frame_->background = color;
+    frame_->lost = true;
+}
+
+void ViewHost::invalidateFrame() {
+    frame_->lost = true;
 }
 
 }  // namespace kit
