@@ -25,7 +25,8 @@ constexpr const char* kUsage =
     "  -root          draw into XSCREENSAVER_WINDOW if set, else the root window\n"
     "  -window        open a full-screen window (the default)\n"
     "  -preview       draw the small settings thumbnail\n"
-    "Escape or closing the window quits.\n";
+    "Escape or closing the window quits. TINDREL_NO_SHM=1 sends frames to the X\n"
+    "server as plain images instead of through shared memory (MIT-SHM).\n";
 
 // Whatever the caller typed, the complaint stays one printable line.
 std::string printable(const std::string& text) {

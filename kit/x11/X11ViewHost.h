@@ -1,5 +1,10 @@
 // Shows a view tree in an X window handed over by a screen-saver daemon, or in a
 // full-screen window of its own, at 60 frames a second on the GLib main loop.
+// Frames are drawn into a picture kept on the client side and only the pixels
+// that changed are sent, through shared memory (MIT-SHM) where the server
+// offers it, else as plain images; one round trip a frame keeps the host from
+// running ahead of the server. Setting TINDREL_NO_SHM (to anything but "" or
+// "0") sends plain images always.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +28,6 @@ public:
         windowGone,    // the window was destroyed under the host
     };
 
-    static constexpr double frameInterval = 1.0 / 60;
-
     // Connects to $DISPLAY and takes (or makes) the window. Null, with a
     // one-line reason in `error`, when there is no display or the handed-over
     // window does not exist.
@@ -40,6 +43,11 @@ public:
     bool ownsWindow() const { return ownsWindow_; }
     int pixelWidth() const { return pixelWidth_; }
     int pixelHeight() const { return pixelHeight_; }
+    // Whether frames go through shared memory.
+    bool sendsSharedMemory() const;
+    // Frames that sent pixels, and how many pixels they sent.
+    std::uint64_t framesSent() const { return framesSent_; }
+    std::uint64_t pixelsSent() const { return pixelsSent_; }
 
     // Runs once per shown frame, after the display links and before drawing:
     // where a screen saver's animation step goes.
@@ -54,9 +62,6 @@ public:
     struct Private;
     X11ViewHost(const Private&);
 
-protected:
-    void contentNeedsDisplay() override { needsDraw_ = true; }
-
 private:
     bool connect(const X11WindowRequest& request, std::string& error);
     void createOwnWindow();
@@ -67,8 +72,9 @@ private:
     void resizeTo(int width, int height);
     void setVisibility(bool mapped, bool obscured);
     void draw(double targetTime);
-    bool ensureBackBuffer();
-    void releaseBackBuffer();
+    void ensureImage(int width, int height);
+    void releaseImage();
+    void send(const PixelRegion& region);
     void end(EndReason reason);
 
     struct X11;
@@ -80,8 +86,8 @@ private:
     double scale_ = 1;
     bool mapped_ = false;
     bool obscured_ = false;
-    bool needsDraw_ = true;
-    std::uint64_t drawnGeneration_ = 0;
+    std::uint64_t framesSent_ = 0;
+    std::uint64_t pixelsSent_ = 0;
     bool ended_ = false;
     EndReason endReason_ = EndReason::quit;
     std::int64_t nextFrameMicroseconds_ = 0;

@@ -18,6 +18,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +27,10 @@
 #include <vector>
 
 #include "TemporaryFolder.h"
+#include "kit/foundation/Date.h"
+#include "kit/graphics/Image.h"
+#include "rendering/ClockBundleRegistry.h"
+#include "tools/snapshot/ClockSnapshot.h"
 
 using tindrel::testing::TemporaryFolder;
 using Clock = std::chrono::steady_clock;
@@ -53,8 +59,16 @@ bool waitUntil(double seconds, const std::function<bool()>& condition) {
 // in a pipe. Killed if a test leaves it running.
 class Saver {
 public:
+    // `files` are written into the configuration folder first, by path
+    // within it.
     Saver(const std::vector<std::string>& args,
-          const std::vector<std::pair<std::string, std::string>>& env = {}) {
+          const std::vector<std::pair<std::string, std::string>>& env = {},
+          const std::vector<std::pair<std::string, std::string>>& files = {}) {
+        for (const auto& [name, text] : files) {
+            const std::filesystem::path path = std::filesystem::path(config_.path) / name;
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path) << text;
+        }
         int pipeFds[2];
         if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
         std::vector<std::string> argv{TINDREL_PROGRAM};
@@ -406,5 +420,75 @@ TEST(TindrelProgramArguments, AMalformedWindowIdExitsWithStatus2AndOneLine) {
         const std::string error = saver.errorOutput();
         EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << label << ": " << error;
         EXPECT_EQ(error.rfind("tindrel: ", 0), 0u) << error;
+    }
+}
+
+// Draw the frame at time `at` off screen, as the window should show it.
+std::vector<unsigned long> reference(const std::string& clockID, kit::Date at, int width, int height) {
+    tindrel::SnapshotRequest request;
+    request.clockID = clockID;
+    request.date = at;
+    request.size = {double(width), double(height)};
+    const std::optional<kit::Image> image = tindrel::snapshotClock(request);
+    std::vector<unsigned long> out;
+    if (!image) return out;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const kit::Color c = image->pixel(x, y);
+            auto level = [](double v) { return static_cast<unsigned long>(std::lround(v * 255)); };
+            out.push_back((level(c.red) << 16) | (level(c.green) << 8) | level(c.blue));
+        }
+    return out;
+}
+
+// Pixels with a channel off by more than a slightly other moment explains.
+long mismatches(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
+    if (a.size() != b.size()) return -1;
+    long count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((a[i] >> shift) & 0xff) -
+                         static_cast<int>((b[i] >> shift) & 0xff)) > 8) {
+                ++count;
+                break;
+            }
+    return count;
+}
+
+// After a few hundred frames drawn by damage, each clock's window shows what
+// the clock draws whole at that moment: no hand left behind, nothing missing.
+// The window's moment is known to a few frames, so the best of the frames
+// drawn whole around it counts.
+TEST_F(TindrelProgram, EveryClockShowsTheRightPictureAfterManyFramesWithAndWithoutSharedMemory) {
+    constexpr int width = 480, height = 360;
+    for (const std::string& id : tindrel::ClockBundleRegistry::registeredClockIDs()) {
+        for (const bool plain : {false, true}) {
+            const std::string label = id + (plain ? " without" : " with") + " shared memory";
+            const Window window = display.makeWindow(0, 0, width, height);
+            std::vector<std::pair<std::string, std::string>> env;
+            if (plain) env.emplace_back("TINDREL_NO_SHM", "1");
+            Saver saver({"-window-id", std::to_string(window)}, env,
+                        {{"tindrel/screensaver.json",
+                          "{\"Mode\": \"single\", \"SelectedClockID\": \"" + id + "\"}"}});
+            // Past the first theme's fade, a few hundred frames.
+            std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+            ASSERT_TRUE(saver.running()) << label << ": " << saver.errorOutput();
+            int w = 0, h = 0;
+            const kit::Date before = kit::Date::now();
+            const std::vector<unsigned long> shown = display.pixels(window, w, h);
+            long best = -1;
+            // Frames show their target moment, a frame or so after they are drawn.
+            for (int ms = -80; ms <= 40; ms += 2) {
+                const kit::Date at = kit::Date::fromMilliseconds(before.milliseconds() + ms);
+                const long off = mismatches(shown, reference(id, at, width, height));
+                if (off >= 0 && (best < 0 || off < best)) best = off;
+            }
+            EXPECT_GE(best, 0) << label;
+            // A second hand's tail left behind is some fifty pixels.
+            EXPECT_LE(best, 12) << label << ": pixels unlike any moment around the frame";
+            kill(saver.pid(), SIGTERM);
+            EXPECT_TRUE(exitedCleanly(saver.waitForExit(kExitTimeout))) << label;
+            XDestroyWindow(display.get(), window);
+        }
     }
 }

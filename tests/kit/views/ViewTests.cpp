@@ -195,11 +195,12 @@ TEST(ViewDrawTest, PartialRedrawsOfTheTwoBuffersKeepEveryEarlierRedraw) {
             heldCopy.drawImage(*held, {0, 0, 40, 30});
         }
         view->displayIfNeeded();
-        if (held)
+        if (held) {
             for (int y = 0; y < 60; ++y)
                 for (int x = 0; x < 80; ++x)
                     ASSERT_EQ(held->pixel(x, y), heldCopy.pixel(x, y))
                         << "a held picture changed at " << x << "," << y;
+        }
         if (view->draws == 7) held.reset();
         const Image shown = host->snapshot(RenderMode::model());
         const Image want = expected.makeImage();
