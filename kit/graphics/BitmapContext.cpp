@@ -69,6 +69,12 @@ Image BitmapContext::makeSharedImage() {
     return Image(std::move(shared));
 }
 
+bool BitmapContext::sharedImageHeldOnlyBy(const std::optional<Image>& image) const {
+    const std::shared_ptr<Image::Impl> live = shared_.lock();
+    // `live` is one owner and the image's copy the other.
+    return live && image && image->impl() == live && live.use_count() == 2;
+}
+
 Color BitmapContext::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return Color::clear();
     cairo_surface_t* surface = impl().surface;

@@ -209,6 +209,12 @@ void Layer::setContentsScale(double scale) {
     didChange();
 }
 
+void Layer::setOpaque(bool opaque) {
+    if (opaque_ == opaque) return;
+    opaque_ = opaque;
+    didChange();
+}
+
 void Layer::setHidden(bool hidden) {
     if (hidden_ == hidden) return;
     hidden_ = hidden;
@@ -426,6 +432,20 @@ bool Layer::hasVisibleContents(const RenderMode& mode) const {
     return contents_ && !contents_->isEmpty();
 }
 
+bool Layer::contentsCoverBounds(const Context& context, const RenderMode& mode) const {
+    if (!opaque_ || !contents_ || contents_->isEmpty() || contentsGravity_ != ContentsGravity::resize)
+        return false;
+    if (mode.isPresented() && activeAnimation(LayerProperty::contents, mode.time)) return false;
+    if (context.alpha() < 1 || context.blendMode() != BlendMode::normal) return false;
+    const AffineTransform ctm = context.ctm();
+    if (ctm.b != 0 || ctm.c != 0) return false;
+    // A pixel the bounds cover only in part would show what lies beneath.
+    const Rect device = ctm.applyToRect(bounds_.standardized());
+    return device.origin.x == std::floor(device.origin.x) && device.origin.y == std::floor(device.origin.y) &&
+           device.size.width == std::floor(device.size.width) &&
+           device.size.height == std::floor(device.size.height);
+}
+
 Rect Layer::contentsRect(const Image& image) const {
     const Rect b = bounds_.standardized();
     if (contentsGravity_ == ContentsGravity::resize || image.isEmpty()) return b;
@@ -441,7 +461,14 @@ void Layer::drawContents(Context& context, const RenderMode& mode, const Part& p
     if (!fade) {
         if (contents_ && !contents_->isEmpty()) {
             const Rect r = contentsRect(*contents_);
+            // Opaque pixels over whole pixels come out the same copied as blended.
+            const bool copy = contentsCoverBounds(context, mode);
+            if (copy) {
+                context.save();
+                context.setBlendMode(BlendMode::copy);
+            }
             part.forEach(r, [&](const Rect& within) { context.drawImage(*contents_, r, within); });
+            if (copy) context.restore();
         }
         return;
     }
@@ -558,7 +585,8 @@ void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTra
         !mode.within ||
         part.reaches(extentOf(mode, drawsBackground || drawsContents || drawsBorder, contentExtent(mode)));
 
-    if (drawsBackground && drawsHere) {
+    const bool covered = drawsContents && contentsCoverBounds(context, mode);
+    if (drawsBackground && drawsHere && !covered) {
         context.setFillColor(*background);
         if (rounded)
             context.fill(roundedBoundsPath());

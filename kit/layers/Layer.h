@@ -100,6 +100,12 @@ public:
     // Pixels per point of the contents image; 1 by default.
     double contentsScale() const { return contentsScale_; }
     void setContentsScale(double scale);
+    // The contents image covers every pixel of the bounds opaquely (as a
+    // draw-style view that paints all it is asked to does): whatever lies
+    // beneath it in the layer cannot show and is not drawn, and the image is
+    // copied rather than blended. False by default.
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque);
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden);
     const std::string& name() const { return name_; }
@@ -187,6 +193,9 @@ private:
     // fills them or clips to them, its bounds.
     Rect extentOf(const RenderMode& mode, bool fillsBounds, const Rect& content) const;
     bool hasVisibleContents(const RenderMode& mode) const;
+    // Whether opaque contents alone make every pixel of the bounds under the
+    // context as it stands: upright on whole pixels, drawn at full alpha.
+    bool contentsCoverBounds(const Context& context, const RenderMode& mode) const;
     Rect contentsRect(const Image& image) const;
     const Path& roundedBoundsPath() const;
     void attach(const std::shared_ptr<Layer>& layer, std::size_t index);
@@ -205,6 +214,7 @@ private:
     std::optional<Image> contents_;
     ContentsGravity contentsGravity_ = ContentsGravity::resize;
     double contentsScale_ = 1;
+    bool opaque_ = false;
     bool hidden_ = false;
     std::string name_;
 

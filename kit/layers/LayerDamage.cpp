@@ -71,6 +71,7 @@ struct LayerDamage::State {
     RenderMode mode;
     PixelRegion damage;
     std::vector<PixelRect> covered;
+    std::vector<PixelRect> shapes;
 
     void damageAll(const std::vector<PixelRect>& pixels) {
         for (const PixelRect& p : pixels) damage.add(p);
@@ -137,6 +138,11 @@ struct LayerDamage::State {
         record.clip = clip;
         record.animated = animated;
         record.frame = frame;
+        // Upright rects and images only: a background without rounded
+        // corners and the contents, upright on the surface.
+        const bool boxes = ctm.b == 0 && ctm.c == 0 && !(drawsBackground && layer.cornerRadius_ > 0) &&
+                           !drawsBorder && layer.contentPartCount(mode) == 0;
+        if (!boxes) shapes.insert(shapes.end(), covered.begin(), covered.end());
         record.pixels.swap(covered);
 
         PixelRect inner = clip;
@@ -179,6 +185,7 @@ PixelRegion LayerDamage::collect(const Layer& root, const AffineTransform& devic
     s.pixelHeight = pixelHeight;
     s.mode = mode;
     s.damage.clear();
+    s.shapes.clear();
     const PixelRect surface{0, 0, std::max(0, pixelWidth), std::max(0, pixelHeight)};
     if (deviceFromRoot.isInvertible()) s.visit(root, deviceFromRoot, false, 1, surface, false, nullptr, 0);
     for (auto it = s.records.begin(); it != s.records.end();) {
@@ -191,6 +198,10 @@ PixelRegion LayerDamage::collect(const Layer& root, const AffineTransform& devic
     }
     s.damage.clipTo(surface);
     return s.damage;
+}
+
+const std::vector<PixelRect>& LayerDamage::shapes() const {
+    return state_->shapes;
 }
 
 void LayerDamage::reset() {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "kit/geometry/Geometry.h"
 #include "kit/geometry/PixelRegion.h"
@@ -33,6 +34,11 @@ public:
                         int pixelWidth, int pixelHeight);
     // Forgets the last frame: the next collect damages everything it draws.
     void reset();
+    // The pixels of the layers the last collect found drawing anything but
+    // upright rectangles and images. Cairo rasterises such a path in a clip
+    // differently where the path crosses the clip's edge, so a part of the
+    // frame whose edge one of them crosses must be drawn without a clip.
+    const std::vector<PixelRect>& shapes() const;
 
     // Layers whose pixels are taken apart along their length when turned: a
     // thin turned hand covers a fraction of its bounding box.

@@ -259,8 +259,13 @@ void View::updateBackingStore() {
     } else {
         const Rect asked = dirty_.intersection(b);
         if (!asked.isNull() && !(asked == b)) dirty = asked;
-        if (backing_->sharedImageInUse()) {
-            // The layer still shows this buffer: draw into the other one.
+        if (backing_->sharedImageHeldOnlyBy(layer_->contents())) {
+            // Only the layer shows this picture, and it takes the new one at
+            // once: draw over it in place.
+            backing_->forgetSharedImage();
+        } else if (backing_->sharedImageInUse()) {
+            // Someone else may look at the picture the layer shows: draw into
+            // the other buffer.
             if (!spare_ || spare_->sharedImageInUse()) {
                 spare_ = std::make_unique<BitmapContext>(b.size, scale);
                 sparePicture_ = 0;
@@ -309,6 +314,7 @@ void View::updateBackingStore() {
         else
             layer_->updateContents(picture, dirty);
         layer_->setContentsScale(scale);
+        layer_->setOpaque(isOpaque());
     });
 }
 

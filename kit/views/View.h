@@ -175,9 +175,10 @@ private:
     std::vector<std::shared_ptr<View>> subviews_;
     std::weak_ptr<ViewHost> window_;
 
-    // The draw-style backing store, reused while size and scale stay. Two
-    // buffers: the layer shows one without a copy while the next frame is
-    // drawn into the other.
+    // The draw-style backing store, reused while size and scale stay. The
+    // layer shows it without a copy; a redraw draws over it in place when
+    // only the layer holds the picture, and into a second buffer when anyone
+    // else may still look at it.
     std::unique_ptr<BitmapContext> backing_;
     std::unique_ptr<BitmapContext> spare_;
     Size backingSize_;

@@ -57,11 +57,13 @@ struct ViewHost::Frame {
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> scratch;
 
     // Fills `rects` (rows from the top) with the background, then draws the
-    // tree over them: exactly there when there is more than one.
+    // tree over them, exactly there unless they are the whole picture; with
+    // `clipped` nothing is drawn outside them.
     void paint(cairo_surface_t* target, const std::vector<PixelRect>& rects, const Layer* layer,
-               const AffineTransform& placement, Size size, RenderMode mode) {
+               const AffineTransform& placement, Size size, RenderMode mode, bool clipped) {
         cairo_t* cr = cairo_create(target);
         for (const PixelRect& r : rects) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        if (clipped) cairo_clip_preserve(cr);
         if (background.alpha > 0) {
             cairo_set_source_rgba(cr, background.red, background.green, background.blue, background.alpha);
             cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -85,12 +87,24 @@ struct ViewHost::Frame {
         cairo_surface_flush(target);
     }
 
+    // One part that no path crosses the edge of is drawn in place, clipped.
+    bool drawsInPlace(const std::vector<PixelRect>& rects) const {
+        if (rects.size() != 1) return false;
+        for (const PixelRect& shape : damage.shapes())
+            if (shape.intersects(rects[0]) && !rects[0].contains(shape)) return false;
+        return true;
+    }
+
     void paintPart(const Layer* layer, const AffineTransform& placement, Size size, const RenderMode& mode) {
+        const std::vector<PixelRect> rects = changed.disjointRects();
+        if (drawsInPlace(rects)) {
+            paint(surface.get(), rects, layer, placement, size, mode, true);
+            return;
+        }
         if (!scratch || cairo_image_surface_get_width(scratch.get()) != width ||
             cairo_image_surface_get_height(scratch.get()) != height)
             scratch.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-        const std::vector<PixelRect> rects = changed.disjointRects();
-        paint(scratch.get(), rects, layer, placement, size, mode);
+        paint(scratch.get(), rects, layer, placement, size, mode, false);
         const std::uint8_t* from = cairo_image_surface_get_data(scratch.get());
         const int fromStride = cairo_image_surface_get_stride(scratch.get());
         cairo_surface_flush(surface.get());
@@ -334,7 +348,7 @@ const PixelRegion& ViewHost::drawFrame(double time) {
     if (f.changed.isEmpty()) return f.changed;
 
     if (whole)
-        f.paint(f.surface.get(), {surface}, layer.get(), placement, size, mode);
+        f.paint(f.surface.get(), {surface}, layer.get(), placement, size, mode, false);
     else
         f.paintPart(layer.get(), placement, size, mode);
     return f.changed;
