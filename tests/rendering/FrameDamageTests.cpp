@@ -146,14 +146,20 @@ TEST(FrameDamage, EveryClockDrawnByDamageEqualsItsWholeFramesAcrossAThemeFadeAnd
         for (const double scale : {1.0, 2.0}) {
             ShownClock shown(id, at, {320, 240}, scale);
             ASSERT_TRUE(shown.view) << id;
+            int kept = 0;
             for (int i = 0; i < kFrames; ++i) {
                 if (i == resizeAt) shown.host->setContentSize({300, 260});
-                shown.frame(i);
+                const long long drawn = shown.frame(i).area();
+                const kit::ViewHost::FramePixels picture = shown.host->framePixels();
+                kept += drawn < static_cast<long long>(picture.width) * picture.height;
                 const Difference d = compare(shown.host->frameImage(), shown.whole());
                 ASSERT_EQ(d.pixels, 0)
                     << id << " at scale " << scale << ", frame " << i << ": " << d.pixels
                     << " pixels off by up to " << d.largest << " levels, the first at " << d.x << "," << d.y;
             }
+            // Not a run of whole frames: much of what was compared was kept
+            // from frames before.
+            EXPECT_GT(kept, 100) << id << " at scale " << scale;
         }
     }
 }
