@@ -467,7 +467,7 @@ void Layer::drawContents(Context& context, const RenderMode& mode, const Part& p
                 context.save();
                 context.setBlendMode(BlendMode::copy);
             }
-            part.forEach(r, [&](const Rect& within) { context.drawImage(*contents_, r, within); });
+            context.drawImage(*contents_, r, part.pieces(r));
             if (copy) context.restore();
         }
         return;
@@ -509,10 +509,25 @@ Rect Layer::extentOf(const RenderMode&, bool fillsBounds, const Rect& content) c
     return fillsBounds ? content.unionWith(bounds) : content;
 }
 
-Layer::Part::Part(const RenderMode& mode, const AffineTransform& ctm) : ctm_(ctm) {
+Layer::Part::Part(const RenderMode& mode, const AffineTransform& ctm, bool clipped) : ctm_(ctm) {
     if (!mode.within) return;
     within_ = mode.within;
+    // Bands and a clip of an ancestor's would meet in a clip Cairo
+    // rasterises on its own terms.
+    if (!clipped) rows_ = mode.rows;
     upright_ = ctm.b == 0 && ctm.c == 0;
+}
+
+template <class Draw>
+void Layer::Part::shape(Context& context, Draw&& draw) const {
+    if (!rows_) {
+        draw();
+        return;
+    }
+    context.save();
+    context.clipToDeviceRects(*rows_);
+    draw();
+    context.restore();
 }
 
 bool Layer::Part::reaches(const Rect& extent) const {
@@ -525,20 +540,35 @@ bool Layer::Part::reaches(const Rect& extent) const {
     return false;
 }
 
-void Layer::Part::forEach(const Rect& rect, const std::function<void(const Rect&)>& fill) const {
-    if (!within_ || !upright_) {
-        fill(rect);
-        return;
-    }
+std::vector<Rect> Layer::Part::pieces(const Rect& rect) const {
+    if (!within_ || !upright_) return {rect};
+    std::vector<Rect> result;
     const AffineTransform toUser = ctm_.inverted();
     for (const Rect& r : *within_) {
         const Rect piece = rect.intersection(toUser.applyToRect(r));
-        if (!piece.isEmpty()) fill(piece);
+        if (!piece.isEmpty()) result.push_back(piece);
     }
+    return result;
+}
+
+void Layer::Part::fill(Context& context, const Rect& rect) const {
+    if (!within_) {
+        context.fillRect(rect);
+        return;
+    }
+    if (!upright_) {
+        shape(context, [&] { context.fillRect(rect); });
+        return;
+    }
+    // The pieces do not overlap, so as one path each pixel is covered as
+    // by the rect alone.
+    context.beginPath();
+    for (const Rect& piece : pieces(rect)) context.addRect(piece);
+    context.fillPath();
 }
 
 void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTransform& parentCTM,
-                       bool applyGeometry) const {
+                       bool applyGeometry, bool clipped) const {
     if (hidden_) return;
     double alpha = mode.isPresented() ? presentedOpacity(mode.time) : opacity_;
     if (!(alpha > 0)) return;
@@ -580,7 +610,7 @@ void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTra
 
     // Drawing only part of the surface: a layer that lies elsewhere draws
     // nothing there, and an upright rect or image is filled only there.
-    const Part part(mode, context.ctm());
+    const Part part(mode, context.ctm(), clipped);
     const bool drawsHere =
         !mode.within ||
         part.reaches(extentOf(mode, drawsBackground || drawsContents || drawsBorder, contentExtent(mode)));
@@ -589,9 +619,9 @@ void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTra
     if (drawsBackground && drawsHere && !covered) {
         context.setFillColor(*background);
         if (rounded)
-            context.fill(roundedBoundsPath());
+            part.shape(context, [&] { context.fill(roundedBoundsPath()); });
         else
-            part.forEach(bounds_.standardized(), [&](const Rect& r) { context.fillRect(r); });
+            part.fill(context, bounds_.standardized());
     }
     if (masksToBounds_) {
         if (rounded) {
@@ -602,9 +632,16 @@ void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTra
             context.clipToRect(bounds_.standardized());
         }
     }
-    if (drawsContents && drawsHere) drawContents(context, mode, part);
-    if (drawsHere) drawContent(context, mode);
-    for (const auto& sublayer : sublayers_) sublayer->renderTree(context, mode, ctm, true);
+    if (drawsContents && drawsHere) {
+        // Upright and still, the image is filled in pieces; otherwise it is a path.
+        if (part.isUpright() && !(mode.isPresented() && activeAnimation(LayerProperty::contents, mode.time)))
+            drawContents(context, mode, part);
+        else
+            part.shape(context, [&] { drawContents(context, mode, part); });
+    }
+    if (drawsHere && contentPartCount(mode) > 0) part.shape(context, [&] { drawContent(context, mode); });
+    for (const auto& sublayer : sublayers_)
+        sublayer->renderTree(context, mode, ctm, true, clipped || masksToBounds_);
 
     if (drawsBorder && drawsHere) {
         const Rect b = bounds_.standardized();
@@ -614,16 +651,17 @@ void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTra
             // Thicker than half the layer: the border covers all of it.
             context.setFillColor(*border);
             if (rounded)
-                context.fill(roundedBoundsPath());
+                part.shape(context, [&] { context.fill(roundedBoundsPath()); });
             else
-                part.forEach(b, [&](const Rect& r) { context.fillRect(r); });
+                part.fill(context, b);
         } else {
             const double r = rounded ? std::max(0.0, cornerRadius_ - w / 2) : 0;
             context.setStrokeColor(*border);
             context.setLineWidth(w);
             context.setLineDash(0, {});
             context.setLineJoin(LineJoin::miter);
-            context.stroke(r > 0 ? Path::roundedRect(inner, r, r) : Path::rect(inner));
+            part.shape(context,
+                       [&] { context.stroke(r > 0 ? Path::roundedRect(inner, r, r) : Path::rect(inner)); });
         }
     }
 
@@ -635,7 +673,7 @@ void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTra
 }
 
 void render(const Layer& layer, Context& context, const RenderMode& mode) {
-    layer.renderTree(context, mode, context.ctm(), false);
+    layer.renderTree(context, mode, context.ctm(), false, false);
 }
 
 }  // namespace kit

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -170,24 +169,34 @@ private:
     // Removes animations ended at `time`; true when any were removed.
     bool pruneAnimations(double time);
     // The part of the surface a render must get right (RenderMode::within),
-    // seen from one layer under `ctm`.
+    // seen from one layer under `ctm`, inside a clip of an ancestor's or not.
     class Part {
     public:
-        Part(const RenderMode& mode, const AffineTransform& ctm);
+        Part(const RenderMode& mode, const AffineTransform& ctm, bool clipped);
         // Whether an extent in layer space may touch the part.
         bool reaches(const Rect& extent) const;
-        // Calls `fill` with the pieces of `rect` inside the part: the rect
-        // itself unless the part is set and the layer stands upright.
-        void forEach(const Rect& rect, const std::function<void(const Rect&)>& fill) const;
+        // The pieces of `rect` inside the part, which do not overlap: the
+        // rect itself unless the part is set and the layer stands upright.
+        std::vector<Rect> pieces(const Rect& rect) const;
+        // Fills the pieces of `rect` with the fill colour, in one go.
+        void fill(Context& context, const Rect& rect) const;
+        // Draws a path that is not an upright rect: within the part's rows
+        // when it has them (and no ancestor clips), whole otherwise.
+        template <class Draw>
+        void shape(Context& context, Draw&& draw) const;
+        // Whether the layer stands upright on the surface.
+        bool isUpright() const { return upright_; }
 
     private:
         AffineTransform ctm_;
         const std::vector<Rect>* within_ = nullptr;
+        const std::vector<Rect>* rows_ = nullptr;
         bool upright_ = false;
     };
 
+    // `clipped`: an ancestor clips to its bounds.
     void renderTree(Context& context, const RenderMode& mode, const AffineTransform& parentCTM,
-                    bool applyGeometry) const;
+                    bool applyGeometry, bool clipped) const;
     void drawContents(Context& context, const RenderMode& mode, const Part& part) const;
     // Where the layer draws in layer space: its own content and, when it
     // fills them or clips to them, its bounds.
