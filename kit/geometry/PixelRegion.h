@@ -40,7 +40,7 @@ struct PixelRect {
 // Rects may overlap a little.
 class PixelRegion {
 public:
-    static constexpr std::size_t maxRects = 24;
+    static constexpr std::size_t maxRects = 8;
 
     PixelRegion() = default;
     explicit PixelRegion(const PixelRect& rect) { add(rect); }

@@ -42,7 +42,7 @@ public:
 
     // Layers whose pixels are taken apart along their length when turned: a
     // thin turned hand covers a fraction of its bounding box.
-    static constexpr int maxPieces = 16;
+    static constexpr int maxPieces = 4;
 
 private:
     struct State;

@@ -61,22 +61,26 @@ struct ViewHost::Frame {
     // `clipped` nothing is drawn outside them.
     void paint(cairo_surface_t* target, const std::vector<PixelRect>& rects, const Layer* layer,
                const AffineTransform& placement, Size size, RenderMode mode, bool clipped) {
+        fillPixels(target, rects);
         cairo_t* cr = cairo_create(target);
-        for (const PixelRect& r : rects) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-        if (clipped) cairo_clip_preserve(cr);
-        if (background.alpha > 0) {
-            cairo_set_source_rgba(cr, background.red, background.green, background.blue, background.alpha);
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        } else {
-            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        if (clipped) {
+            for (const PixelRect& r : rects) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+            cairo_clip(cr);
         }
-        cairo_fill(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        std::vector<Rect> within;
+        std::vector<Rect> within, rows;
         const bool whole = rects.size() == 1 && rects[0] == PixelRect{0, 0, width, height};
         if (!whole) {
             for (const PixelRect& r : rects) within.emplace_back(r.x, height - r.maxY(), r.width, r.height);
             mode.within = &within;
+            if (!clipped) {
+                // Paths are drawn in the rows of the part, across the whole
+                // width: a long one costs only what crosses those rows.
+                PixelRegion bands;
+                for (const PixelRect& r : rects) bands.add({0, r.y, width, r.height});
+                for (const PixelRect& r : bands.rects())
+                    rows.emplace_back(0, height - r.maxY(), width, r.height);
+                mode.rows = &rows;
+            }
         }
         if (layer) {
             const std::unique_ptr<Context> context = makeCairoContext(cr, size, scale, height);
@@ -85,6 +89,30 @@ struct ViewHost::Frame {
         }
         cairo_destroy(cr);
         cairo_surface_flush(target);
+    }
+
+    // The background in whole pixels, written straight into the memory.
+    void fillPixels(cairo_surface_t* target, const std::vector<PixelRect>& rects) const {
+        cairo_surface_flush(target);
+        std::uint8_t* data = cairo_image_surface_get_data(target);
+        const int stride = cairo_image_surface_get_stride(target);
+        if (!data) return;
+        const auto channel = [&](double v) {
+            return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * background.alpha * 255));
+        };
+        const std::uint32_t pixel =
+            static_cast<std::uint32_t>(std::lround(std::clamp(background.alpha, 0.0, 1.0) * 255)) << 24 |
+            channel(background.red) << 16 | channel(background.green) << 8 | channel(background.blue);
+        for (const PixelRect& r : rects)
+            for (int y = r.y; y < r.maxY(); ++y) {
+                auto* row =
+                    reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride) + r.x;
+                if (pixel == 0)
+                    std::memset(row, 0, static_cast<std::size_t>(r.width) * 4);
+                else
+                    std::fill(row, row + r.width, pixel);
+            }
+        cairo_surface_mark_dirty(target);
     }
 
     // One part that no path crosses the edge of is drawn in place, clipped.
@@ -102,8 +130,11 @@ struct ViewHost::Frame {
             return;
         }
         if (!scratch || cairo_image_surface_get_width(scratch.get()) != width ||
-            cairo_image_surface_get_height(scratch.get()) != height)
+            cairo_image_surface_get_height(scratch.get()) != height) {
             scratch.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+            // Touched once now rather than a page at a time in later frames.
+            fillPixels(scratch.get(), {{0, 0, width, height}});
+        }
         paint(scratch.get(), rects, layer, placement, size, mode, false);
         const std::uint8_t* from = cairo_image_surface_get_data(scratch.get());
         const int fromStride = cairo_image_surface_get_stride(scratch.get());

@@ -310,7 +310,7 @@ void X11ViewHost::installLoopSources() {
     x_->sources.push_back(g_unix_fd_add_full(
         G_PRIORITY_DEFAULT, ConnectionNumber(x_->display), G_IO_IN,
         [](gint, GIOCondition, gpointer data) noexcept -> gboolean {
-            if (const auto host = static_cast<WeakHost*>(data)->lock()) host->processEvents();
+            if (const auto host = static_cast<WeakHost*>(data)->lock()) host->processEvents(true);
             return G_SOURCE_CONTINUE;
         },
         weak(), deleteWeakHost));
@@ -330,7 +330,7 @@ X11ViewHost::EndReason X11ViewHost::run() {
     if (ended_ && endReason_ == EndReason::quit) ended_ = false;
     if (!ended_) {
         if (!x_->loop) x_->loop = g_main_loop_new(nullptr, FALSE);
-        processEvents();
+        processEvents(true);
         if (!ended_) g_main_loop_run(x_->loop);
     }
     return endReason_;
@@ -370,9 +370,11 @@ void X11ViewHost::frame() {
 
 // --- events --------------------------------------------------------------------------
 
-void X11ViewHost::processEvents() {
+void X11ViewHost::processEvents(bool read) {
     Display* display = x_->display;
-    while (!ended_ && XPending(display) > 0) {
+    // Reading only when the connection has something: an empty read is a
+    // system call for nothing, and a frame's round trip queues what came.
+    while (!ended_ && XEventsQueued(display, read ? QueuedAfterReading : QueuedAlready) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         handleEvent(&event);

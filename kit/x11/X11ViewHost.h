@@ -67,7 +67,8 @@ private:
     void createOwnWindow();
     void installLoopSources();
     void frame();
-    void processEvents();
+    // Handles the events queued, after reading the connection when `read`.
+    void processEvents(bool read = false);
     void handleEvent(void* event);
     void resizeTo(int width, int height);
     void setVisibility(bool mapped, bool obscured);
