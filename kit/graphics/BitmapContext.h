@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "kit/geometry/PixelRegion.h"
 #include "kit/graphics/Context.h"
 
 namespace kit {
@@ -32,6 +33,10 @@ public:
     void forgetSharedImage() { shared_.reset(); }
     // Un-premultiplied colour at device pixel (x, y), y counted from the top row.
     Color pixel(int x, int y) const;
+    // The square tiles of `tileSize` pixels (rows from the top) in which
+    // this bitmap and another of the same pixel size differ; all of it when
+    // the sizes differ.
+    PixelRegion differences(const BitmapContext& other, int tileSize) const;
 
 private:
     std::weak_ptr<Image::Impl> shared_;

@@ -187,13 +187,25 @@ void Layer::setContents(const std::optional<Image>& image) {
 }
 
 void Layer::updateContents(const Image& image, const Rect& changed) {
+    updateContents(image, std::vector<Rect>{changed});
+}
+
+void Layer::updateContents(const Image& image, const std::vector<Rect>& changed) {
     if (contents_ && contents_->impl() == image.impl()) return;
     if (!contents_ || contents_->isEmpty() || image.isEmpty()) {
         Transaction::withoutActions([&] { setContents(image); });
         return;
     }
     contents_ = image;
-    contentsDamage_ = contentsDamage_.unionWith(changed);
+    // A few parts are kept apart; past that, the rect around them all.
+    constexpr std::size_t kept = 16;
+    for (const Rect& r : changed)
+        if (!r.isNull()) contentsDamage_.push_back(r);
+    if (contentsDamage_.size() > kept) {
+        Rect all = Rect::null();
+        for (const Rect& r : contentsDamage_) all = all.unionWith(r);
+        contentsDamage_.assign(1, all);
+    }
     contentsUpdate_ = detail::bumpGeneration();
 }
 

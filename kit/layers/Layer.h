@@ -94,6 +94,7 @@ public:
     // `changed` (layer coordinates), so a host that draws only what changed
     // redraws just that part. Never animates.
     void updateContents(const Image& image, const Rect& changed);
+    void updateContents(const Image& image, const std::vector<Rect>& changed);
     ContentsGravity contentsGravity() const { return contentsGravity_; }
     void setContentsGravity(ContentsGravity gravity);
     // Pixels per point of the contents image; 1 by default.
@@ -239,7 +240,7 @@ private:
     std::uint64_t sublayersRevision_;
     std::uint64_t contentsUpdate_ = 0;
     mutable std::uint64_t contentsDamageSince_ = 0;
-    mutable Rect contentsDamage_ = Rect::null();
+    mutable std::vector<Rect> contentsDamage_;
 
     mutable Path roundedPath_;
     mutable Rect roundedPathBounds_;

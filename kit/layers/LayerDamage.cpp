@@ -126,7 +126,7 @@ struct LayerDamage::State {
         }
         if (record.contentsUpdate != layer.contentsUpdate_) {
             // Taken: from now on the layer gathers what changes after this frame.
-            layer.contentsDamage_ = Rect::null();
+            layer.contentsDamage_.clear();
             layer.contentsDamageSince_ = layer.contentsUpdate_;
         }
         record.revision = layer.revision_;
@@ -158,9 +158,8 @@ struct LayerDamage::State {
     // longer knows the parts of.
     void damageContentsUpdate(const Layer& layer, const Record& record, const AffineTransform& ctm,
                               const Rect& bounds, const PixelRect& clip) {
-        const Rect part = layer.contentsDamage_.intersection(bounds);
         if (record.contentsUpdate < layer.contentsDamageSince_ || !layer.contents_ ||
-            layer.contents_->isEmpty() || part.isNull()) {
+            layer.contents_->isEmpty()) {
             damageAll(record.pixels);
             return;
         }
@@ -169,9 +168,11 @@ struct LayerDamage::State {
             std::sqrt(std::fabs(ctm.determinant())) * bounds.width() / layer.contents_->width();
         const int margin =
             kAntialiasMargin + 1 + static_cast<int>(std::ceil(std::isfinite(reach) ? reach : 0));
-        const PixelRect p =
-            PixelRect::covering(ctm.applyToRect(part), pixelHeight, margin).intersection(clip);
-        damage.add(p);
+        for (const Rect& changed : layer.contentsDamage_) {
+            const Rect part = changed.intersection(bounds);
+            if (part.isNull()) continue;
+            damage.add(PixelRect::covering(ctm.applyToRect(part), pixelHeight, margin).intersection(clip));
+        }
     }
 };
 

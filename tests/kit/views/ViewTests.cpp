@@ -211,6 +211,39 @@ TEST(ViewDrawTest, PartialRedrawsOfTheTwoBuffersKeepEveryEarlierRedraw) {
     }
 }
 
+// Asked to redraw all of itself, it moves one small square.
+class Square : public View {
+public:
+    bool wantsDraw() const override { return true; }
+    bool isOpaque() const override { return true; }
+    void draw(Context& context, const Rect&) override {
+        context.setFillColor(Color::white());
+        context.fillRect(bounds());
+        context.setFillColor(red);
+        context.fillRect({x, 10, 5, 5});
+    }
+    double x = 10;
+};
+
+TEST(ViewDrawTest, AViewRedrawnWholeDamagesOnlyWhatChanged) {
+    auto host = ManualViewHost::make({200, 100}, 2.0);
+    auto view = std::make_shared<Square>();
+    host->setContentView(view);
+    EXPECT_EQ(host->drawFrame(1).area(), 400 * 200) << "the first frame is all new";
+
+    view->x = 60;
+    view->setNeedsDisplay();
+    const PixelRegion moved = host->drawFrame(2);
+    EXPECT_GT(moved.area(), 0);
+    EXPECT_LE(moved.area(), 2 * 64 * 64) << "the square's old and new tiles, not the view";
+    EXPECT_EQ(host->frameImage().pixel(2 * 62, 200 - 2 * 12), red);
+    EXPECT_EQ(host->frameImage().pixel(2 * 12, 200 - 2 * 12), Color::white());
+
+    // Drawn again the same: nothing to show.
+    view->setNeedsDisplay();
+    EXPECT_TRUE(host->drawFrame(3).isEmpty());
+}
+
 TEST(ViewTreeTest, WindowMovesReachTheWholeSubtree) {
     std::vector<std::string> log;
     auto root = std::make_shared<Recorder>("root", log);
