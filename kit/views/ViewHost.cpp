@@ -40,8 +40,9 @@ struct ViewHost::Frame {
     int width = 0;
     int height = 0;
     double scale = 0;
-    FramePixels lent;  // the host's memory, when it lends some
+    // The host's memory, when it lends some, and its layout.
     std::uint8_t* lentData = nullptr;
+    int lentWidth = 0, lentHeight = 0, lentStride = 0;
     Color background = Color::clear();
 
     LayerDamage damage;
@@ -51,14 +52,17 @@ struct ViewHost::Frame {
     bool needsDisplay = true;
     std::uint64_t drawnGeneration = 0;
 
-    // The part of a frame is drawn here, with nothing clipped, and copied
-    // into the picture: Cairo would rasterise paths crossing a clip
-    // differently from a whole frame.
+    // Most parts of a frame are drawn here and copied into the picture: a
+    // path that crosses the side of a part is drawn across the whole width
+    // of its rows, where Cairo rasterises it as in a whole frame, and what it
+    // leaves beside the part must not reach the picture.
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> scratch;
 
     // Fills `rects` (rows from the top) with the background, then draws the
-    // tree over them, exactly there unless they are the whole picture; with
-    // `clipped` nothing is drawn outside them.
+    // tree over them, each of their pixels as a whole frame makes it unless
+    // they are the whole picture. With `clipped` nothing is drawn outside
+    // them (for a part that no path crosses the side of); without, paths
+    // may draw across the rows of the part.
     void paint(cairo_surface_t* target, const std::vector<PixelRect>& rects, const Layer* layer,
                const AffineTransform& placement, Size size, RenderMode mode, bool clipped) {
         fillPixels(target, rects);
@@ -155,9 +159,9 @@ struct ViewHost::Frame {
         width = w;
         height = h;
         scale = s;
-        if (lentData && lent.width == w && lent.height == h)
+        if (lentData && lentWidth == w && lentHeight == h)
             surface.reset(
-                cairo_image_surface_create_for_data(lentData, CAIRO_FORMAT_ARGB32, w, h, lent.stride));
+                cairo_image_surface_create_for_data(lentData, CAIRO_FORMAT_ARGB32, w, h, lentStride));
         else
             surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
@@ -401,7 +405,9 @@ void ViewHost::setFrameMemory(std::uint8_t* data, int width, int height, int str
     Frame& f = *frame_;
     f.surface.reset();
     f.lentData = data;
-    f.lent = data ? FramePixels{data, width, height, stride} : FramePixels{};
+    f.lentWidth = data ? width : 0;
+    f.lentHeight = data ? height : 0;
+    f.lentStride = data ? stride : 0;
     f.lost = true;
 }
 
