@@ -382,7 +382,9 @@ const PixelRegion& ViewHost::drawFrame(double time) {
     f.drawnGeneration = LayerTree::generation();
     if (f.changed.isEmpty()) return f.changed;
 
-    if (whole)
+    // Most of the picture changed: drawing all of it costs little more than
+    // drawing the parts and copying them.
+    if (whole || f.changed.area() * 2 > surface.area())
         f.paint(f.surface.get(), {surface}, layer.get(), placement, size, mode, false);
     else
         f.paintPart(layer.get(), placement, size, mode);
