@@ -131,6 +131,10 @@ struct X11ViewHost::X11 {
     XImage* image = nullptr;
     XShmSegmentInfo segment{};
     bool segmentAttached = false;
+    // A shared-memory frame sent whose completion has not been seen, and
+    // the type of the event that reports it.
+    bool completionPending = false;
+    int completionEvent = 0;
     bool sharedMemoryUsable = false;
     // The picture's pixels are the window's as they are; otherwise Cairo
     // converts them on the way.
@@ -210,6 +214,7 @@ bool X11ViewHost::connect(const X11WindowRequest& request, std::string& error) {
     if (!sharedMemoryDisabled() && XQueryExtension(display, "MIT-SHM", &opcode, &firstEvent, &firstError) &&
         XShmQueryExtension(display)) {
         x_->sharedMemoryUsable = true;
+        x_->completionEvent = XShmGetEventBase(display) + ShmCompletion;
         errorState().sharedMemoryOpcode = opcode;
     }
     // Black behind the content, as the window of a screen saver is.
@@ -385,6 +390,10 @@ void X11ViewHost::processEvents(bool read) {
 void X11ViewHost::handleEvent(void* raw) {
     XEvent& event = *static_cast<XEvent*>(raw);
     if (event.xany.window != window_) return;
+    if (x_->completionEvent != 0 && event.type == x_->completionEvent) {
+        x_->completionPending = false;
+        return;
+    }
     switch (event.type) {
         case Expose:
             x_->unsent.add({event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
@@ -509,6 +518,7 @@ void X11ViewHost::releaseImage() {
     x_->converter = nullptr;
     if (!x_->image) return;
     if (x_->segmentAttached) {
+        x_->completionPending = false;
         XShmDetach(x_->display, &x_->segment);
         XSync(x_->display, False);
         shmdt(x_->segment.shmaddr);
@@ -519,17 +529,28 @@ void X11ViewHost::releaseImage() {
     x_->image = nullptr;
 }
 
+void X11ViewHost::awaitServer() {
+    if (!x_->completionPending) return;
+    x_->completionPending = false;
+    // The server reports having read the shared picture; it has long done
+    // so by the next frame, and then no round trip is needed. Otherwise one
+    // round trip makes sure, and brings back an error if the window is gone.
+    XEvent event;
+    if (XCheckTypedWindowEvent(x_->display, window_, x_->completionEvent, &event)) return;
+    XSync(x_->display, False);
+    while (XCheckTypedWindowEvent(x_->display, window_, x_->completionEvent, &event)) {
+    }
+}
+
 void X11ViewHost::draw(double targetTime) {
+    awaitServer();
+    if (errorState().windowGone) return;
     ensureImage(std::min(pixelWidth_, kLargestDrawable), std::min(pixelHeight_, kLargestDrawable));
     PixelRegion changed = drawFrame(targetTime);
     changed.add(x_->unsent);
     x_->unsent.clear();
     if (changed.isEmpty()) return;
     send(changed);
-    // One round trip a frame keeps us from running ahead of the server, lets
-    // it finish reading the shared picture before the next frame draws into
-    // it, and brings a vanished window's error back before the next frame.
-    XSync(x_->display, False);
 }
 
 void X11ViewHost::send(const PixelRegion& region) {
@@ -548,14 +569,26 @@ void X11ViewHost::send(const PixelRegion& region) {
         x_->segmentAttached && reinterpret_cast<const std::uint8_t*>(image->data) == pixels.data;
     if (x_->direct && (fromSegment || pixels.stride == image->bytes_per_line)) {
         if (!fromSegment) image->data = reinterpret_cast<char*>(const_cast<std::uint8_t*>(pixels.data));
-        for (const PixelRect& r : rects) {
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const PixelRect& r = rects[i];
             const auto w = static_cast<unsigned>(r.width), h = static_cast<unsigned>(r.height);
+            // The last put reports when the server has read the picture.
             if (fromSegment)
-                XShmPutImage(display, window_, x_->gc, image, r.x, r.y, r.x, r.y, w, h, False);
+                XShmPutImage(display, window_, x_->gc, image, r.x, r.y, r.x, r.y, w, h,
+                             i + 1 == rects.size() ? True : False);
             else
                 XPutImage(display, window_, x_->gc, image, r.x, r.y, r.x, r.y, w, h);
         }
         if (!fromSegment) image->data = nullptr;
+        if (fromSegment) {
+            // The next frame waits for the report before it draws.
+            x_->completionPending = true;
+            XFlush(display);
+        } else {
+            // One round trip a frame keeps us from running ahead of the
+            // server and brings a vanished window's error back.
+            XSync(display, False);
+        }
     } else {
         // A visual of another layout: Cairo converts the pixels it sends.
         if (!x_->converter)
@@ -573,6 +606,7 @@ void X11ViewHost::send(const PixelRegion& region) {
         cairo_destroy(cr);
         cairo_surface_flush(x_->converter);
         cairo_surface_destroy(source);
+        XSync(display, False);
     }
     ++framesSent_;
     for (const PixelRect& r : rects) pixelsSent_ += static_cast<std::uint64_t>(r.area());

@@ -2,8 +2,9 @@
 // full-screen window of its own, at 60 frames a second on the GLib main loop.
 // Frames are drawn into a picture kept on the client side and only the pixels
 // that changed are sent, through shared memory (MIT-SHM) where the server
-// offers it, else as plain images; one round trip a frame keeps the host from
-// running ahead of the server. Setting TINDREL_NO_SHM (to anything but "" or
+// offers it, else as plain images; the host never runs ahead of the server:
+// a frame waits for the server's report that it has read the last one (or a
+// round trip, for plain images). Setting TINDREL_NO_SHM (to anything but "" or
 // "0") sends plain images always.
 #pragma once
 
@@ -76,6 +77,8 @@ private:
     void ensureImage(int width, int height);
     void releaseImage();
     void send(const PixelRegion& region);
+    // Waits until the server has read the last frame sent through shared memory.
+    void awaitServer();
     void end(EndReason reason);
 
     struct X11;
