@@ -418,8 +418,5 @@ void ViewHost::setFrameBackground(const Color& color) {
     frame_->lost = true;
 }
 
-void ViewHost::invalidateFrame() {
-    frame_->lost = true;
-}
 
 }  // namespace kit

@@ -114,8 +114,6 @@ protected:
     void setFrameMemory(std::uint8_t* data, int width, int height, int stride);
     // What shows where the content draws nothing: transparent unless set.
     void setFrameBackground(const Color& color);
-    // The picture on screen was lost: the next frame draws all of it.
-    void invalidateFrame();
 
 private:
     friend class DisplayLink;
