@@ -418,5 +418,4 @@ void ViewHost::setFrameBackground(const Color& color) {
     frame_->lost = true;
 }
 
-
 }  // namespace kit
