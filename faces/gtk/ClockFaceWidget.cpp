@@ -175,14 +175,25 @@ void ClockFaceWidget::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot
     // for a new moment or a new size.
     if (needsFrame_ || frame_.isEmpty() || frame_.width() != width * scale ||
         frame_.height() != height * scale) {
-        cairo_t* cr = cairo_create(frame_.begin(width * scale, height * scale, scale));
+        const int pixelWidth = width * scale, pixelHeight = height * scale;
+        if (!canvas_ || cairo_image_surface_get_width(canvas_.get()) != pixelWidth ||
+            cairo_image_surface_get_height(canvas_.get()) != pixelHeight)
+            canvas_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight));
+        cairo_t* cr = cairo_create(canvas_.get());
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         {
             const std::unique_ptr<kit::Context> context = kit::makeCairoContext(cr, size, scale);
             view_.displayScale = scale;
             view_.draw(*context, size, shownDate_);
         }
         cairo_destroy(cr);
-        frame_.end();
+        cairo_surface_flush(canvas_.get());
+        // A face draws its whole picture each time: every tile is new.
+        frame_.update(cairo_image_surface_get_data(canvas_.get()), pixelWidth, pixelHeight,
+                      cairo_image_surface_get_stride(canvas_.get()), scale,
+                      kit::PixelRegion(kit::PixelRect{0, 0, pixelWidth, pixelHeight}));
         needsFrame_ = false;
         ++framesDrawn_;
     }

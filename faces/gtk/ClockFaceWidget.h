@@ -8,6 +8,7 @@
 #include <gtkmm/widget.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "faces/ClockFaceView.h"
@@ -55,6 +56,11 @@ private:
     void endTurn();
 
     ClockFaceView view_;
+    struct SurfaceDeleter {
+        void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+    };
+    // The face's picture at the widget's pixel size, cut into tiles for GTK.
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> canvas_;
     kit::TiledFrame frame_;
     kit::Date shownDate_;
     bool needsFrame_ = true;
