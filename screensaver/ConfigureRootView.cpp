@@ -18,8 +18,8 @@
 #include "rendering/ClockRegistry.h"
 #include "rendering/SaverClockPool.h"
 #include "rendering/TimeProvider.h"
-#include "rendering/app/ClockAbout.h"
 #include "rendering/renderers/TarrowbyRenderer.h"
+#include "shell/ClockAbout.h"
 
 namespace tindrel {
 
