@@ -1,4 +1,4 @@
-#include "screensaver/ConfigureRootView.h"
+#include "screensaver/settings/ConfigureRootView.h"
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
