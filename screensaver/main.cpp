@@ -10,8 +10,8 @@
 
 #include "kit/foundation/MediaTime.h"
 #include "kit/x11/X11ViewHost.h"
-#include "screensaver/SettingsProgram.h"
 #include "screensaver/TindrelView.h"
+#include "screensaver/settings/SettingsProgram.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include "kit/foundation/Files.h"
 #include "rendering/ClockOptions.h"
-#include "rendering/app/ClockAbout.h"
-#include "rendering/app/ClockAppEntry.h"
-#include "rendering/app/ClockApplication.h"
 #include "rendering/renderers/QuorletRenderer.h"
 #include "rendering/renderers/TarrowbyRenderer.h"
+#include "shell/ClockAbout.h"
+#include "shell/ClockAppEntry.h"
+#include "shell/ClockApplication.h"
 
 namespace tindrel {
 namespace {

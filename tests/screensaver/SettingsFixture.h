@@ -27,8 +27,8 @@
 #include "kit/graphics/Color.h"
 #include "kit/gtk/WindowHelpers.h"
 #include "rendering/ClockOptions.h"
-#include "screensaver/ApplicationPresentation.h"
 #include "screensaver/ScreenSaverDefaults.h"
+#include "screensaver/settings/ApplicationPresentation.h"
 #include "tests/screensaver/TemporaryFolder.h"
 // clang-format off
 #include <gdk/x11/gdkx.h>

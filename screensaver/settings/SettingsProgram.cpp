@@ -1,4 +1,4 @@
-#include "screensaver/SettingsProgram.h"
+#include "screensaver/settings/SettingsProgram.h"
 
 #include <gtkmm/application.h>
 #include <gtkmm/window.h>

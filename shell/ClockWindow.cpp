@@ -1,4 +1,4 @@
-#include "rendering/app/ClockWindow.h"
+#include "shell/ClockWindow.h"
 
 #include "kit/gtk/WindowHelpers.h"
 

@@ -1,4 +1,4 @@
-#include "screensaver/FullscreenPreviewController.h"
+#include "screensaver/settings/FullscreenPreviewController.h"
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
@@ -9,7 +9,7 @@
 #include "kit/foundation/MainQueue.h"
 #include "kit/gtk/ViewHostWidget.h"
 #include "kit/gtk/WindowHelpers.h"
-#include "screensaver/SheetStyle.h"
+#include "screensaver/settings/SheetStyle.h"
 
 namespace tindrel {
 

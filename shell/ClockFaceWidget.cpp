@@ -1,4 +1,4 @@
-#include "faces/gtk/ClockFaceWidget.h"
+#include "shell/ClockFaceWidget.h"
 
 #include <gdkmm/frameclock.h>
 #include <glibmm/main.h>

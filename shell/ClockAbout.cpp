@@ -1,4 +1,4 @@
-#include "rendering/app/ClockAbout.h"
+#include "shell/ClockAbout.h"
 
 namespace tindrel {
 

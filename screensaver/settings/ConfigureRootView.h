@@ -21,12 +21,12 @@
 #include "kit/gtk/ViewHostWidget.h"
 #include "rendering/ClockOptions.h"
 #include "rendering/SaverClockPool.h"
-#include "screensaver/ClockListView.h"
 #include "screensaver/ConfigureState.h"
-#include "screensaver/FullscreenPreviewController.h"
 #include "screensaver/LivePreviewView.h"
-#include "screensaver/SegmentedControl.h"
-#include "screensaver/TarrowbySetupWindowController.h"
+#include "screensaver/settings/ClockListView.h"
+#include "screensaver/settings/FullscreenPreviewController.h"
+#include "screensaver/settings/SegmentedControl.h"
+#include "screensaver/settings/TarrowbySetupWindowController.h"
 
 namespace tindrel {
 

@@ -1,4 +1,4 @@
-#include "rendering/app/ClockRootView.h"
+#include "shell/ClockRootView.h"
 
 #include "faces/BundledFonts.h"
 #include "kit/foundation/MainQueue.h"

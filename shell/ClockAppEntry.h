@@ -8,8 +8,8 @@
 #include <string>
 
 #include "rendering/ClockBundle.h"
-#include "rendering/app/ClockAbout.h"
-#include "rendering/app/ClockApplication.h"
+#include "shell/ClockAbout.h"
+#include "shell/ClockApplication.h"
 
 namespace tindrel {
 

@@ -1,4 +1,4 @@
-#include "screensaver/ConfigureRootView.h"
+#include "screensaver/settings/ConfigureRootView.h"
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
@@ -18,8 +18,8 @@
 #include "rendering/ClockRegistry.h"
 #include "rendering/SaverClockPool.h"
 #include "rendering/TimeProvider.h"
-#include "rendering/app/ClockAbout.h"
 #include "rendering/renderers/TarrowbyRenderer.h"
+#include "shell/ClockAbout.h"
 
 namespace tindrel {
 

@@ -1,4 +1,4 @@
-#include "screensaver/ClockListView.h"
+#include "screensaver/settings/ClockListView.h"
 
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/label.h>

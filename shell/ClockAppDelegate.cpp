@@ -1,4 +1,4 @@
-#include "rendering/app/ClockAppDelegate.h"
+#include "shell/ClockAppDelegate.h"
 
 #include "kit/gtk/WindowHelpers.h"
 

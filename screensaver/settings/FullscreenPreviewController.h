@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "kit/views/View.h"
-#include "screensaver/ApplicationPresentation.h"
+#include "screensaver/settings/ApplicationPresentation.h"
 
 namespace tindrel {
 

@@ -15,7 +15,7 @@
 #include "kit/geometry/Geometry.h"
 #include "kit/gtk/ViewHostWidget.h"
 #include "rendering/TarrowbySetupView.h"
-#include "screensaver/ApplicationPresentation.h"
+#include "screensaver/settings/ApplicationPresentation.h"
 
 namespace tindrel {
 

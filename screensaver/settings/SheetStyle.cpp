@@ -1,4 +1,4 @@
-#include "screensaver/SheetStyle.h"
+#include "screensaver/settings/SheetStyle.h"
 
 #include <gtk/gtk.h>
 

@@ -1,4 +1,4 @@
-#include "rendering/app/ClockApplication.h"
+#include "shell/ClockApplication.h"
 
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/box.h>
@@ -14,7 +14,7 @@
 
 #include "kit/foundation/MainQueue.h"
 #include "kit/gtk/ApplicationActivity.h"
-#include "rendering/app/ClockAbout.h"
+#include "shell/ClockAbout.h"
 
 namespace tindrel {
 

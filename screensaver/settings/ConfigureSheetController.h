@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 
-#include "screensaver/ConfigureRootView.h"
 #include "screensaver/ScreenSaverDefaults.h"
+#include "screensaver/settings/ConfigureRootView.h"
 
 namespace tindrel {
 

@@ -1,4 +1,4 @@
-#include "screensaver/SegmentedControl.h"
+#include "screensaver/settings/SegmentedControl.h"
 
 #include <gtkmm/label.h>
 #include <pangomm/attrlist.h>

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "faces/gtk/ClockFaceWidget.h"
+#include "shell/ClockFaceWidget.h"
 
 namespace tindrel {
 namespace {

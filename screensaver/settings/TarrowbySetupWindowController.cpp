@@ -1,4 +1,4 @@
-#include "screensaver/TarrowbySetupWindowController.h"
+#include "screensaver/settings/TarrowbySetupWindowController.h"
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
@@ -13,7 +13,7 @@
 #include "kit/foundation/MainQueue.h"
 #include "kit/gtk/WindowHelpers.h"
 #include "rendering/TimeProvider.h"
-#include "screensaver/SheetStyle.h"
+#include "screensaver/settings/SheetStyle.h"
 
 namespace tindrel {
 

@@ -1,4 +1,4 @@
-#include "screensaver/ConfigureSheetController.h"
+#include "screensaver/settings/ConfigureSheetController.h"
 
 #include <gtkmm/eventcontrollerkey.h>
 

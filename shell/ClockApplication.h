@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "kit/gtk/WindowHelpers.h"
-#include "rendering/app/ClockAppDelegate.h"
-#include "rendering/app/ClockRootView.h"
+#include "shell/ClockAppDelegate.h"
+#include "shell/ClockRootView.h"
 
 namespace tindrel {
 
