@@ -22,7 +22,7 @@ bool sameImage(const std::optional<Image>& a, const std::optional<Image>& b) {
     return a->impl() == b->impl();
 }
 
-constexpr std::size_t maxBlendedImages = 3;
+constexpr std::size_t kMaxBlendedImages = 3;
 
 }  // namespace
 
@@ -169,7 +169,7 @@ void Layer::setContents(const std::optional<Image>& image) {
             add(*contents_, 1);
         }
         std::sort(from.begin(), from.end(), [](const auto& a, const auto& b) { return a.weight > b.weight; });
-        if (from.size() > maxBlendedImages) from.resize(maxBlendedImages);
+        if (from.size() > kMaxBlendedImages) from.resize(kMaxBlendedImages);
         const bool toVisible = image && !image->isEmpty();
         if (!from.empty() || toVisible) {
             detail::LayerAnimation animation(LayerProperty::contents);
@@ -488,7 +488,7 @@ void Layer::drawContents(Context& context, const RenderMode& mode, const Part& p
     struct Item {
         const Image* image;
         double weight;
-    } items[maxBlendedImages + 1];
+    } items[kMaxBlendedImages + 1];
     std::size_t n = 0;
     for (const auto& item : fade->fromContents)
         if (item.weight * (1 - e) > 0) items[n++] = {&item.image, item.weight * (1 - e)};

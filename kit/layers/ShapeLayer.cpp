@@ -24,7 +24,7 @@ bool isUsableDash(const std::vector<double>& lengths) {
     return sum > 0 && std::isfinite(sum);
 }
 
-constexpr double flatteningTolerance = 0.02;
+constexpr double kFlatteningTolerance = 0.02;
 
 }  // namespace
 
@@ -125,7 +125,7 @@ std::optional<Color> ShapeLayer::modelColor(LayerProperty property) const {
 
 ShapeLayer::Flattened ShapeLayer::flatten(const Path& path) {
     Flattened flat;
-    flat.polylines = path.flattened(flatteningTolerance);
+    flat.polylines = path.flattened(kFlatteningTolerance);
     flat.distances.reserve(flat.polylines.size());
     double running = 0;
     for (const auto& line : flat.polylines) {

@@ -56,12 +56,8 @@ void AmbertollRenderer::draw(kit::Context& context, const kit::Rect&) {
 }
 
 FaceContext AmbertollRenderer::faceContext() const {
-    return FaceContext(theme_.from, theme_.to, smoothstep(theme_.progress(mediaNow())), false,
+    return FaceContext(theme_.from, theme_.to, ThemeTransition::smoothstep(theme_.progress(mediaNow())), false,
                        FaceContext::Sizing::fixedPoints, 0, std::nullopt);
-}
-
-double AmbertollRenderer::smoothstep(double p) {
-    return p * p * (3 - 2 * p);
 }
 
 }  // namespace tindrel

@@ -28,8 +28,6 @@ public:
     // What the face is drawn with at this media time: the fade so far, and
     // sizes fixed in points.
     FaceContext faceContext() const;
-    // The drawn greys' curve over the share of the fade that has run.
-    static double smoothstep(double p);
 
     AmbertollFace& face() { return face_; }
 
