@@ -1,6 +1,8 @@
-// The cost of one frame of each clock: the tick at a new media time, then the
-// whole layer tree drawn with presented values into a bitmap of the screen's
-// size, at 1080p scale 1 and at 4K scale 2 (the same 1920x1080 points).
+// The cost of one frame of each clock at 1080p scale 1 and at 4K scale 2 (the
+// same 1920x1080 points), a second after the clock starts: the tick at a new
+// media time, then the frame drawn as every host draws it, only where the
+// picture changed ("Frame"), or drawn whole into a cleared bitmap with
+// presented values ("WholeFrame").
 #include <benchmark/benchmark.h>
 
 #include "kit/foundation/Calendar.h"
@@ -11,35 +13,48 @@
 
 namespace {
 
-void frame(benchmark::State& state, const std::string& clockID, double scale) {
+void frame(benchmark::State& state, const std::string& clockID, double scale, bool whole) {
     tindrel::SnapshotRequest request;
     request.clockID = clockID;
     request.date = kit::Calendar::current().date(
         {.year = 2026, .month = 12, .day = 16, .hour = 10, .minute = 8, .second = 42});
     request.size = {1920, 1080};
     request.scale = scale;
+    // A second of frames first: past the first theme's half-second fade.
+    request.frames = 60;
     const auto clock = tindrel::OffscreenClock::make(request);
     if (!clock) {
         state.SkipWithError("no such clock");
         return;
     }
     kit::BitmapContext target(request.size, scale);
+    long long pixels = 0;
     for (auto _ : state) {
         clock->step();
         kit::LayerTree::advance(clock->mediaTime());
-        target.clearRect(kit::Rect(0, 0, request.size.width, request.size.height));
-        clock->host().drawContent(target, kit::RenderMode::presented(clock->mediaTime()));
+        if (whole) {
+            target.clearRect(kit::Rect(0, 0, request.size.width, request.size.height));
+            clock->host().drawContent(target, kit::RenderMode::presented(clock->mediaTime()));
+        } else {
+            pixels += clock->host().drawFrame(clock->mediaTime()).area();
+        }
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    if (!whole)
+        state.counters["drawn"] =
+            benchmark::Counter(double(pixels) / (request.size.width * request.size.height * scale * scale),
+                               benchmark::Counter::kAvgIterations);
 }
 
 const bool registered = [] {
-    for (const std::string& id : tindrel::ClockBundleRegistry::registeredClockIDs()) {
-        benchmark::RegisterBenchmark(("Frame/" + id + "/1080p").c_str(), frame, id, 1.0)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Frame/" + id + "/4K").c_str(), frame, id, 2.0)
-            ->Unit(benchmark::kMillisecond);
-    }
+    for (const std::string& id : tindrel::ClockBundleRegistry::registeredClockIDs())
+        for (const bool whole : {false, true}) {
+            const std::string name = std::string(whole ? "WholeFrame/" : "Frame/") + id;
+            benchmark::RegisterBenchmark((name + "/1080p").c_str(), frame, id, 1.0, whole)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((name + "/4K").c_str(), frame, id, 2.0, whole)
+                ->Unit(benchmark::kMillisecond);
+        }
     return true;
 }();
 

@@ -230,6 +230,36 @@ kit::Point AmbertollFace::periodDotB(const Dial& dial) {
                   polar(periodRadius(dial.sweep, kRestB, kMeetB), 2 * dial.hour + 180 - dial.second));
 }
 
+kit::Rect AmbertollFace::inkBounds(kit::Size size, FaceContext::Sizing sizing, kit::Date date) {
+    const double u = unit(size, sizing);
+    if (!(u > 0) || !std::isfinite(u)) return kit::Rect::null();
+    const kit::DateComponents c = kit::Calendar::current().components(date);
+    const Dial d = dial(c.hour * 3600.0 + c.minute * 60.0 + c.second + c.nanosecond / 1e9);
+
+    // Round joins reach half the line width past the outline.
+    constexpr double reach = kOutlineWidth / 2;
+    kit::Rect face = kit::Rect::null();
+    auto around = [&](kit::Point centre, double radius) {
+        face = face.unionWith({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius});
+    };
+    for (const Glyph& g : glyphs()) {
+        if (!g.path) continue;
+        const kit::Rect box = g.path->boundingBox().insetBy(-reach, -reach);
+        for (const Pose& pose : {poseOnRingA(d, g.tau), poseOnRingB(d, g.tau)})
+            face = face.unionWith(kit::AffineTransform::rotation(pose.angle)
+                                      .concat(kit::AffineTransform::translation(pose.x, pose.y))
+                                      .applyToRect(box));
+    }
+    around(periodDotA(d), kDotDiameter / 2 + reach);
+    around(periodDotB(d), kDotDiameter / 2 + reach);
+    around(polar(kCircleDistance, d.hour), kCircleDiameter / 2 + reach);
+    around(polar(kDiscDistance, d.hour + 180), kDiscDiameter / 2);
+    // The face's frame: centred, u points a unit, y down.
+    return kit::AffineTransform::scaling(u, -u)
+        .concat(kit::AffineTransform::translation(size.width / 2, size.height / 2))
+        .applyToRect(face);
+}
+
 void AmbertollFace::draw(kit::Context& context, kit::Size size, double, kit::Date date,
                          const FaceContext& faceContext) {
     const kit::Color background = faceContext.blend([](Theme t) { return t.background(); }).cgColor();
@@ -259,11 +289,17 @@ void AmbertollFace::draw(kit::Context& context, kit::Size size, double, kit::Dat
         placed(context, poseOnRingA(d, g.tau), *g.path, kit::PathDrawingMode::stroke);
         placed(context, poseOnRingB(d, g.tau), *g.path, kit::PathDrawingMode::stroke);
     }
+    // At high resolution the fill's thin stroke lies under the outline drawn
+    // at the same place; a third of the letters' cost goes with it.
+    const kit::AffineTransform device = context.ctm();
+    const bool thinStroke =
+        !leavesOutHiddenStrokes || std::sqrt(std::fabs(device.determinant())) < hiddenThinStroke;
     context.setLineWidth(kFillWidth);
     for (const Glyph& g : list) {
         if (!g.path) continue;
         const Pose pose = fillsOnRingA(d, g.order) ? poseOnRingA(d, g.tau) : poseOnRingB(d, g.tau);
-        placed(context, pose, *g.path, kit::PathDrawingMode::fillStroke);
+        placed(context, pose, *g.path,
+               thinStroke ? kit::PathDrawingMode::fillStroke : kit::PathDrawingMode::fill);
     }
 
     context.setLineWidth(kOutlineWidth);

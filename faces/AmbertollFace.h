@@ -72,6 +72,19 @@ public:
     static kit::Point periodDotA(const Dial& dial);
     static kit::Point periodDotB(const Dial& dial);
 
+    // Where the face draws anything but its background, in the canvas's y-up
+    // points (antialiasing not included): the letters on both rings, the
+    // dots and the centre marks. Null when it draws nothing else.
+    static kit::Rect inkBounds(kit::Size size, FaceContext::Sizing sizing, kit::Date date);
+
+    // Device pixels per face unit from which a filled letter's thin stroke
+    // lies wholly under its outline, within one 8-bit level: the face leaves
+    // it out there.
+    static constexpr double hiddenThinStroke = 1.8;
+    // Off, the thin stroke is always drawn, as the reference the lean
+    // drawing is held to.
+    bool leavesOutHiddenStrokes = true;
+
     // `scale` is not used: the outlines are drawn at full resolution.
     void draw(kit::Context& context, kit::Size size, double scale, kit::Date date,
               const FaceContext& faceContext) override;

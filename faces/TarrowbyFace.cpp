@@ -292,60 +292,6 @@ const TarrowbyFace::Pen& TarrowbyFace::pen(const std::string& dayKey) {
     return penCache_->line;
 }
 
-namespace {
-
-constexpr double kEaseX1 = 0.22;
-constexpr double kEaseX2 = 0.36;
-
-double easeX(double t) {
-    const double s = 1 - t;
-    return 3 * s * s * t * kEaseX1 + 3 * s * t * t * kEaseX2 + t * t * t;
-}
-
-// Both inner control points sit at y = 1.
-double easeY(double t) {
-    const double s = 1 - t;
-    return 3 * s * s * t + 3 * s * t * t + t * t * t;
-}
-
-}  // namespace
-
-double TarrowbyFace::Ease::solveT(double x) {
-    constexpr double tolerance = 1e-6;
-    double t = x;
-    for (int round = 0; round < 8; ++round) {
-        const double error = easeX(t) - x;
-        if (std::fabs(error) < tolerance) return t;
-        const double s = 1 - t;
-        // dx/dt, with the control-point differences 0.22, 0.14 and 0.64.
-        const double slope = 3 * s * s * 0.22 + 6 * s * t * 0.14 + 3 * t * t * 0.64;
-        if (std::fabs(slope) < tolerance) break;
-        t -= error / slope;
-    }
-    double lo = 0;
-    double hi = 1;
-    t = x;
-    while (lo < hi) {
-        const double current = easeX(t);
-        if (std::fabs(current - x) < tolerance) break;
-        if (x > current) {
-            lo = t;
-        } else {
-            hi = t;
-        }
-        const double mid = (lo + hi) / 2;
-        if (std::fabs(mid - t) < 1e-9) break;
-        t = mid;
-    }
-    return t;
-}
-
-double TarrowbyFace::Ease::value(double x) {
-    if (!(x > 0)) return 0;
-    if (x >= 1) return 1;
-    return easeY(solveT(x));
-}
-
 // --- the face ------------------------------------------------------------------------
 
 namespace {

@@ -20,6 +20,7 @@
 #include "faces/TarrowbyBlock.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/Date.h"
+#include "kit/geometry/CubicBezier.h"
 #include "kit/graphics/Color.h"
 
 namespace tindrel {
@@ -165,10 +166,11 @@ public:
     // The fast-start, long-settle curve of the mark and pen fades: a cubic
     // Bezier from (0, 0) to (1, 1) through (0.22, 1) and (0.36, 1).
     struct Ease {
+        static constexpr kit::CubicBezier curve{0.22, 1, 0.36, 1};
         // The Bezier parameter whose x is `x` (x in [0, 1]).
-        static double solveT(double x);
+        static double solveT(double x) { return curve.parameterAt(x); }
         // The eased value; 0 at or below 0 (and for NaN), 1 at or above 1.
-        static double value(double x);
+        static double value(double x) { return curve.valueAt(x); }
     };
 
     // 32-bit FNV-1a over the UTF-16 code units of the text (UTF-8 here;

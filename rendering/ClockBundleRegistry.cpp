@@ -1,10 +1,9 @@
 #include "rendering/ClockBundleRegistry.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <unordered_map>
 
+#include "kit/foundation/ProgrammingError.h"
 #include "rendering/renderers/AmbertollRenderer.h"
 #include "rendering/renderers/BrimseyRenderer.h"
 #include "rendering/renderers/CaddrelRenderer.h"
@@ -36,10 +35,7 @@ using Table = std::unordered_map<std::string, Entry>;
 template <ClockBundle B>
 void insert(Table& table) {
     const std::string id = B::clockID;
-    if (table.contains(id)) {
-        std::fprintf(stderr, "tindrel: two clock bundles share the identifier \"%s\"\n", id.c_str());
-        std::abort();
-    }
+    if (table.contains(id)) kit::programmingError("two clock bundles share the identifier \"" + id + "\"");
     table.emplace(id, Entry{[](std::shared_ptr<TimeProvider> tp) -> std::shared_ptr<DisplayLinkView> {
                                 return B::makeView(std::move(tp));
                             },

@@ -1,13 +1,12 @@
 #include "rendering/ClockRegistry.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <utility>
 
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/ProgrammingError.h"
 
 namespace tindrel {
 
@@ -15,11 +14,6 @@ namespace {
 
 constexpr const char* kScreensaverFormat = "screensaver";
 constexpr const char* kLaunchStatus = "launch";
-
-[[noreturn]] void stopProgram(const std::string& message) {
-    std::fprintf(stderr, "tindrel: %s\n", message.c_str());
-    std::abort();
-}
 
 // Each reader answers false when the key is required and missing, or when the
 // value is of the wrong type; the decoder treats both alike.
@@ -92,7 +86,7 @@ std::map<std::string, std::string> tableOf(const std::vector<ClockMetadata>& clo
     std::map<std::string, std::string> table;
     for (const ClockMetadata& clock : clocks) {
         if (!table.emplace(clock.id, value(clock)).second) {
-            stopProgram("the clock catalogue repeats the identifier \"" + clock.id + "\"");
+            kit::programmingError("the clock catalogue repeats the identifier \"" + clock.id + "\"");
         }
     }
     return table;

@@ -10,8 +10,8 @@
 
 #include "kit/foundation/MediaTime.h"
 #include "kit/x11/X11ViewHost.h"
-#include "screensaver/SettingsProgram.h"
 #include "screensaver/TindrelView.h"
+#include "screensaver/settings/SettingsProgram.h"
 
 namespace {
 
@@ -31,7 +31,9 @@ constexpr const char* kUsage =
     "  -preview       draw the small settings thumbnail\n"
     "  -settings      open the screen saver's settings\n"
     "With none of these: XSCREENSAVER_WINDOW if set, else a full-screen window.\n"
-    "Options may also start with two dashes. Escape or closing the window quits.\n";
+    "Options may also start with two dashes. Escape or closing the window quits.\n"
+    "TINDREL_NO_SHM=1 sends frames to the X server as plain images instead of\n"
+    "through shared memory (MIT-SHM).\n";
 
 int fail(int status, const std::string& message) {
     std::fprintf(stderr, "tindrel: %s\n", message.c_str());

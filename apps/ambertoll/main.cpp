@@ -1,6 +1,6 @@
 // The Ambertoll application: the Ambertoll clock in a window of its own.
-#include "rendering/app/ClockAppEntry.h"
 #include "rendering/renderers/AmbertollRenderer.h"
+#include "shell/ClockAppEntry.h"
 
 struct AmbertollClockApp {
     using Bundle = tindrel::AmbertollBundle;

@@ -1,6 +1,6 @@
 // The Pallowin application: the Pallowin clock in a window of its own.
-#include "rendering/app/ClockAppEntry.h"
 #include "rendering/renderers/PallowinRenderer.h"
+#include "shell/ClockAppEntry.h"
 
 struct PallowinClockApp {
     using Bundle = tindrel::PallowinBundle;

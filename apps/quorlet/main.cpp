@@ -1,6 +1,6 @@
 // The Quorlet application: the Quorlet clock in a window of its own.
-#include "rendering/app/ClockAppEntry.h"
 #include "rendering/renderers/QuorletRenderer.h"
+#include "shell/ClockAppEntry.h"
 
 struct QuorletClockApp {
     using Bundle = tindrel::QuorletBundle;

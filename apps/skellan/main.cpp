@@ -1,6 +1,6 @@
 // The Skellan application: the Skellan clock in a window of its own.
-#include "rendering/app/ClockAppEntry.h"
 #include "rendering/renderers/SkellanRenderer.h"
+#include "shell/ClockAppEntry.h"
 
 struct SkellanClockApp {
     using Bundle = tindrel::SkellanBundle;

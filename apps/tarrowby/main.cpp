@@ -1,6 +1,6 @@
 // The Tarrowby application: the Tarrowby clock in a window of its own.
-#include "rendering/app/ClockAppEntry.h"
 #include "rendering/renderers/TarrowbyRenderer.h"
+#include "shell/ClockAppEntry.h"
 
 struct TarrowbyClockApp {
     using Bundle = tindrel::TarrowbyBundle;

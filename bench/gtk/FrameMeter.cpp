@@ -2,8 +2,10 @@
 // program, waits for its window to fill the screen, then for a given time
 // counts the frames that reach the screen (X damage reports on the window)
 // and the CPU time the program and the X server spend, and prints one line.
+// With --fullscreen it asks the window manager to make the program's first
+// window full screen, for programs that do not go full screen themselves.
 //
-//   gtk_frame_meter [--seconds S] [--warmup S] [--server-pid PID] -- program args...
+//   gtk_frame_meter [--seconds S] [--warmup S] [--server-pid PID] [--fullscreen] -- program args...
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <signal.h>
@@ -39,6 +41,21 @@ double cpuSeconds(int pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// What a user's "full screen" asks of the window manager.
+void requestFullscreen(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // add
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+    event.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XFlush(display);
+}
+
 double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -48,6 +65,7 @@ double now() {
 int main(int argc, char** argv) {
     double seconds = 10, warmup = 3;
     int serverPid = 0;
+    bool fullscreen = false;
     int i = 1;
     for (; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
@@ -56,6 +74,8 @@ int main(int argc, char** argv) {
             warmup = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--server-pid") == 0 && i + 1 < argc)
             serverPid = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--fullscreen") == 0)
+            fullscreen = true;
         else if (std::strcmp(argv[i], "--") == 0) {
             ++i;
             break;
@@ -64,7 +84,8 @@ int main(int argc, char** argv) {
     if (i >= argc) {
         std::fprintf(
             stderr,
-            "usage: gtk_frame_meter [--seconds S] [--warmup S] [--server-pid PID] -- program args...\n");
+            "usage: gtk_frame_meter [--seconds S] [--warmup S] [--server-pid PID] [--fullscreen] -- program "
+            "args...\n");
         return 2;
     }
     tindrel::testing::XDisplay x;
@@ -79,10 +100,20 @@ int main(int argc, char** argv) {
     }
 
     Window window = None;
+    bool asked = false;
     for (int tries = 0; tries < 200 && window == None; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto windows = x.windowsOf(child);
-        if (!windows.empty() && x.isFullscreen(windows.front())) window = windows.front();
+        if (windows.empty()) continue;
+        if (fullscreen && !asked) {
+            Display* display = XOpenDisplay(nullptr);
+            if (display) {
+                requestFullscreen(display, windows.front());
+                XCloseDisplay(display);
+            }
+            asked = true;
+        }
+        if (x.isFullscreen(windows.front())) window = windows.front();
     }
     if (window == None) {
         std::fprintf(stderr, "gtk_frame_meter: %s showed no full-screen window\n", argv[i]);
@@ -125,8 +156,11 @@ int main(int argc, char** argv) {
     const char* slash = std::strrchr(argv[i], '/');
     std::string label = slash ? slash + 1 : argv[i];
     for (int a = i + 1; a < argc; ++a) label += std::string(" ") + argv[a];
-    std::printf("%-32s %6.1f fps  %7.2f ms CPU/frame (program)  %7.2f ms CPU/frame (X server)  %5.0f%% CPU\n",
-                label.c_str(), fps, perFrame, serverPerFrame, 100.0 * cpu / elapsed);
+    // Last, the CPU seconds a second of the program and of the server.
+    std::printf(
+        "%-32s %6.1f fps  %7.2f ms CPU/frame (program)  %7.2f ms CPU/frame (X server)  %5.0f%% CPU | %.4f "
+        "%.4f\n",
+        label.c_str(), fps, perFrame, serverPerFrame, 100.0 * cpu / elapsed, cpu / elapsed, server / elapsed);
 
     x.requestClose(window);
     for (int tries = 0; tries < 100; ++tries) {

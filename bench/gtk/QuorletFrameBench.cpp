@@ -1,15 +1,13 @@
 // One frame of the Quorlet application as its GTK host makes it, at 1080p
 // and at 4K (1920 x 1080 points at two pixels a point). "Composite": the
-// display link ticks and the layer tree is drawn into the frame's picture.
-// "Tiled": the same, then the picture is compared with the last one and the
-// changed tiles become new render nodes, which is all the host does per
-// frame before GTK paints the damaged tiles.
+// display link ticks and what changed in the layer tree is drawn into the
+// kept picture. "Tiled": the same, then the tiles the damage touches become
+// new render nodes, which is all the host does per frame before GTK paints
+// them.
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
 #include "faces/BundledFonts.h"
 #include "kit/foundation/MediaTime.h"
-#include "kit/graphics/CairoContext.h"
 #include "kit/gtk/TiledFrame.h"
 #include "kit/views/ManualViewHost.h"
 #include "rendering/renderers/QuorletRenderer.h"
@@ -28,17 +26,12 @@ public:
         time_ = kit::MediaTime::now() + 1;
     }
 
-    void draw(cairo_surface_t* target) {
-        time_ += 1.0 / 60;
+    const kit::PixelRegion& draw() {
+        time_ += kit::ViewHost::frameInterval;
         host_->fire(time_);
-        cairo_t* cr = cairo_create(target);
-        {
-            const auto context =
-                kit::makeCairoContext(cr, kit::Size(kWidth, kHeight), host_->backingScaleFactor());
-            host_->drawContent(*context, kit::RenderMode::presented(time_));
-        }
-        cairo_destroy(cr);
+        return host_->drawFrame(time_);
     }
+    kit::ViewHost::FramePixels pixels() const { return host_->framePixels(); }
 
 private:
     std::shared_ptr<kit::ManualViewHost> host_;
@@ -47,14 +40,10 @@ private:
 
 void composite(benchmark::State& state, double scale) {
     QuorletFrame frame(scale);
-    cairo_surface_t* target = cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth * scale), static_cast<int>(kHeight * scale));
     for (auto _ : state) {
-        frame.draw(target);
-        cairo_surface_flush(target);
+        frame.draw();
         benchmark::ClobberMemory();
     }
-    cairo_surface_destroy(target);
 }
 
 void tiled(benchmark::State& state, double scale) {
@@ -62,8 +51,9 @@ void tiled(benchmark::State& state, double scale) {
     kit::TiledFrame tiles;
     long renewed = 0;
     for (auto _ : state) {
-        frame.draw(tiles.begin(static_cast<int>(kWidth * scale), static_cast<int>(kHeight * scale), scale));
-        tiles.end();
+        const kit::PixelRegion& damage = frame.draw();
+        const kit::ViewHost::FramePixels p = frame.pixels();
+        tiles.update(p.data, p.width, p.height, p.stride, scale, damage);
         renewed += tiles.renewedTiles();
     }
     state.counters["renewed tiles"] =

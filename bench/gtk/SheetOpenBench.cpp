@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "kit/gtk/WindowHelpers.h"
-#include "screensaver/ConfigureSheetController.h"
+#include "screensaver/settings/ConfigureSheetController.h"
 // After GTK: Xlib's macros would break its headers.
 #include "tests/apps/XDisplay.h"
 

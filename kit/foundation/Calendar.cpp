@@ -162,7 +162,7 @@ public:
         const std::string key = fixedZone.empty() ? currentZoneKey() : "Z" + fixedZone;
         auto found = zones_.find(key);
         if (found == zones_.end()) {
-            if (zones_.size() >= kMaxZones) zones_.clear();
+            if (zones_.size() >= maxZones) zones_.clear();
             std::unique_ptr<Zone> zone = key.front() == 'Z' ? icuZone(fixedZone) : zoneForKey(key);
             if (!zone) zone = icuZone("UTC");
             found = zones_.emplace(key, std::move(zone)).first;
@@ -171,7 +171,7 @@ public:
     }
 
 private:
-    static constexpr size_t kMaxZones = 64;
+    static constexpr size_t maxZones = 64;
     std::mutex mutex_;
     std::unordered_map<std::string, std::unique_ptr<Zone>> zones_;
 };
@@ -307,17 +307,17 @@ int Calendar::daysInMonth(int year, int month) const {
     const long long carry = zeroBased >= 0 ? zeroBased / 12 : -((-zeroBased + 11) / 12);
     const int monthIndex = static_cast<int>(zeroBased - carry * 12);
     const long long y = static_cast<long long>(year) + carry;
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (monthIndex != 1) return kDays[monthIndex];
+    static constexpr int monthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (monthIndex != 1) return monthDays[monthIndex];
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     return leap ? 29 : 28;
 }
 
 std::string Calendar::zoneIDFromZoneinfoPath(const std::string& path) {
-    static constexpr std::string_view kMarker = "zoneinfo/";
-    const auto at = path.rfind(kMarker);
+    static constexpr std::string_view marker = "zoneinfo/";
+    const auto at = path.rfind(marker);
     if (at == std::string::npos) return {};
-    std::string id = path.substr(at + kMarker.size());
+    std::string id = path.substr(at + marker.size());
     // Debian's posix/ and right/ trees hold the same zones under the same names.
     for (std::string_view tree : {"posix/", "right/"}) {
         if (id.rfind(tree, 0) == 0) id.erase(0, tree.size());

@@ -1,6 +1,8 @@
 #include "kit/graphics/BitmapContext.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "kit/graphics/ContextImpl.h"
 #include "kit/graphics/ImageImpl.h"
@@ -58,12 +60,51 @@ Image BitmapContext::makeImage() const {
 }
 
 Image BitmapContext::makeSharedImage() {
+    // One image for as long as any copy of it lives: a second one would hide
+    // the first from sharedImageInUse(), and the pixels under it would change.
+    if (auto live = shared_.lock()) return Image(std::move(live));
     cairo_surface_t* surface = impl().surface;
     cairo_surface_flush(surface);
     if (pixelWidth() == 0 || pixelHeight() == 0) return Image();
     auto shared = std::make_shared<Image::Impl>(cairo_surface_reference(surface));
     shared_ = shared;
     return Image(std::move(shared));
+}
+
+bool BitmapContext::sharedImageHeldOnlyBy(const std::optional<Image>& image) const {
+    const std::shared_ptr<Image::Impl> live = shared_.lock();
+    // `live` is one owner and the image's copy the other.
+    return live && image && image->impl() == live && live.use_count() == 2;
+}
+
+PixelRegion BitmapContext::differences(const BitmapContext& other, int tileSize) const {
+    const int w = pixelWidth(), h = pixelHeight();
+    PixelRegion region;
+    if (w != other.pixelWidth() || h != other.pixelHeight() || tileSize <= 0) {
+        region.add({0, 0, w, h});
+        return region;
+    }
+    cairo_surface_t* a = impl().surface;
+    cairo_surface_t* b = other.impl().surface;
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    const std::uint8_t* pa = cairo_image_surface_get_data(a);
+    const std::uint8_t* pb = cairo_image_surface_get_data(b);
+    const int strideA = cairo_image_surface_get_stride(a), strideB = cairo_image_surface_get_stride(b);
+    if (!pa || !pb) return region;
+    for (int top = 0; top < h; top += tileSize) {
+        const int rows = std::min(tileSize, h - top);
+        for (int left = 0; left < w; left += tileSize) {
+            const int columns = std::min(tileSize, w - left);
+            for (int y = top; y < top + rows; ++y)
+                if (std::memcmp(pa + size_t(y) * strideA + size_t(left) * 4,
+                                pb + size_t(y) * strideB + size_t(left) * 4, size_t(columns) * 4) != 0) {
+                    region.add({left, top, columns, rows});
+                    break;
+                }
+        }
+    }
+    return region;
 }
 
 Color BitmapContext::pixel(int x, int y) const {

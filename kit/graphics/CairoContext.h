@@ -16,6 +16,10 @@ namespace kit {
 // over a surface of `points` size at `scale` pixels per point. The caller keeps
 // `cr` alive for the context's lifetime.
 std::unique_ptr<Context> makeCairoContext(cairo_t* cr, Size points, double scale);
+// The same over a surface `pixelHeight` device pixels high, about which the
+// y-up flip mirrors: for surfaces sized to the points' pixels rounded, as
+// bitmaps are.
+std::unique_ptr<Context> makeCairoContext(cairo_t* cr, Size points, double scale, double pixelHeight);
 
 // The Cairo context behind a kit context, for hosts that composite.
 cairo_t* cairoOf(Context& context);

@@ -527,6 +527,22 @@ void Context::clipToRect(const Rect& r) {
     cairo_clip(d.cr);
 }
 
+void Context::clipToDeviceRects(const std::vector<Rect>& rects) {
+    Impl& d = *impl_;
+    CurrentPathKeeper keep(d.cr);
+    cairo_matrix_t user;
+    cairo_get_matrix(d.cr, &user);
+    const cairo_matrix_t device = toCairo(d.deviceToCairo);
+    cairo_set_matrix(d.cr, &device);
+    for (const Rect& r : rects) {
+        if (r.isNull() || !finite(r)) continue;
+        const Rect s = r.standardized();
+        cairo_rectangle(d.cr, s.minX(), s.minY(), s.width(), s.height());
+    }
+    cairo_clip(d.cr);
+    cairo_set_matrix(d.cr, &user);
+}
+
 // --- conveniences ------------------------------------------------------------
 
 void Context::fill(const Path& path, FillRule rule) {
@@ -534,9 +550,86 @@ void Context::fill(const Path& path, FillRule rule) {
     cairo_new_path(impl_->cr);
 }
 
+namespace {
+
+// A long open polyline stroked into a small clip: the segments far from the
+// clip cannot change a pixel inside it, so Cairo's stroker gets only the runs
+// near it, each with one more segment at either end so that the caps a run
+// gets instead of joins lie out of reach. False when that would not help (or
+// could change a pixel: dashes, curves, a clip that is not rectangles).
+bool nearClip(cairo_t* cr, const Path& path, double lineWidth, Path& near) {
+    constexpr std::size_t worthIt = 64;
+    const std::vector<PathElement>& elements = path.elements();
+    if (elements.size() < worthIt || cairo_get_dash_count(cr) > 0) return false;
+    for (const PathElement& e : elements)
+        if (e.type != PathElement::Type::moveTo && e.type != PathElement::Type::lineTo) return false;
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    if (list->status != CAIRO_STATUS_SUCCESS || list->num_rectangles == 0) {
+        cairo_rectangle_list_destroy(list);
+        return false;
+    }
+    // How far the stroke reaches past its line, and two device pixels more.
+    double factor = 1;
+    if (cairo_get_line_join(cr) == CAIRO_LINE_JOIN_MITER)
+        factor = std::max(factor, cairo_get_miter_limit(cr));
+    if (cairo_get_line_cap(cr) == CAIRO_LINE_CAP_SQUARE) factor = std::max(factor, std::sqrt(2.0));
+    double dx = 2, dy = 2;
+    cairo_device_to_user_distance(cr, &dx, &dy);
+    const double reach = lineWidth / 2 * factor + std::max(std::fabs(dx), std::fabs(dy));
+    std::vector<Rect> clip;
+    for (int i = 0; i < list->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = list->rectangles[i];
+        clip.push_back(Rect(r.x, r.y, r.width, r.height).insetBy(-reach, -reach));
+    }
+    cairo_rectangle_list_destroy(list);
+    if (!std::all_of(clip.begin(), clip.end(), [](const Rect& r) { return finite(r); })) return false;
+
+    std::size_t kept = 0, segments = 0;
+    std::size_t i = 0;
+    while (i < elements.size()) {
+        // One subpath: a moveTo and the lineTos after it.
+        std::size_t end = i + 1;
+        while (end < elements.size() && elements[end].type == PathElement::Type::lineTo) ++end;
+        const std::size_t count = end - i - 1;
+        std::vector<bool> close(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const Point a = elements[i + k].points[0], b = elements[i + k + 1].points[0];
+            const Rect box(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                           std::fabs(b.y - a.y));
+            close[k] = std::any_of(clip.begin(), clip.end(), [&](const Rect& r) {
+                return box.minX() <= r.maxX() && box.maxX() >= r.minX() && box.minY() <= r.maxY() &&
+                       box.maxY() >= r.minY();
+            });
+        }
+        bool open = false;
+        for (std::size_t k = 0; k < count; ++k) {
+            const bool keep = close[k] || (k > 0 && close[k - 1]) || (k + 1 < count && close[k + 1]);
+            if (!keep) {
+                open = false;
+                continue;
+            }
+            if (!open) near.moveTo(elements[i + k].points[0]);
+            near.lineTo(elements[i + k + 1].points[0]);
+            open = true;
+            ++kept;
+        }
+        segments += count;
+        i = end;
+    }
+    return kept * 4 < segments * 3;
+}
+
+}  // namespace
+
 void Context::stroke(const Path& path) {
-    if (loadPath(*impl_, path)) strokeCurrent(*impl_);
-    cairo_new_path(impl_->cr);
+    Impl& d = *impl_;
+    Path near;
+    if (drawable(d.state) && !d.state.singular && nearClip(d.cr, path, d.state.lineWidth, near)) {
+        if (!near.isEmpty() && loadPath(d, near)) strokeCurrent(d);
+    } else if (loadPath(d, path)) {
+        strokeCurrent(d);
+    }
+    cairo_new_path(d.cr);
 }
 
 void Context::fillRect(const Rect& r) {
@@ -1027,9 +1120,17 @@ void Context::drawRadialGradient(const Gradient& g, Point startCenter, double st
 }
 
 void Context::drawImage(const Image& image, const Rect& r) {
+    drawImage(image, r, std::vector<Rect>{r});
+}
+
+void Context::drawImage(const Image& image, const Rect& r, const std::vector<Rect>& within) {
     Impl& d = *impl_;
     if (!drawable(d.state) || image.isEmpty() || r.isEmpty() || !finite(r)) return;
     const Rect s = r.standardized();
+    std::vector<Rect> parts;
+    for (const Rect& w : within)
+        if (const Rect part = s.intersection(w); !part.isEmpty()) parts.push_back(part);
+    if (parts.empty()) return;
     const double w = image.width(), h = image.height();
 
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairoSurfaceOf(image));
@@ -1045,7 +1146,8 @@ void Context::drawImage(const Image& image, const Rect& r) {
 
     CurrentPathKeeper keep(d.cr);
     cairo_set_source(d.cr, pattern);
-    cairo_rectangle(d.cr, s.minX(), s.minY(), s.width(), s.height());
+    for (const Rect& part : parts)
+        cairo_rectangle(d.cr, part.minX(), part.minY(), part.width(), part.height());
     if (d.state.alpha >= 1) {
         cairo_fill(d.cr);
     } else {
@@ -1116,9 +1218,15 @@ Rect Context::convertToUserSpace(const Rect& r) const {
 // --- hosts ---------------------------------------------------------------------
 
 std::unique_ptr<Context> makeCairoContext(cairo_t* cr, Size points, double scale) {
+    // Not a number: the flip follows the points.
+    return makeCairoContext(cr, points, scale, std::nan(""));
+}
+
+std::unique_ptr<Context> makeCairoContext(cairo_t* cr, Size points, double scale, double pixelHeight) {
     if (!finite(scale) || scale <= 0) scale = 1;
     if (!(points.width > 0) || !finite(points.width)) points.width = 0;
     if (!(points.height > 0) || !finite(points.height)) points.height = 0;
+    if (!finite(pixelHeight)) pixelHeight = points.height * scale;
     cairo_surface_t* placeholder = nullptr;
     if (!cr) {
         // Nothing to draw into: a context over an empty bitmap keeps every
@@ -1126,12 +1234,12 @@ std::unique_ptr<Context> makeCairoContext(cairo_t* cr, Size points, double scale
         placeholder = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
         cr = cairo_create(placeholder);
         auto context = std::make_unique<Context>(
-            std::make_unique<Context::Impl>(cr, placeholder, points, scale, points.height * scale));
+            std::make_unique<Context::Impl>(cr, placeholder, points, scale, pixelHeight));
         cairo_destroy(cr);
         return context;
     }
     return std::make_unique<Context>(
-        std::make_unique<Context::Impl>(cr, nullptr, points, scale, points.height * scale));
+        std::make_unique<Context::Impl>(cr, nullptr, points, scale, pixelHeight));
 }
 
 cairo_t* cairoOf(Context& context) {

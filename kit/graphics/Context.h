@@ -92,6 +92,8 @@ public:
     // Intersects the clip with the current path, then clears it.
     void clip(FillRule rule = FillRule::winding);
     void clipToRect(const Rect& r);
+    // Intersects the clip with rects given in the y-up device space.
+    void clipToDeviceRects(const std::vector<Rect>& rects);
 
     // --- conveniences (leave the current path empty) ---------------------------
     void fill(const Path& path, FillRule rule = FillRule::winding);
@@ -119,6 +121,10 @@ public:
                               GradientExtend extend = GradientExtend::none);
     // Stretches the image over the rect, its top row at the rect's top.
     void drawImage(const Image& image, const Rect& r);
+    // The same, drawn only where the rect meets the rects `within` (which
+    // must not overlap): there every pixel comes out as drawing it whole
+    // makes it.
+    void drawImage(const Image& image, const Rect& r, const std::vector<Rect>& within);
 
     // --- transparency layers --------------------------------------------------
     // Drawing between begin and end is composited as one group with the alpha

@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "kit/views/ViewHost.h"
+
 namespace kit {
 
 namespace {
-constexpr std::int64_t kFallbackIntervalUs = 16667;
+constexpr auto kFallbackIntervalUs = static_cast<std::int64_t>(ViewHost::frameInterval * 1e6 + 0.5);
 }
 
 double FrameTiming::mediaTime(std::int64_t frameClockUs, std::int64_t monotonicNowUs, double mediaNow) {

@@ -19,7 +19,8 @@ struct FrameTiming {
 
     // When the frame being prepared will show, in frame-clock microseconds:
     // the predicted presentation time when GDK has one, else one refresh
-    // interval after the frame time (a 60 Hz interval when that is unknown).
+    // interval after the frame time (the hosts' frame interval when that is
+    // unknown).
     static std::int64_t targetTime(std::int64_t frameTimeUs, std::int64_t predictedPresentationUs,
                                    std::int64_t refreshIntervalUs);
 

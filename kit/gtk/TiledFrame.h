@@ -1,7 +1,7 @@
 // The host's picture of one frame, cut into square tiles that GTK gets as
-// render nodes. A tile whose pixels did not change since the last frame keeps
-// its node, so GTK's damage tracking repaints only the tiles that changed: a
-// clock whose hands move redraws a few tiles, never the whole screen.
+// render nodes. A frame renews only the tiles its damage touches; the others
+// keep their nodes, so GTK's damage tracking repaints only those: a clock
+// whose hands move renews a few tiles, never the whole screen.
 #pragma once
 
 #include <cairo.h>
@@ -12,12 +12,13 @@
 #include <memory>
 #include <vector>
 
+#include "kit/geometry/PixelRegion.h"
+
 namespace kit {
 
-// Which tiles of two same-sized ARGB pictures differ, row by row from the
-// top-left tile; tiles at the right and bottom edges may be partial.
-std::vector<bool> changedTiles(const std::uint8_t* current, const std::uint8_t* previous, int width,
-                               int height, int stride, int tileSize);
+// Which tiles of a picture the rects touch, row by row from the top-left
+// tile; tiles at the right and bottom edges may be partial.
+std::vector<bool> damagedTiles(const std::vector<PixelRect>& rects, int width, int height, int tileSize);
 
 class TiledFrame {
 public:
@@ -28,37 +29,32 @@ public:
     TiledFrame(const TiledFrame&) = delete;
     TiledFrame& operator=(const TiledFrame&) = delete;
 
-    // A cleared picture of `width` x `height` pixels (`scale` a point) to draw
-    // the next frame into; it stays valid until end(). A new size or scale
-    // starts over.
-    cairo_surface_t* begin(int width, int height, double scale);
-    // Compares the picture with the last one and renews the changed tiles.
-    void end();
+    // Takes a new frame: the tiles `damage` touches are renewed from
+    // `pixels` (premultiplied ARGB32, `width` x `height`, `stride` bytes a
+    // row, `scale` pixels a point). A new size or scale renews them all.
+    void update(const std::uint8_t* pixels, int width, int height, int stride, double scale,
+                const PixelRegion& damage);
     // The tiles' nodes, placed in points.
     void append(GtkSnapshot* snapshot) const;
 
     bool isEmpty() const { return tiles_.empty(); }
     int width() const { return width_; }
     int height() const { return height_; }
-    // How many tiles the last end() renewed.
+    double scale() const { return scale_; }
+    // How many tiles the last update renewed.
     int renewedTiles() const { return renewed_; }
     int tileCount() const { return static_cast<int>(tiles_.size()); }
 
 private:
-    struct SurfaceDeleter {
-        void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-    };
     struct NodeDeleter {
         void operator()(GskRenderNode* n) const { gsk_render_node_unref(n); }
     };
-    using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
     using Node = std::unique_ptr<GskRenderNode, NodeDeleter>;
 
-    Node makeTile(int column, int row, double scale) const;
+    Node makeTile(const std::uint8_t* pixels, int stride, int column, int row) const;
 
     int width_ = 0, height_ = 0;
     int columns_ = 0, rows_ = 0;
-    Surface current_, previous_;
     double scale_ = 1;
     std::vector<Node> tiles_;
     int renewed_ = 0;

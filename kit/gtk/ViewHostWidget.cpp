@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "kit/foundation/MediaTime.h"
-#include "kit/graphics/CairoContext.h"
 #include "kit/layers/LayerTree.h"
 
 namespace kit {
@@ -144,7 +143,7 @@ void ViewHostWidget::on_map() {
     Gtk::Widget::on_map();
     watchToplevel(true);
     updateVisibility();
-    needsFrame_ = true;
+    queue_draw();
     updateTicking();
 }
 
@@ -191,7 +190,6 @@ void ViewHostWidget::updateVisibility() {
 // --- frames ----------------------------------------------------------------------------
 
 void ViewHostWidget::requestFrame() {
-    needsFrame_ = true;
     queue_draw();
     updateTicking();
 }
@@ -230,39 +228,25 @@ bool ViewHostWidget::tick(const Glib::RefPtr<Gdk::FrameClock>& clock) {
 }
 
 void ViewHostWidget::noteTreeMayHaveChanged() {
-    // Unchanged layers with no animation running would rasterise the same
-    // picture again.
-    if (needsFrame_ || LayerTree::generation() != drawnGeneration_ || LayerTree::isAnimating()) queue_draw();
+    // A tree that did not change would give GTK the same tiles again.
+    if (host_->needsFrame()) queue_draw();
     updateTicking();
 }
 
 void ViewHostWidget::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     const int width = get_width();
     const int height = get_height();
-    if (!host_->contentView() || width <= 0 || height <= 0) {
-        needsFrame_ = false;
-        return;
-    }
+    if (!host_->contentView() || width <= 0 || height <= 0) return;
     const int scale = std::max(1, get_scale_factor());
-    const int pixelWidth = width * scale;
-    const int pixelHeight = height * scale;
     // GTK asks for a snapshot for reasons of its own too; a tree that did
-    // not change keeps its picture.
-    const bool stale = needsFrame_ || frame_.isEmpty() || frame_.width() != pixelWidth ||
-                       frame_.height() != pixelHeight || LayerTree::generation() != drawnGeneration_ ||
-                       LayerTree::isAnimating();
-    if (stale) {
+    // not change keeps its tiles.
+    if (frame_.isEmpty() || frame_.width() != width * scale || frame_.height() != height * scale ||
+        host_->needsFrame()) {
         const double time = haveTarget_ && tickId_ != 0 ? lastTarget_ : MediaTime::now();
-        cairo_t* cr = cairo_create(frame_.begin(pixelWidth, pixelHeight, scale));
-        {
-            const std::unique_ptr<Context> context = makeCairoContext(cr, Size(width, height), scale);
-            host_->drawContent(*context, RenderMode::presented(time));
-        }
-        cairo_destroy(cr);
-        frame_.end();
-        needsFrame_ = false;
-        drawnGeneration_ = LayerTree::generation();
-        ++framesDrawn_;
+        const PixelRegion& damage = host_->drawFrame(time);
+        const ViewHost::FramePixels pixels = host_->framePixels();
+        frame_.update(pixels.data, pixels.width, pixels.height, pixels.stride, scale, damage);
+        if (!damage.isEmpty()) ++framesDrawn_;
     }
     frame_.append(snapshot->gobj());
 }

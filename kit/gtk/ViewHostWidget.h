@@ -32,9 +32,10 @@ public:
     // The host the views see as their window.
     std::shared_ptr<ViewHost> host() const;
 
-    // Frames rasterised so far (a frame whose tree did not change is not).
+    // Frames that drew something so far (a frame whose tree did not change
+    // draws nothing).
     std::uint64_t framesDrawn() const { return framesDrawn_; }
-    // Tiles of the picture, and how many the last rasterised frame renewed.
+    // Tiles of the picture, and how many the last frame renewed.
     int tileCount() const { return frame_.tileCount(); }
     int renewedTiles() const { return frame_.renewedTiles(); }
     // Frame-clock ticks that fired the display links.
@@ -73,8 +74,6 @@ private:
     guint tickId_ = 0;
     void* toplevel_ = nullptr;  // the watched GdkSurface, referenced while watched
     unsigned long stateHandler_ = 0;
-    bool needsFrame_ = true;
-    std::uint64_t drawnGeneration_ = 0;
     double lastTarget_ = 0;
     bool haveTarget_ = false;
     std::uint64_t framesDrawn_ = 0;

@@ -6,6 +6,7 @@
 #include "kit/foundation/MediaTime.h"
 #include "kit/graphics/Context.h"
 #include "kit/layers/LayerAnimation.h"
+#include "kit/layers/Transaction.h"
 
 namespace kit {
 
@@ -21,7 +22,7 @@ bool sameImage(const std::optional<Image>& a, const std::optional<Image>& b) {
     return a->impl() == b->impl();
 }
 
-constexpr std::size_t maxBlendedImages = 3;
+constexpr std::size_t kMaxBlendedImages = 3;
 
 }  // namespace
 
@@ -38,11 +39,15 @@ std::shared_ptr<Layer> Layer::make() {
     return std::shared_ptr<Layer>(new Layer());
 }
 
-Layer::Layer() = default;
+Layer::Layer() : revision_(detail::bumpGeneration()), sublayersRevision_(revision_) {}
 Layer::~Layer() = default;
 
 void Layer::didChange() {
-    detail::bumpGeneration();
+    revision_ = detail::bumpGeneration();
+}
+
+void Layer::sublayersDidChange() {
+    sublayersRevision_ = detail::bumpGeneration();
 }
 
 // --- geometry ----------------------------------------------------------------
@@ -164,7 +169,7 @@ void Layer::setContents(const std::optional<Image>& image) {
             add(*contents_, 1);
         }
         std::sort(from.begin(), from.end(), [](const auto& a, const auto& b) { return a.weight > b.weight; });
-        if (from.size() > maxBlendedImages) from.resize(maxBlendedImages);
+        if (from.size() > kMaxBlendedImages) from.resize(kMaxBlendedImages);
         const bool toVisible = image && !image->isEmpty();
         if (!from.empty() || toVisible) {
             detail::LayerAnimation animation(LayerProperty::contents);
@@ -181,6 +186,29 @@ void Layer::setContents(const std::optional<Image>& image) {
     didChange();
 }
 
+void Layer::updateContents(const Image& image, const Rect& changed) {
+    updateContents(image, std::vector<Rect>{changed});
+}
+
+void Layer::updateContents(const Image& image, const std::vector<Rect>& changed) {
+    if (contents_ && contents_->impl() == image.impl()) return;
+    if (!contents_ || contents_->isEmpty() || image.isEmpty()) {
+        Transaction::withoutActions([&] { setContents(image); });
+        return;
+    }
+    contents_ = image;
+    // A few parts are kept apart; past that, the rect around them all.
+    constexpr std::size_t kept = 16;
+    for (const Rect& r : changed)
+        if (!r.isNull()) contentsDamage_.push_back(r);
+    if (contentsDamage_.size() > kept) {
+        Rect all = Rect::null();
+        for (const Rect& r : contentsDamage_) all = all.unionWith(r);
+        contentsDamage_.assign(1, all);
+    }
+    contentsUpdate_ = detail::bumpGeneration();
+}
+
 void Layer::setContentsGravity(ContentsGravity gravity) {
     if (contentsGravity_ == gravity) return;
     contentsGravity_ = gravity;
@@ -190,6 +218,12 @@ void Layer::setContentsGravity(ContentsGravity gravity) {
 void Layer::setContentsScale(double scale) {
     if (contentsScale_ == scale) return;
     contentsScale_ = scale;
+    didChange();
+}
+
+void Layer::setOpaque(bool opaque) {
+    if (opaque_ == opaque) return;
+    opaque_ = opaque;
     didChange();
 }
 
@@ -212,7 +246,7 @@ void Layer::attach(const std::shared_ptr<Layer>& layer, std::size_t index) {
     index = std::min(index, sublayers_.size());
     sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), keep);
     keep->superlayer_ = weak_from_this();
-    didChange();
+    sublayersDidChange();
 }
 
 void Layer::addSublayer(const std::shared_ptr<Layer>& layer) {
@@ -259,7 +293,7 @@ void Layer::removeFromSuperlayer() {
     auto it =
         std::find_if(siblings.begin(), siblings.end(), [this](const auto& l) { return l.get() == this; });
     if (it != siblings.end()) siblings.erase(it);
-    didChange();
+    parent->sublayersDidChange();
 }
 
 bool Layer::isDescendantOf(const Layer& ancestor) const {
@@ -391,6 +425,10 @@ int Layer::contentPartCount(const RenderMode&) const {
     return 0;
 }
 
+Rect Layer::contentExtent(const RenderMode&) const {
+    return Rect::null();
+}
+
 const Path& Layer::roundedBoundsPath() const {
     if (!(roundedPathBounds_ == bounds_) || roundedPathRadius_ != cornerRadius_) {
         roundedPath_ = Path::roundedRect(bounds_.standardized(), cornerRadius_, cornerRadius_);
@@ -406,6 +444,20 @@ bool Layer::hasVisibleContents(const RenderMode& mode) const {
     return contents_ && !contents_->isEmpty();
 }
 
+bool Layer::contentsCoverBounds(const Context& context, const RenderMode& mode) const {
+    if (!opaque_ || !contents_ || contents_->isEmpty() || contentsGravity_ != ContentsGravity::resize)
+        return false;
+    if (mode.isPresented() && activeAnimation(LayerProperty::contents, mode.time)) return false;
+    if (context.alpha() < 1 || context.blendMode() != BlendMode::normal) return false;
+    const AffineTransform ctm = context.ctm();
+    if (ctm.b != 0 || ctm.c != 0) return false;
+    // A pixel the bounds cover only in part would show what lies beneath.
+    const Rect device = ctm.applyToRect(bounds_.standardized());
+    return device.origin.x == std::floor(device.origin.x) && device.origin.y == std::floor(device.origin.y) &&
+           device.size.width == std::floor(device.size.width) &&
+           device.size.height == std::floor(device.size.height);
+}
+
 Rect Layer::contentsRect(const Image& image) const {
     const Rect b = bounds_.standardized();
     if (contentsGravity_ == ContentsGravity::resize || image.isEmpty()) return b;
@@ -415,18 +467,28 @@ Rect Layer::contentsRect(const Image& image) const {
     return Rect(b.midX() - w / 2, b.midY() - h / 2, w, h);
 }
 
-void Layer::drawContents(Context& context, const RenderMode& mode) const {
+void Layer::drawContents(Context& context, const RenderMode& mode, const Part& part) const {
     const detail::LayerAnimation* fade =
         mode.isPresented() ? activeAnimation(LayerProperty::contents, mode.time) : nullptr;
     if (!fade) {
-        if (contents_ && !contents_->isEmpty()) context.drawImage(*contents_, contentsRect(*contents_));
+        if (contents_ && !contents_->isEmpty()) {
+            const Rect r = contentsRect(*contents_);
+            // Opaque pixels over whole pixels come out the same copied as blended.
+            const bool copy = contentsCoverBounds(context, mode);
+            if (copy) {
+                context.save();
+                context.setBlendMode(BlendMode::copy);
+            }
+            context.drawImage(*contents_, r, part.pieces(r));
+            if (copy) context.restore();
+        }
         return;
     }
     const double e = detail::unitInterval(fade->progressAt(mode.time));
     struct Item {
         const Image* image;
         double weight;
-    } items[maxBlendedImages + 1];
+    } items[kMaxBlendedImages + 1];
     std::size_t n = 0;
     for (const auto& item : fade->fromContents)
         if (item.weight * (1 - e) > 0) items[n++] = {&item.image, item.weight * (1 - e)};
@@ -453,8 +515,72 @@ void Layer::drawContents(Context& context, const RenderMode& mode) const {
     context.restore();
 }
 
+Rect Layer::extentOf(const RenderMode&, bool fillsBounds, const Rect& content) const {
+    const Rect bounds = bounds_.standardized();
+    if (masksToBounds_) return bounds;
+    return fillsBounds ? content.unionWith(bounds) : content;
+}
+
+Layer::Part::Part(const RenderMode& mode, const AffineTransform& ctm, bool clipped) : ctm_(ctm) {
+    if (!mode.within) return;
+    within_ = mode.within;
+    // Bands and a clip of an ancestor's would meet in a clip Cairo
+    // rasterises on its own terms.
+    if (!clipped) rows_ = mode.rows;
+    upright_ = ctm.b == 0 && ctm.c == 0;
+}
+
+template <class Draw>
+void Layer::Part::shape(Context& context, Draw&& draw) const {
+    if (!rows_) {
+        draw();
+        return;
+    }
+    context.save();
+    context.clipToDeviceRects(*rows_);
+    draw();
+    context.restore();
+}
+
+bool Layer::Part::reaches(const Rect& extent) const {
+    if (!within_) return true;
+    if (extent.isEmpty()) return false;
+    // A pixel of antialiasing around whatever the extent holds.
+    const Rect device = ctm_.applyToRect(extent).insetBy(-1, -1);
+    for (const Rect& r : *within_)
+        if (device.intersects(r)) return true;
+    return false;
+}
+
+std::vector<Rect> Layer::Part::pieces(const Rect& rect) const {
+    if (!within_ || !upright_) return {rect};
+    std::vector<Rect> result;
+    const AffineTransform toUser = ctm_.inverted();
+    for (const Rect& r : *within_) {
+        const Rect piece = rect.intersection(toUser.applyToRect(r));
+        if (!piece.isEmpty()) result.push_back(piece);
+    }
+    return result;
+}
+
+void Layer::Part::fill(Context& context, const Rect& rect) const {
+    if (!within_) {
+        context.fillRect(rect);
+        return;
+    }
+    if (!upright_) {
+        shape(context, [&] { context.fillRect(rect); });
+        return;
+    }
+    // The pieces do not overlap, so as one path each pixel is covered as
+    // by the rect alone.
+    context.beginPath();
+    for (const Rect& piece : pieces(rect)) context.addRect(piece);
+    context.fillPath();
+}
+
 void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTransform& parentCTM,
-                       bool applyGeometry) const {
+                       bool applyGeometry, bool clipped) const {
     if (hidden_) return;
     double alpha = mode.isPresented() ? presentedOpacity(mode.time) : opacity_;
     if (!(alpha > 0)) return;
@@ -494,12 +620,20 @@ void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTra
         context.setAlpha(1);
     }
 
-    if (drawsBackground) {
+    // Drawing only part of the surface: a layer that lies elsewhere draws
+    // nothing there, and an upright rect or image is filled only there.
+    const Part part(mode, context.ctm(), clipped);
+    const bool drawsHere =
+        !mode.within ||
+        part.reaches(extentOf(mode, drawsBackground || drawsContents || drawsBorder, contentExtent(mode)));
+
+    const bool covered = drawsContents && contentsCoverBounds(context, mode);
+    if (drawsBackground && drawsHere && !covered) {
         context.setFillColor(*background);
         if (rounded)
-            context.fill(roundedBoundsPath());
+            part.shape(context, [&] { context.fill(roundedBoundsPath()); });
         else
-            context.fillRect(bounds_);
+            part.fill(context, bounds_.standardized());
     }
     if (masksToBounds_) {
         if (rounded) {
@@ -510,11 +644,18 @@ void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTra
             context.clipToRect(bounds_.standardized());
         }
     }
-    if (drawsContents) drawContents(context, mode);
-    drawContent(context, mode);
-    for (const auto& sublayer : sublayers_) sublayer->renderTree(context, mode, ctm, true);
+    if (drawsContents && drawsHere) {
+        // Upright and still, the image is filled in pieces; otherwise it is a path.
+        if (part.isUpright() && !(mode.isPresented() && activeAnimation(LayerProperty::contents, mode.time)))
+            drawContents(context, mode, part);
+        else
+            part.shape(context, [&] { drawContents(context, mode, part); });
+    }
+    if (drawsHere && contentPartCount(mode) > 0) part.shape(context, [&] { drawContent(context, mode); });
+    for (const auto& sublayer : sublayers_)
+        sublayer->renderTree(context, mode, ctm, true, clipped || masksToBounds_);
 
-    if (drawsBorder) {
+    if (drawsBorder && drawsHere) {
         const Rect b = bounds_.standardized();
         const double w = borderWidth_;
         const Rect inner = b.insetBy(w / 2, w / 2);
@@ -522,16 +663,17 @@ void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTra
             // Thicker than half the layer: the border covers all of it.
             context.setFillColor(*border);
             if (rounded)
-                context.fill(roundedBoundsPath());
+                part.shape(context, [&] { context.fill(roundedBoundsPath()); });
             else
-                context.fillRect(b);
+                part.fill(context, b);
         } else {
             const double r = rounded ? std::max(0.0, cornerRadius_ - w / 2) : 0;
             context.setStrokeColor(*border);
             context.setLineWidth(w);
             context.setLineDash(0, {});
             context.setLineJoin(LineJoin::miter);
-            context.stroke(r > 0 ? Path::roundedRect(inner, r, r) : Path::rect(inner));
+            part.shape(context,
+                       [&] { context.stroke(r > 0 ? Path::roundedRect(inner, r, r) : Path::rect(inner)); });
         }
     }
 
@@ -543,7 +685,7 @@ void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTra
 }
 
 void render(const Layer& layer, Context& context, const RenderMode& mode) {
-    layer.renderTree(context, mode, context.ctm(), false);
+    layer.renderTree(context, mode, context.ctm(), false, false);
 }
 
 }  // namespace kit

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,11 +90,22 @@ public:
     // animating transaction cross-fades from the old image to the new.
     const std::optional<Image>& contents() const { return contents_; }
     void setContents(const std::optional<Image>& image);
+    // A picture redrawn in part: `image` equals the current contents outside
+    // `changed` (layer coordinates), so a host that draws only what changed
+    // redraws just that part. Never animates.
+    void updateContents(const Image& image, const Rect& changed);
+    void updateContents(const Image& image, const std::vector<Rect>& changed);
     ContentsGravity contentsGravity() const { return contentsGravity_; }
     void setContentsGravity(ContentsGravity gravity);
     // Pixels per point of the contents image; 1 by default.
     double contentsScale() const { return contentsScale_; }
     void setContentsScale(double scale);
+    // The contents image covers every pixel of the bounds opaquely (as a
+    // draw-style view that paints all it is asked to does): whatever lies
+    // beneath it in the layer cannot show and is not drawn, and the image is
+    // copied rather than blended. False by default.
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque);
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden);
     const std::string& name() const { return name_; }
@@ -133,31 +145,71 @@ protected:
     virtual int contentPartCount(const RenderMode& mode) const;
     // The model value of an animatable colour property of this class.
     virtual std::optional<Color> modelColor(LayerProperty property) const;
+    // Where drawContent paints, in layer coordinates, stroke widths, joins and
+    // caps included; null when it paints nothing. Hosts redraw what lies there
+    // when the layer changes.
+    virtual Rect contentExtent(const RenderMode& mode) const;
 
     // Stores a colour model value, animating the change when the open
     // transaction asks for it.
     void changeColor(LayerProperty property, std::optional<Color>& stored, const std::optional<Color>& value);
     std::optional<Color> colorFor(LayerProperty property, const std::optional<Color>& model,
                                   const RenderMode& mode) const;
-    // Marks the tree as changed for hosts that skip unchanged frames.
-    static void didChange();
+    // Marks the layer, and so the tree, as changed for hosts that draw only
+    // what changed.
+    void didChange();
 
 private:
     friend void render(const Layer&, Context&, const RenderMode&);
     friend class LayerTree;
+    friend class LayerDamage;
 
     const detail::LayerAnimation* activeAnimation(LayerProperty property, double time) const;
     void addAnimation(detail::LayerAnimation&& animation);
     void removeAnimation(LayerProperty property);
     // Removes animations ended at `time`; true when any were removed.
     bool pruneAnimations(double time);
+    // The part of the surface a render must get right (RenderMode::within),
+    // seen from one layer under `ctm`, inside a clip of an ancestor's or not.
+    class Part {
+    public:
+        Part(const RenderMode& mode, const AffineTransform& ctm, bool clipped);
+        // Whether an extent in layer space may touch the part.
+        bool reaches(const Rect& extent) const;
+        // The pieces of `rect` inside the part, which do not overlap: the
+        // rect itself unless the part is set and the layer stands upright.
+        std::vector<Rect> pieces(const Rect& rect) const;
+        // Fills the pieces of `rect` with the fill colour, in one go.
+        void fill(Context& context, const Rect& rect) const;
+        // Draws a path that is not an upright rect: within the part's rows
+        // when it has them (and no ancestor clips), whole otherwise.
+        template <class Draw>
+        void shape(Context& context, Draw&& draw) const;
+        // Whether the layer stands upright on the surface.
+        bool isUpright() const { return upright_; }
+
+    private:
+        AffineTransform ctm_;
+        const std::vector<Rect>* within_ = nullptr;
+        const std::vector<Rect>* rows_ = nullptr;
+        bool upright_ = false;
+    };
+
+    // `clipped`: an ancestor clips to its bounds.
     void renderTree(Context& context, const RenderMode& mode, const AffineTransform& parentCTM,
-                    bool applyGeometry) const;
-    void drawContents(Context& context, const RenderMode& mode) const;
+                    bool applyGeometry, bool clipped) const;
+    void drawContents(Context& context, const RenderMode& mode, const Part& part) const;
+    // Where the layer draws in layer space: its own content and, when it
+    // fills them or clips to them, its bounds.
+    Rect extentOf(const RenderMode& mode, bool fillsBounds, const Rect& content) const;
     bool hasVisibleContents(const RenderMode& mode) const;
+    // Whether opaque contents alone make every pixel of the bounds under the
+    // context as it stands: upright on whole pixels, drawn at full alpha.
+    bool contentsCoverBounds(const Context& context, const RenderMode& mode) const;
     Rect contentsRect(const Image& image) const;
     const Path& roundedBoundsPath() const;
     void attach(const std::shared_ptr<Layer>& layer, std::size_t index);
+    void sublayersDidChange();
 
     Rect bounds_;
     Point position_;
@@ -172,12 +224,23 @@ private:
     std::optional<Image> contents_;
     ContentsGravity contentsGravity_ = ContentsGravity::resize;
     double contentsScale_ = 1;
+    bool opaque_ = false;
     bool hidden_ = false;
     std::string name_;
 
     std::weak_ptr<Layer> superlayer_;
     std::vector<std::shared_ptr<Layer>> sublayers_;
     std::unique_ptr<detail::LayerAnimations> animations_;
+
+    // When this layer's drawing, and the order of its sublayers, last
+    // changed: stamps of the tree's change counter, never shared by two
+    // changes. A partial contents update is kept apart, with the part it
+    // changed since a host last took it.
+    std::uint64_t revision_;
+    std::uint64_t sublayersRevision_;
+    std::uint64_t contentsUpdate_ = 0;
+    mutable std::uint64_t contentsDamageSince_ = 0;
+    mutable std::vector<Rect> contentsDamage_;
 
     mutable Path roundedPath_;
     mutable Rect roundedPathBounds_;

@@ -79,7 +79,8 @@ struct LayerAnimations {
 };
 
 // --- process-wide registry (LayerTree.cpp) -----------------------------------
-void bumpGeneration();
+// Counts one change and returns the new count, a stamp no other change shares.
+std::uint64_t bumpGeneration();
 void registerAnimatedLayer(std::weak_ptr<Layer> layer);
 // A group whose count reached zero after its commit; fired at the next drain.
 void queueCompletion(std::shared_ptr<CompletionGroup> group);

@@ -43,8 +43,8 @@ void CompletionToken::release() {
     group_.reset();
 }
 
-void bumpGeneration() {
-    ++registry().generation;
+std::uint64_t bumpGeneration() {
+    return ++registry().generation;
 }
 
 void registerAnimatedLayer(std::weak_ptr<Layer> layer) {

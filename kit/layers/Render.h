@@ -2,6 +2,10 @@
 // present at a media time, for snapshots with the model values.
 #pragma once
 
+#include <vector>
+
+#include "kit/geometry/Geometry.h"
+
 namespace kit {
 
 class Context;
@@ -11,9 +15,20 @@ struct RenderMode {
     enum class Values { presented, model };
     Values values = Values::model;
     double time = 0;  // media time; only read for presented values
+    // When set, only these rects of the surface need to come out right, each
+    // of its pixels exactly as a whole render makes it: whole device pixels,
+    // in the y-up device space, not overlapping. Layers that lie elsewhere
+    // are skipped, upright rects and images are filled only there, and other
+    // paths only in the rows of `rows`; other pixels are left in any state.
+    // (Cairo rasterises a path differently where it crosses the side of a
+    // clip; a clip as wide as the surface leaves it alone.)
+    const std::vector<Rect>* within = nullptr;
+    // Bands as wide as the surface holding the rects of `within` (y-up device
+    // space), or null to draw such paths whole.
+    const std::vector<Rect>* rows = nullptr;
 
-    static RenderMode presented(double mediaTime) { return {Values::presented, mediaTime}; }
-    static RenderMode model() { return {Values::model, 0}; }
+    static RenderMode presented(double mediaTime) { return {Values::presented, mediaTime, nullptr, nullptr}; }
+    static RenderMode model() { return {Values::model, 0, nullptr, nullptr}; }
     bool isPresented() const { return values == Values::presented; }
 };
 

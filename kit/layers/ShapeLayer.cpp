@@ -1,5 +1,6 @@
 #include "kit/layers/ShapeLayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kit/layers/LayerAnimation.h"
@@ -23,7 +24,7 @@ bool isUsableDash(const std::vector<double>& lengths) {
     return sum > 0 && std::isfinite(sum);
 }
 
-constexpr double flatteningTolerance = 0.02;
+constexpr double kFlatteningTolerance = 0.02;
 
 }  // namespace
 
@@ -124,7 +125,7 @@ std::optional<Color> ShapeLayer::modelColor(LayerProperty property) const {
 
 ShapeLayer::Flattened ShapeLayer::flatten(const Path& path) {
     Flattened flat;
-    flat.polylines = path.flattened(flatteningTolerance);
+    flat.polylines = path.flattened(kFlatteningTolerance);
     flat.distances.reserve(flat.polylines.size());
     double running = 0;
     for (const auto& line : flat.polylines) {
@@ -202,6 +203,22 @@ bool ShapeLayer::drawsStroke(const std::optional<Color>& color) const {
 int ShapeLayer::contentPartCount(const RenderMode& mode) const {
     return int(drawsFill(colorFor(LayerProperty::fillColor, fillColor_, mode))) +
            int(drawsStroke(colorFor(LayerProperty::strokeColor, strokeColor_, mode)));
+}
+
+Rect ShapeLayer::contentExtent(const RenderMode& mode) const {
+    Rect extent = Rect::null();
+    if (drawsFill(colorFor(LayerProperty::fillColor, fillColor_, mode))) extent = path_.boundingBox();
+    if (drawsStroke(colorFor(LayerProperty::strokeColor, strokeColor_, mode))) {
+        // A miter reaches out at most the limit times half the width from its
+        // corner; a square cap half the width's diagonal past its end.
+        const double limit = std::isfinite(miterLimit_) && miterLimit_ > 0 ? miterLimit_ : 10;
+        const double reach = std::max(lineJoin_ == LineJoin::miter ? std::max(limit, 1.0) : 1.0,
+                                      lineCap_ == LineCap::square ? std::sqrt(2.0) : 1.0);
+        const double grow = lineWidth_ / 2 * reach;
+        const Rect line = (strokesWholePath() ? path_ : trimmedPath()).boundingBox();
+        if (!line.isNull()) extent = extent.unionWith(line.insetBy(-grow, -grow));
+    }
+    return extent;
 }
 
 void ShapeLayer::drawContent(Context& context, const RenderMode& mode) const {

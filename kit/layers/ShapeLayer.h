@@ -53,6 +53,7 @@ protected:
     void drawContent(Context& context, const RenderMode& mode) const override;
     int contentPartCount(const RenderMode& mode) const override;
     std::optional<Color> modelColor(LayerProperty property) const override;
+    Rect contentExtent(const RenderMode& mode) const override;
 
 private:
     struct Flattened {

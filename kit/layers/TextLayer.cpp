@@ -81,11 +81,10 @@ int TextLayer::contentPartCount(const RenderMode& mode) const {
     return color && color->alpha > 0 ? 1 : 0;
 }
 
-void TextLayer::drawContent(Context& context, const RenderMode& mode) const {
-    if (contentPartCount(mode) == 0) return;
+std::optional<Point> TextLayer::lineOrigin(const RenderMode& mode) const {
+    if (contentPartCount(mode) == 0) return std::nullopt;
     const TextLine& l = line();
-    if (l.glyphs().empty()) return;
-    if (!outline_) outline_ = l.path();
+    if (l.glyphs().empty()) return std::nullopt;
     const Rect b = bounds().standardized();
     double x = b.minX();
     if (alignment_ == TextAlignment::center)
@@ -93,12 +92,29 @@ void TextLayer::drawContent(Context& context, const RenderMode& mode) const {
     else if (alignment_ == TextAlignment::right)
         x = b.maxX() - l.width();
     const double baseline = b.maxY() - l.ascent();
-    if (!std::isfinite(x) || !std::isfinite(baseline)) return;
+    if (!std::isfinite(x) || !std::isfinite(baseline)) return std::nullopt;
+    return Point{x, baseline};
+}
 
+const Path& TextLayer::outline() const {
+    if (!outline_) outline_ = line().path();
+    return *outline_;
+}
+
+Rect TextLayer::contentExtent(const RenderMode& mode) const {
+    const std::optional<Point> origin = lineOrigin(mode);
+    if (!origin) return Rect::null();
+    const Rect box = outline().boundingBox();
+    return box.isNull() ? box : box.offsetBy(origin->x, origin->y);
+}
+
+void TextLayer::drawContent(Context& context, const RenderMode& mode) const {
+    const std::optional<Point> origin = lineOrigin(mode);
+    if (!origin) return;
     context.save();
-    context.translate(x, baseline);
+    context.translate(origin->x, origin->y);
     context.setFillColor(*colorFor(LayerProperty::foregroundColor, foregroundColor_, mode));
-    context.fill(*outline_);
+    context.fill(outline());
     context.restore();
 }
 

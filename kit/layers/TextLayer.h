@@ -46,9 +46,14 @@ protected:
     void drawContent(Context& context, const RenderMode& mode) const override;
     int contentPartCount(const RenderMode& mode) const override;
     std::optional<Color> modelColor(LayerProperty property) const override;
+    Rect contentExtent(const RenderMode& mode) const override;
 
 private:
     void invalidateLine();
+    // Where the line's baseline starts in layer coordinates; nothing when
+    // there is nothing to draw or the place is not finite.
+    std::optional<Point> lineOrigin(const RenderMode& mode) const;
+    const Path& outline() const;
 
     std::string string_;
     std::optional<Font> font_;

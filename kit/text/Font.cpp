@@ -20,10 +20,10 @@ namespace kit {
 namespace {
 
 // What Core Text gives a font asked for at size zero (or at no sensible size).
-constexpr double defaultPointSize = 12;
+constexpr double kDefaultPointSize = 12;
 
 double sanitizedSize(double size) {
-    return std::isfinite(size) && size > 0 ? size : defaultPointSize;
+    return std::isfinite(size) && size > 0 ? size : kDefaultPointSize;
 }
 
 struct Catalog {

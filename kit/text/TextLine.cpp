@@ -11,7 +11,7 @@ namespace kit {
 
 namespace {
 
-constexpr char32_t replacementCharacter = 0xFFFD;
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // Strict UTF-8: overlong forms, surrogates and values past U+10FFFF are
 // invalid, and each invalid byte becomes one replacement character.
@@ -56,7 +56,7 @@ std::vector<std::uint32_t> decodeUtf8(const std::string& utf8) {
             text.push_back(c);
             i += length;
         } else {
-            text.push_back(replacementCharacter);
+            text.push_back(kReplacementCharacter);
             ++i;
         }
     }

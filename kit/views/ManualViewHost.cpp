@@ -5,10 +5,6 @@
 
 namespace kit {
 
-namespace {
-constexpr double frameInterval = 1.0 / 60;
-}
-
 std::shared_ptr<ManualViewHost> ManualViewHost::make(Size contentSize, double backingScale) {
     return std::make_shared<ManualViewHost>(contentSize, backingScale);
 }

@@ -1,6 +1,7 @@
 // A host without a screen, for tests and off-screen tools: its size, backing
 // scale and visibility are set by hand, its display links fire when asked, and
-// it renders its view tree into a bitmap.
+// it renders its view tree into a bitmap, whole (snapshot) or frame by frame
+// as the screen hosts do (drawFrame).
 #pragma once
 
 #include <memory>
@@ -24,7 +25,7 @@ public:
     void setVisible(bool visible);
 
     // One display frame: every valid link is called with `targetTime` as its
-    // target timestamp (and one 60 Hz frame earlier as its timestamp), then
+    // target timestamp (and one frame interval earlier as its timestamp), then
     // animations ended by `targetTime` are retired.
     void fire(double targetTime);
     // The window's content drawn into a transparent bitmap of contentSize at

@@ -212,7 +212,7 @@ void View::setNeedsDisplay(const Rect& dirty) {
 }
 
 void View::notifyHostNeedsDisplay() const {
-    if (const auto w = window()) w->contentNeedsDisplay();
+    if (const auto w = window()) w->contentChanged();
 }
 
 void View::displayIfNeeded() {
@@ -259,21 +259,49 @@ void View::updateBackingStore() {
     } else {
         const Rect asked = dirty_.intersection(b);
         if (!asked.isNull() && !(asked == b)) dirty = asked;
-        if (backing_->sharedImageInUse()) {
-            // The layer still shows this buffer: draw into the other one.
-            if (!spare_ || spare_->sharedImageInUse())
+        if (dirty == b) {
+            redrawWhole(b, scale);
+            return;
+        }
+        if (backing_->sharedImageHeldOnlyBy(layer_->contents())) {
+            // Only the layer shows this picture, and it takes the new one at
+            // once: draw over it in place.
+            backing_->forgetSharedImage();
+        } else if (backing_->sharedImageInUse()) {
+            // Someone else may look at the picture the layer shows: draw into
+            // the other buffer.
+            if (!spare_ || spare_->sharedImageInUse()) {
                 spare_ = std::make_unique<BitmapContext>(b.size, scale);
+                sparePicture_ = 0;
+            }
             if (!(dirty == b)) {
-                // A partial redraw keeps the rest of the last picture.
+                // A partial redraw keeps the rest of the last picture. A spare
+                // one picture behind lacks only what the last redraw changed.
                 const Rect whole(0, 0, b.size.width, b.size.height);
+                Rect behind = whole;
+                if (sparePicture_ + 1 == backingPicture_ && !lastDirty_.isNull()) {
+                    // In whole pixels: a copy clipped across a pixel would blend.
+                    const Rect last = lastDirty_.offsetBy(-b.origin.x, -b.origin.y);
+                    const Rect pixels = Rect(last.minX() * scale, last.minY() * scale, last.width() * scale,
+                                             last.height() * scale)
+                                            .integral();
+                    behind = Rect(pixels.origin.x / scale, pixels.origin.y / scale, pixels.size.width / scale,
+                                  pixels.size.height / scale);
+                }
+                spare_->save();
+                spare_->clipToRect(behind);
                 spare_->clearRect(whole);
                 spare_->drawImage(backing_->makeSharedImage(), whole);
+                spare_->restore();
             }
             std::swap(backing_, spare_);
+            std::swap(backingPicture_, sparePicture_);
         }
     }
     needsDisplay_ = false;
     dirty_ = Rect::null();
+    lastDirty_ = dirty;
+    backingPicture_ = ++pictures_;
 
     BitmapContext& context = *backing_;
     context.save();
@@ -285,8 +313,57 @@ void View::updateBackingStore() {
 
     const Image picture = context.makeSharedImage();
     Transaction::withoutActions([&] {
-        layer_->setContents(picture);
+        if (stale)
+            layer_->setContents(picture);
+        else
+            layer_->updateContents(picture, dirty);
         layer_->setContentsScale(scale);
+        layer_->setOpaque(isOpaque());
+    });
+}
+
+void View::redrawWhole(const Rect& b, double scale) {
+    // Into the other buffer, so that the last picture stays to compare with:
+    // a view redrawn whole often changes only a little of it.
+    if (!spare_ || spare_->sharedImageInUse() ||
+        !(spare_->pixelWidth() == backing_->pixelWidth() && spare_->pixelHeight() == backing_->pixelHeight()))
+        spare_ = std::make_unique<BitmapContext>(b.size, scale);
+    needsDisplay_ = false;
+    dirty_ = Rect::null();
+
+    BitmapContext& context = *spare_;
+    context.save();
+    context.translate(-b.origin.x, -b.origin.y);
+    if (!isOpaque()) context.clearRect(b);
+    draw(context, b);
+    context.restore();
+
+    constexpr int tileSize = 32;
+    const PixelRegion changed = spare_->differences(*backing_, tileSize);
+    if (changed.isEmpty()) {
+        // The same picture again: the layer keeps the one it shows.
+        sparePicture_ = 0;
+        return;
+    }
+    // Pixel rows from the top, as rects of the bounds (y up).
+    std::vector<Rect> parts;
+    Rect all = Rect::null();
+    const double height = spare_->pixelHeight();
+    for (const PixelRect& r : changed.rects()) {
+        parts.emplace_back(r.x / scale + b.origin.x, (height - r.maxY()) / scale + b.origin.y,
+                           r.width / scale, r.height / scale);
+        all = all.unionWith(parts.back());
+    }
+    std::swap(backing_, spare_);
+    sparePicture_ = backingPicture_;
+    backingPicture_ = ++pictures_;
+    lastDirty_ = all;
+
+    const Image picture = backing_->makeSharedImage();
+    Transaction::withoutActions([&] {
+        layer_->updateContents(picture, parts);
+        layer_->setContentsScale(scale);
+        layer_->setOpaque(isOpaque());
     });
 }
 

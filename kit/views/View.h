@@ -10,6 +10,7 @@
 // Held by std::shared_ptr; a view knows its superview and window weakly.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -156,6 +157,8 @@ private:
     void collectSubtree(std::vector<std::shared_ptr<View>>& out);
     void displaySubtree();
     void updateBackingStore();
+    // Redraws all of the picture and tells the layer only what changed.
+    void redrawWhole(const Rect& bounds, double scale);
     Point toWindow(Point p) const;
     Point fromWindow(Point p) const;
     void notifyHostNeedsDisplay() const;
@@ -174,13 +177,20 @@ private:
     std::vector<std::shared_ptr<View>> subviews_;
     std::weak_ptr<ViewHost> window_;
 
-    // The draw-style backing store, reused while size and scale stay. Two
-    // buffers: the layer shows one without a copy while the next frame is
-    // drawn into the other.
+    // The draw-style backing store, reused while size and scale stay. The
+    // layer shows it without a copy; a redraw draws over it in place when
+    // only the layer holds the picture, and into a second buffer when anyone
+    // else may still look at it.
     std::unique_ptr<BitmapContext> backing_;
     std::unique_ptr<BitmapContext> spare_;
     Size backingSize_;
     double backingScale_ = 0;
+    // Which redraw each buffer holds the picture of, and what the last redraw
+    // changed (in bounds coordinates).
+    std::uint64_t pictures_ = 0;
+    std::uint64_t backingPicture_ = 0;
+    std::uint64_t sparePicture_ = 0;
+    Rect lastDirty_ = Rect::null();
 };
 
 }  // namespace kit

@@ -1,13 +1,178 @@
 #include "kit/views/ViewHost.h"
 
-#include <algorithm>
+#include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "kit/graphics/CairoContext.h"
 #include "kit/graphics/Context.h"
+#include "kit/layers/Layer.h"
+#include "kit/layers/LayerDamage.h"
+#include "kit/layers/LayerTree.h"
 #include "kit/views/View.h"
 
 namespace kit {
 
-ViewHost::ViewHost() = default;
+namespace {
+
+// Cairo's limit on image sides, as for bitmaps.
+constexpr int kLargestSide = 32767;
+
+int pixelsFor(double points, double scale) {
+    const double n = std::round(points * scale);
+    return n >= 1 && n <= kLargestSide ? static_cast<int>(n) : 0;
+}
+
+double usableScale(double scale) {
+    return scale > 0 && std::isfinite(scale) ? scale : 1;
+}
+
+}  // namespace
+
+// The kept picture and what it was last drawn from.
+struct ViewHost::Frame {
+    struct SurfaceDeleter {
+        void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+    };
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface;
+    int width = 0;
+    int height = 0;
+    double scale = 0;
+    // The host's memory, when it lends some, and its layout.
+    std::uint8_t* lentData = nullptr;
+    int lentWidth = 0, lentHeight = 0, lentStride = 0;
+    Color background = Color::clear();
+
+    LayerDamage damage;
+    PixelRegion changed;
+    std::weak_ptr<Layer> drawnRoot;
+    bool lost = true;
+    bool needsDisplay = true;
+    std::uint64_t drawnGeneration = 0;
+
+    // Most parts of a frame are drawn here and copied into the picture: a
+    // path that crosses the side of a part is drawn across the whole width
+    // of its rows, where Cairo rasterises it as in a whole frame, and what it
+    // leaves beside the part must not reach the picture.
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> scratch;
+
+    // Fills `rects` (rows from the top) with the background, then draws the
+    // tree over them, each of their pixels as a whole frame makes it unless
+    // they are the whole picture. With `clipped` nothing is drawn outside
+    // them (for a part that no path crosses the side of); without, paths
+    // may draw across the rows of the part.
+    void paint(cairo_surface_t* target, const std::vector<PixelRect>& rects, const Layer* layer,
+               const AffineTransform& placement, Size size, RenderMode mode, bool clipped) {
+        fillPixels(target, rects);
+        cairo_t* cr = cairo_create(target);
+        if (clipped) {
+            for (const PixelRect& r : rects) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+            cairo_clip(cr);
+        }
+        std::vector<Rect> within, rows;
+        const bool whole = rects.size() == 1 && rects[0] == PixelRect{0, 0, width, height};
+        if (!whole) {
+            for (const PixelRect& r : rects) within.emplace_back(r.x, height - r.maxY(), r.width, r.height);
+            mode.within = &within;
+            if (!clipped) {
+                // Paths are drawn in the rows of the part, across the whole
+                // width: a long one costs only what crosses those rows.
+                PixelRegion bands;
+                for (const PixelRect& r : rects) bands.add({0, r.y, width, r.height});
+                for (const PixelRect& r : bands.rects())
+                    rows.emplace_back(0, height - r.maxY(), width, r.height);
+                mode.rows = &rows;
+            }
+        }
+        if (layer) {
+            const std::unique_ptr<Context> context = makeCairoContext(cr, size, scale, height);
+            context->concat(placement);
+            render(*layer, *context, mode);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+    }
+
+    // The background in whole pixels, written straight into the memory.
+    void fillPixels(cairo_surface_t* target, const std::vector<PixelRect>& rects) const {
+        cairo_surface_flush(target);
+        std::uint8_t* data = cairo_image_surface_get_data(target);
+        const int stride = cairo_image_surface_get_stride(target);
+        if (!data) return;
+        const auto channel = [&](double v) {
+            return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * background.alpha * 255));
+        };
+        const std::uint32_t pixel =
+            static_cast<std::uint32_t>(std::lround(std::clamp(background.alpha, 0.0, 1.0) * 255)) << 24 |
+            channel(background.red) << 16 | channel(background.green) << 8 | channel(background.blue);
+        for (const PixelRect& r : rects)
+            for (int y = r.y; y < r.maxY(); ++y) {
+                auto* row =
+                    reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride) + r.x;
+                if (pixel == 0)
+                    std::memset(row, 0, static_cast<std::size_t>(r.width) * 4);
+                else
+                    std::fill(row, row + r.width, pixel);
+            }
+        cairo_surface_mark_dirty(target);
+    }
+
+    // One part that no path crosses the edge of is drawn in place, clipped.
+    bool drawsInPlace(const std::vector<PixelRect>& rects) const {
+        if (rects.size() != 1) return false;
+        for (const PixelRect& shape : damage.shapes())
+            if (shape.intersects(rects[0]) && !rects[0].contains(shape)) return false;
+        return true;
+    }
+
+    void paintPart(const Layer* layer, const AffineTransform& placement, Size size, const RenderMode& mode) {
+        const std::vector<PixelRect> rects = changed.disjointRects();
+        if (drawsInPlace(rects)) {
+            paint(surface.get(), rects, layer, placement, size, mode, true);
+            return;
+        }
+        if (!scratch || cairo_image_surface_get_width(scratch.get()) != width ||
+            cairo_image_surface_get_height(scratch.get()) != height) {
+            scratch.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+            // Touched once now rather than a page at a time in later frames.
+            fillPixels(scratch.get(), {{0, 0, width, height}});
+        }
+        paint(scratch.get(), rects, layer, placement, size, mode, false);
+        const std::uint8_t* from = cairo_image_surface_get_data(scratch.get());
+        const int fromStride = cairo_image_surface_get_stride(scratch.get());
+        cairo_surface_flush(surface.get());
+        std::uint8_t* to = cairo_image_surface_get_data(surface.get());
+        const int toStride = cairo_image_surface_get_stride(surface.get());
+        if (!from || !to) return;
+        for (const PixelRect& r : rects)
+            for (int y = r.y; y < r.maxY(); ++y)
+                std::memcpy(
+                    to + static_cast<std::size_t>(y) * toStride + static_cast<std::size_t>(r.x) * 4,
+                    from + static_cast<std::size_t>(y) * fromStride + static_cast<std::size_t>(r.x) * 4,
+                    static_cast<std::size_t>(r.width) * 4);
+        cairo_surface_mark_dirty(surface.get());
+    }
+
+    void allocate(int w, int h, double s) {
+        width = w;
+        height = h;
+        scale = s;
+        if (lentData && lentWidth == w && lentHeight == h)
+            surface.reset(
+                cairo_image_surface_create_for_data(lentData, CAIRO_FORMAT_ARGB32, w, h, lentStride));
+        else
+            surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+            // Out of memory: an empty picture rather than a failed one.
+            surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0));
+            width = height = 0;
+        }
+    }
+};
+
+ViewHost::ViewHost() : frame_(std::make_unique<Frame>()) {}
 
 ViewHost::~ViewHost() {
     // The views hear that they left the window; window() is already null.
@@ -26,7 +191,7 @@ void ViewHost::setContentView(const std::shared_ptr<View>& view) {
     const Size size = contentSize();
     view->setFrame(Rect(0, 0, size.width, size.height));
     view->moveToWindow(weak_from_this());
-    contentNeedsDisplay();
+    contentChanged();
 }
 
 std::shared_ptr<View> ViewHost::firstResponder() const {
@@ -46,7 +211,7 @@ void ViewHost::contentSizeDidChange() {
         const Size size = contentSize();
         contentView_->setFrame(Rect(0, 0, size.width, size.height));
     }
-    contentNeedsDisplay();
+    contentChanged();
 }
 
 void ViewHost::forEachView(void (View::*hook)()) {
@@ -59,7 +224,7 @@ void ViewHost::forEachView(void (View::*hook)()) {
 
 void ViewHost::backingScaleFactorDidChange() {
     forEachView(&View::viewDidChangeBackingProperties);
-    contentNeedsDisplay();
+    contentChanged();
 }
 
 void ViewHost::visibilityDidChange() {
@@ -69,6 +234,11 @@ void ViewHost::visibilityDidChange() {
 void ViewHost::displayLinksDidChange() {}
 
 void ViewHost::contentNeedsDisplay() {}
+
+void ViewHost::contentChanged() {
+    frame_->needsDisplay = true;
+    contentNeedsDisplay();
+}
 
 // --- display links -------------------------------------------------------------
 
@@ -161,6 +331,91 @@ void ViewHost::drawContent(Context& context, const RenderMode& mode) {
     context.concat(placement);
     render(layer, context, mode);
     context.restore();
+}
+
+// --- frames ----------------------------------------------------------------------
+
+bool ViewHost::needsFrame() const {
+    const Frame& f = *frame_;
+    if (f.needsDisplay || f.lost || !f.surface) return true;
+    const double scale = usableScale(backingScaleFactor());
+    const Size size = contentSize();
+    if (pixelsFor(size.width, scale) != f.width || pixelsFor(size.height, scale) != f.height ||
+        scale != f.scale)
+        return true;
+    return LayerTree::generation() != f.drawnGeneration || LayerTree::isAnimating();
+}
+
+const PixelRegion& ViewHost::drawFrame(double time) {
+    Frame& f = *frame_;
+    f.changed.clear();
+    const double scale = usableScale(backingScaleFactor());
+    const Size size = contentSize();
+    const int width = pixelsFor(size.width, scale);
+    const int height = pixelsFor(size.height, scale);
+    bool whole = f.lost;
+    if (!f.surface || width != f.width || height != f.height || scale != f.scale) {
+        f.allocate(width, height, scale);
+        whole = true;
+    }
+
+    // Layout and backing stores first: they are part of what changed.
+    const std::shared_ptr<View> root = contentView_;
+    if (root) root->displayIfNeeded();
+    std::shared_ptr<Layer> layer = root ? root->layer() : nullptr;
+    if (layer != f.drawnRoot.lock()) whole = true;
+    const AffineTransform placement = layer ? layer->parentFromLayer() : AffineTransform();
+    if (!placement.isInvertible()) layer.reset();
+    const RenderMode mode = RenderMode::presented(time);
+    const PixelRect surface{0, 0, f.width, f.height};
+    if (layer) {
+        const PixelRegion changed = f.damage.collect(
+            *layer, placement.concat(AffineTransform::scaling(scale, scale)), mode, f.width, f.height);
+        if (!whole) f.changed = changed;
+    } else {
+        f.damage.reset();
+    }
+    if (whole) f.changed = PixelRegion(surface);
+    f.drawnRoot = layer;
+    f.lost = false;
+    f.needsDisplay = false;
+    f.drawnGeneration = LayerTree::generation();
+    if (f.changed.isEmpty()) return f.changed;
+
+    // Most of the picture changed: drawing all of it costs little more than
+    // drawing the parts and copying them.
+    if (whole || f.changed.area() * 2 > surface.area())
+        f.paint(f.surface.get(), {surface}, layer.get(), placement, size, mode, false);
+    else
+        f.paintPart(layer.get(), placement, size, mode);
+    return f.changed;
+}
+
+ViewHost::FramePixels ViewHost::framePixels() const {
+    const Frame& f = *frame_;
+    if (!f.surface || f.width == 0 || f.height == 0) return {};
+    return {cairo_image_surface_get_data(f.surface.get()), f.width, f.height,
+            cairo_image_surface_get_stride(f.surface.get())};
+}
+
+Image ViewHost::frameImage() const {
+    const FramePixels p = framePixels();
+    return Image::fromPremultipliedBGRA(p.width, p.height, p.data, p.stride);
+}
+
+void ViewHost::setFrameMemory(std::uint8_t* data, int width, int height, int stride) {
+    Frame& f = *frame_;
+    f.surface.reset();
+    f.lentData = data;
+    f.lentWidth = data ? width : 0;
+    f.lentHeight = data ? height : 0;
+    f.lentStride = data ? stride : 0;
+    f.lost = true;
+}
+
+void ViewHost::setFrameBackground(const Color& color) {
+    frame_->background = color;
+    frame_->lost = true;
 }
 
 }  // namespace kit

@@ -1,14 +1,20 @@
 // What a view tree is put into: a window of some host (GTK, X11, or a manual
 // one in tests). The concrete host says how big the content is, its backing
-// scale and whether it is on screen; it drives display links while on screen,
-// feeds mouse and key events in y-up window points, and draws the content
-// with drawContent(). Held by std::shared_ptr. Main thread only.
+// scale and whether it is on screen; it drives display links while on screen
+// and feeds mouse and key events in y-up window points. Every host draws its
+// frames the same way: drawFrame() keeps the window's picture between frames
+// and redraws only the pixels that changed, which the host then shows. Held
+// by std::shared_ptr. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "kit/geometry/Geometry.h"
+#include "kit/geometry/PixelRegion.h"
+#include "kit/graphics/Color.h"
+#include "kit/graphics/Image.h"
 #include "kit/layers/Render.h"
 #include "kit/views/DisplayLink.h"
 #include "kit/views/Events.h"
@@ -62,6 +68,34 @@ public:
     // its layer tree into `context`, whose user space is the window's.
     void drawContent(Context& context, const RenderMode& mode);
 
+    // --- frames: the one path of every host ---------------------------------------
+    // Hosts show 60 frames a second.
+    static constexpr double frameInterval = 1.0 / 60;
+
+    // Whether a frame drawn now could look different from the last one: the
+    // tree asked for layout or display, a layer changed or is animating, or
+    // the kept picture is missing or of another size.
+    bool needsFrame() const;
+    // Brings the kept picture up to date with the content at media time
+    // `time` (presented values): lays out, redraws stale backing stores, then
+    // draws only where the picture changed since the last frame. Returns
+    // those pixels; when it is empty nothing was drawn. A new size, scale or
+    // content view, or a picture that was lost, damages all of it.
+    const PixelRegion& drawFrame(double time);
+
+    // The kept picture: contentSize() x backingScaleFactor() pixels, rounded;
+    // premultiplied ARGB32 in rows from the top (Cairo's layout, which on
+    // little-endian machines is also a 24-bit TrueColor X image's).
+    struct FramePixels {
+        const std::uint8_t* data = nullptr;
+        int width = 0;
+        int height = 0;
+        int stride = 0;
+    };
+    FramePixels framePixels() const;
+    // A copy of the kept picture.
+    Image frameImage() const;
+
 protected:
     ViewHost();
     // For concrete hosts to call when the matching property changed.
@@ -73,11 +107,23 @@ protected:
     // Something in the tree asked for layout or display: schedule a frame.
     virtual void contentNeedsDisplay();
 
+    // Memory the host keeps alive for the kept picture (shared with a display
+    // server), `width` x `height` pixels with `stride` bytes a row; the
+    // picture uses it while it has that size, and its own memory otherwise.
+    // Null returns to its own memory. Either way the next frame draws all.
+    void setFrameMemory(std::uint8_t* data, int width, int height, int stride);
+    // What shows where the content draws nothing: transparent unless set.
+    void setFrameBackground(const Color& color);
+
 private:
     friend class DisplayLink;
     friend class View;
 
     void forEachView(void (View::*hook)());
+    // Notes that the next frame must be drawn, then tells the concrete host.
+    void contentChanged();
+    struct Frame;
+    std::unique_ptr<Frame> frame_;
 
     std::shared_ptr<View> contentView_;
     std::weak_ptr<View> firstResponder_;

@@ -5,16 +5,20 @@
 #include <X11/Xproto.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <glib-unix.h>
 #include <glib.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "kit/foundation/MediaTime.h"
@@ -34,9 +38,9 @@ constexpr double kLargestScale = 4;
 // with no user data, and it must not call back into Xlib.
 struct ErrorState {
     unsigned long window = 0;
-    unsigned long backBuffer = 0;
+    int sharedMemoryOpcode = 0;
     bool windowGone = false;
-    bool backBufferFailed = false;
+    bool sharedMemoryFailed = false;
 };
 
 ErrorState& errorState() {
@@ -49,9 +53,8 @@ int onXError(Display*, XErrorEvent* error) {
     const bool aboutWindow = error->resourceid == state.window && state.window != 0;
     if (aboutWindow && (error->error_code == BadWindow || error->error_code == BadDrawable))
         state.windowGone = true;
-    else if ((state.backBuffer != 0 && error->resourceid == state.backBuffer) ||
-             (error->error_code == BadAlloc && error->request_code == X_CreatePixmap))
-        state.backBufferFailed = true;
+    else if (state.sharedMemoryOpcode != 0 && error->request_code == state.sharedMemoryOpcode)
+        state.sharedMemoryFailed = true;
     // Anything else (a request that raced a resize, say) is harmless to skip.
     return 0;
 }
@@ -88,6 +91,29 @@ double scaleFromResources(Display* display) {
     return scale;
 }
 
+bool littleEndian() {
+    const std::uint16_t probe = 1;
+    std::uint8_t first = 0;
+    std::memcpy(&first, &probe, 1);
+    return first == 1;
+}
+
+// Whether an image holds pixels exactly as the kept picture does (32-bit
+// xRGB words in this machine's byte order), so the picture can be sent as is.
+bool holdsPicturePixels(const XImage& image) {
+    return image.bits_per_pixel == 32 && image.red_mask == 0xff0000 && image.green_mask == 0xff00 &&
+           image.blue_mask == 0xff && image.byte_order == (littleEndian() ? LSBFirst : MSBFirst);
+}
+
+// Set to anything but "" or "0", frames go as plain images.
+bool sharedMemoryDisabled() {
+    const char* value = std::getenv("TINDREL_NO_SHM");
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
+// A damage that covers most of the window goes as one whole frame.
+constexpr double kWholeFrameShare = 0.5;
+
 }  // namespace
 
 struct X11ViewHost::Private {};
@@ -100,10 +126,22 @@ struct X11ViewHost::X11 {
     Atom wmDeleteWindow = None;
     Cursor blankCursor = None;
     GC gc = nullptr;
-    Pixmap backBuffer = None;
-    cairo_surface_t* surface = nullptr;
-    int surfaceWidth = 0;
-    int surfaceHeight = 0;
+    // The image frames are sent from: over shared memory that is also the
+    // kept picture's, or a plain one that borrows the picture's memory.
+    XImage* image = nullptr;
+    XShmSegmentInfo segment{};
+    bool segmentAttached = false;
+    // A shared-memory frame sent whose completion has not been seen, and
+    // the type of the event that reports it.
+    bool completionPending = false;
+    int completionEvent = 0;
+    bool sharedMemoryUsable = false;
+    // The picture's pixels are the window's as they are; otherwise Cairo
+    // converts them on the way.
+    bool direct = false;
+    cairo_surface_t* converter = nullptr;
+    // Pixels the window lost (exposed) that the kept picture still has.
+    PixelRegion unsent;
     GMainLoop* loop = nullptr;
     GSource* frameSource = nullptr;
     std::vector<guint> sources;
@@ -126,7 +164,7 @@ X11ViewHost::~X11ViewHost() {
     }
     if (x_->loop) g_main_loop_unref(x_->loop);
     if (!x_->display) return;
-    releaseBackBuffer();
+    releaseImage();
     if (x_->gc) XFreeGC(x_->display, x_->gc);
     if (ownsWindow_ && !errorState().windowGone) XDestroyWindow(x_->display, window_);
     if (x_->blankCursor != None) XFreeCursor(x_->display, x_->blankCursor);
@@ -172,6 +210,15 @@ bool X11ViewHost::connect(const X11WindowRequest& request, std::string& error) {
         XSelectInput(display, window_, StructureNotifyMask | ExposureMask | VisibilityChangeMask);
     }
     x_->gc = XCreateGC(display, window_, 0, nullptr);
+    int opcode = 0, firstEvent = 0, firstError = 0;
+    if (!sharedMemoryDisabled() && XQueryExtension(display, "MIT-SHM", &opcode, &firstEvent, &firstError) &&
+        XShmQueryExtension(display)) {
+        x_->sharedMemoryUsable = true;
+        x_->completionEvent = XShmGetEventBase(display) + ShmCompletion;
+        errorState().sharedMemoryOpcode = opcode;
+    }
+    // Black behind the content, as the window of a screen saver is.
+    setFrameBackground(Color::black());
     XSync(display, False);
     if (errorState().windowGone) {
         error = "there is no window " + hex(window_);
@@ -268,7 +315,7 @@ void X11ViewHost::installLoopSources() {
     x_->sources.push_back(g_unix_fd_add_full(
         G_PRIORITY_DEFAULT, ConnectionNumber(x_->display), G_IO_IN,
         [](gint, GIOCondition, gpointer data) noexcept -> gboolean {
-            if (const auto host = static_cast<WeakHost*>(data)->lock()) host->processEvents();
+            if (const auto host = static_cast<WeakHost*>(data)->lock()) host->processEvents(true);
             return G_SOURCE_CONTINUE;
         },
         weak(), deleteWeakHost));
@@ -297,7 +344,7 @@ X11ViewHost::EndReason X11ViewHost::run() {
     if (ended_ && endReason_ == EndReason::quit) ended_ = false;
     if (!ended_) {
         if (!x_->loop) x_->loop = g_main_loop_new(nullptr, FALSE);
-        processEvents();
+        processEvents(true);
         if (!ended_) g_main_loop_run(x_->loop);
     }
     return endReason_;
@@ -335,15 +382,17 @@ void X11ViewHost::frame() {
     if (frameCallback_) frameCallback_();
     LayerTree::advance(target);
     if (ended_) return;
-    if (needsDraw_ || LayerTree::generation() != drawnGeneration_ || LayerTree::isAnimating()) draw(target);
+    if (needsFrame() || !x_->unsent.isEmpty()) draw(target);
     processEvents();
 }
 
 // --- events --------------------------------------------------------------------------
 
-void X11ViewHost::processEvents() {
+void X11ViewHost::processEvents(bool read) {
     Display* display = x_->display;
-    while (!ended_ && XPending(display) > 0) {
+    // Reading only when the connection has something: an empty read is a
+    // system call for nothing, and a frame's round trip queues what came.
+    while (!ended_ && XEventsQueued(display, read ? QueuedAfterReading : QueuedAlready) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         handleEvent(&event);
@@ -354,9 +403,13 @@ void X11ViewHost::processEvents() {
 void X11ViewHost::handleEvent(void* raw) {
     XEvent& event = *static_cast<XEvent*>(raw);
     if (event.xany.window != window_) return;
+    if (x_->completionEvent != 0 && event.type == x_->completionEvent) {
+        x_->completionPending = false;
+        return;
+    }
     switch (event.type) {
         case Expose:
-            needsDraw_ = true;
+            x_->unsent.add({event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
             break;
         case ConfigureNotify:
             resizeTo(event.xconfigure.width, event.xconfigure.height);
@@ -391,7 +444,6 @@ void X11ViewHost::resizeTo(int width, int height) {
     if (width == pixelWidth_ && height == pixelHeight_) return;
     pixelWidth_ = width;
     pixelHeight_ = height;
-    needsDraw_ = true;
     contentSizeDidChange();
 }
 
@@ -400,74 +452,177 @@ void X11ViewHost::setVisibility(bool mapped, bool obscured) {
     mapped_ = mapped;
     obscured_ = obscured;
     if (isVisible() == was) return;
-    // Whatever was drawn before may be gone.
-    if (isVisible()) needsDraw_ = true;
+    // Whatever was shown before may be gone; the kept picture is not.
+    if (isVisible()) x_->unsent.add({0, 0, pixelWidth_, pixelHeight_});
     visibilityDidChange();
 }
 
 // --- drawing ---------------------------------------------------------------------------
 
-bool X11ViewHost::ensureBackBuffer() {
-    const int width = std::min(pixelWidth_, kLargestDrawable);
-    const int height = std::min(pixelHeight_, kLargestDrawable);
-    if (x_->surface && x_->surfaceWidth == width && x_->surfaceHeight == height) return true;
-    releaseBackBuffer();
-    Display* display = x_->display;
-    if (!errorState().backBufferFailed) {
-        x_->backBuffer = XCreatePixmap(display, window_, static_cast<unsigned>(width),
-                                       static_cast<unsigned>(height), static_cast<unsigned>(x_->depth));
-        errorState().backBuffer = x_->backBuffer;
-        XSync(display, False);
-        if (errorState().backBufferFailed) {
-            XFreePixmap(display, x_->backBuffer);
-            x_->backBuffer = None;
-            errorState().backBuffer = 0;
-        }
-    }
-    // Without a back buffer (the server had no room for one) draw straight
-    // into the window: it may flicker, but it shows.
-    const Drawable target = x_->backBuffer != None ? x_->backBuffer : window_;
-    x_->surface = cairo_xlib_surface_create(display, target, x_->visual, width, height);
-    if (cairo_surface_status(x_->surface) != CAIRO_STATUS_SUCCESS) {
-        releaseBackBuffer();
-        return false;
-    }
-    x_->surfaceWidth = width;
-    x_->surfaceHeight = height;
-    return true;
+bool X11ViewHost::sendsSharedMemory() const {
+    return x_->segmentAttached;
 }
 
-void X11ViewHost::releaseBackBuffer() {
-    if (x_->surface) cairo_surface_destroy(x_->surface);
-    x_->surface = nullptr;
-    if (x_->backBuffer != None) XFreePixmap(x_->display, x_->backBuffer);
-    x_->backBuffer = None;
-    errorState().backBuffer = 0;
-    x_->surfaceWidth = x_->surfaceHeight = 0;
+void X11ViewHost::ensureImage(int width, int height) {
+    XImage* image = x_->image;
+    if (image && image->width == width && image->height == height) return;
+    releaseImage();
+    if (width <= 0 || height <= 0) return;
+    Display* display = x_->display;
+    if (x_->sharedMemoryUsable) {
+        XShmSegmentInfo& segment = x_->segment;
+        segment = {};
+        image = XShmCreateImage(display, x_->visual, static_cast<unsigned>(x_->depth), ZPixmap, nullptr,
+                                &segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (image && holdsPicturePixels(*image)) {
+            segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height,
+                                   IPC_CREAT | 0600);
+            if (segment.shmid >= 0) {
+                segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+                if (segment.shmaddr != reinterpret_cast<char*>(-1)) {
+                    segment.readOnly = False;
+                    errorState().sharedMemoryFailed = false;
+                    XShmAttach(display, &segment);
+                    XSync(display, False);
+                    if (errorState().sharedMemoryFailed) {
+                        // A server on another machine cannot see our memory:
+                        // plain images from now on.
+                        x_->sharedMemoryUsable = false;
+                        shmdt(segment.shmaddr);
+                    } else {
+                        image->data = segment.shmaddr;
+                        x_->segmentAttached = true;
+                    }
+                }
+                // Gone once both sides let go of it.
+                shmctl(segment.shmid, IPC_RMID, nullptr);
+            }
+        }
+        if (image && !x_->segmentAttached) {
+            image->data = nullptr;
+            XDestroyImage(image);
+            image = nullptr;
+        }
+    }
+    if (!image) {
+        image = XCreateImage(display, x_->visual, static_cast<unsigned>(x_->depth), ZPixmap, 0, nullptr,
+                             static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+        if (image) {
+            // Ours are words in this machine's order; Xlib swaps them for a
+            // server that wants the other.
+            image->byte_order = littleEndian() ? LSBFirst : MSBFirst;
+            image->bytes_per_line = width * 4;
+            if (!XInitImage(image)) {
+                XDestroyImage(image);
+                image = nullptr;
+            }
+        }
+    }
+    x_->image = image;
+    x_->direct = image && holdsPicturePixels(*image);
+    if (x_->segmentAttached)
+        setFrameMemory(reinterpret_cast<std::uint8_t*>(image->data), width, height, image->bytes_per_line);
+}
+
+void X11ViewHost::releaseImage() {
+    // The picture lets go of the memory before it goes.
+    setFrameMemory(nullptr, 0, 0, 0);
+    if (x_->converter) cairo_surface_destroy(x_->converter);
+    x_->converter = nullptr;
+    if (!x_->image) return;
+    if (x_->segmentAttached) {
+        x_->completionPending = false;
+        XShmDetach(x_->display, &x_->segment);
+        XSync(x_->display, False);
+        shmdt(x_->segment.shmaddr);
+        x_->segmentAttached = false;
+    }
+    x_->image->data = nullptr;
+    XDestroyImage(x_->image);
+    x_->image = nullptr;
+}
+
+void X11ViewHost::awaitServer() {
+    if (!x_->completionPending) return;
+    x_->completionPending = false;
+    // The server reports having read the shared picture; it has long done
+    // so by the next frame, and then no round trip is needed. Otherwise one
+    // round trip makes sure, and brings back an error if the window is gone.
+    XEvent event;
+    if (XCheckTypedWindowEvent(x_->display, window_, x_->completionEvent, &event)) return;
+    XSync(x_->display, False);
+    while (XCheckTypedWindowEvent(x_->display, window_, x_->completionEvent, &event)) {
+    }
 }
 
 void X11ViewHost::draw(double targetTime) {
-    if (!ensureBackBuffer()) return;
-    cairo_t* cr = cairo_create(x_->surface);
-    // Black behind the content, as the window of a screen saver is.
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    {
-        const std::unique_ptr<Context> context = makeCairoContext(cr, contentSize(), scale_);
-        drawContent(*context, RenderMode::presented(targetTime));
+    awaitServer();
+    if (errorState().windowGone) return;
+    ensureImage(std::min(pixelWidth_, kLargestDrawable), std::min(pixelHeight_, kLargestDrawable));
+    PixelRegion changed = drawFrame(targetTime);
+    changed.add(x_->unsent);
+    x_->unsent.clear();
+    if (changed.isEmpty()) return;
+    send(changed);
+}
+
+void X11ViewHost::send(const PixelRegion& region) {
+    const FramePixels pixels = framePixels();
+    XImage* image = x_->image;
+    if (!pixels.data || !image || image->width != pixels.width || image->height != pixels.height) return;
+    const PixelRect whole{0, 0, pixels.width, pixels.height};
+    std::vector<PixelRect> rects;
+    if (static_cast<double>(region.area()) > kWholeFrameShare * static_cast<double>(whole.area()))
+        rects.push_back(whole);
+    else
+        rects = PixelRegion(region).disjointRects();
+
+    Display* display = x_->display;
+    const bool fromSegment =
+        x_->segmentAttached && reinterpret_cast<const std::uint8_t*>(image->data) == pixels.data;
+    if (x_->direct && (fromSegment || pixels.stride == image->bytes_per_line)) {
+        if (!fromSegment) image->data = reinterpret_cast<char*>(const_cast<std::uint8_t*>(pixels.data));
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const PixelRect& r = rects[i];
+            const auto w = static_cast<unsigned>(r.width), h = static_cast<unsigned>(r.height);
+            // The last put reports when the server has read the picture.
+            if (fromSegment)
+                XShmPutImage(display, window_, x_->gc, image, r.x, r.y, r.x, r.y, w, h,
+                             i + 1 == rects.size() ? True : False);
+            else
+                XPutImage(display, window_, x_->gc, image, r.x, r.y, r.x, r.y, w, h);
+        }
+        if (!fromSegment) image->data = nullptr;
+        if (fromSegment) {
+            // The next frame waits for the report before it draws.
+            x_->completionPending = true;
+            XFlush(display);
+        } else {
+            // One round trip a frame keeps us from running ahead of the
+            // server and brings a vanished window's error back.
+            XSync(display, False);
+        }
+    } else {
+        // A visual of another layout: Cairo converts the pixels it sends.
+        if (!x_->converter)
+            x_->converter =
+                cairo_xlib_surface_create(display, window_, x_->visual, pixels.width, pixels.height);
+        cairo_surface_t* source =
+            cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(pixels.data), CAIRO_FORMAT_ARGB32,
+                                                pixels.width, pixels.height, pixels.stride);
+        cairo_t* cr = cairo_create(x_->converter);
+        for (const PixelRect& r : rects) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(x_->converter);
+        cairo_surface_destroy(source);
+        XSync(display, False);
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(x_->surface);
-    if (x_->backBuffer != None)
-        XCopyArea(x_->display, x_->backBuffer, window_, x_->gc, 0, 0, static_cast<unsigned>(x_->surfaceWidth),
-                  static_cast<unsigned>(x_->surfaceHeight), 0, 0);
-    // One round trip a frame keeps us from running ahead of the server and
-    // brings a vanished window's error back before the next frame.
-    XSync(x_->display, False);
-    needsDraw_ = false;
-    drawnGeneration_ = LayerTree::generation();
+    ++framesSent_;
+    for (const PixelRect& r : rects) pixelsSent_ += static_cast<std::uint64_t>(r.area());
 }
 
 }  // namespace kit

@@ -1,5 +1,11 @@
 // Shows a view tree in an X window handed over by a screen-saver daemon, or in a
 // full-screen window of its own, at 60 frames a second on the GLib main loop.
+// Frames are drawn into a picture kept on the client side and only the pixels
+// that changed are sent, through shared memory (MIT-SHM) where the server
+// offers it, else as plain images; the host never runs ahead of the server:
+// a frame waits for the server's report that it has read the last one (or a
+// round trip, for plain images). Setting TINDREL_NO_SHM (to anything but "" or
+// "0") sends plain images always.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +29,6 @@ public:
         windowGone,    // the window was destroyed under the host
     };
 
-    static constexpr double frameInterval = 1.0 / 60;
     // The pace of frames: one display frame unless a view needs fewer (a
     // small thumbnail); held between one display frame and one second.
     void setFramePeriod(double seconds);
@@ -44,6 +49,11 @@ public:
     bool ownsWindow() const { return ownsWindow_; }
     int pixelWidth() const { return pixelWidth_; }
     int pixelHeight() const { return pixelHeight_; }
+    // Whether frames go through shared memory.
+    bool sendsSharedMemory() const;
+    // Frames that sent pixels, and how many pixels they sent.
+    std::uint64_t framesSent() const { return framesSent_; }
+    std::uint64_t pixelsSent() const { return pixelsSent_; }
 
     // Runs once per shown frame, after the display links and before drawing:
     // where a screen saver's animation step goes.
@@ -61,21 +71,22 @@ public:
     struct Private;
     X11ViewHost(const Private&);
 
-protected:
-    void contentNeedsDisplay() override { needsDraw_ = true; }
-
 private:
     bool connect(const X11WindowRequest& request, std::string& error);
     void createOwnWindow();
     void installLoopSources();
     void frame();
-    void processEvents();
+    // Handles the events queued, after reading the connection when `read`.
+    void processEvents(bool read = false);
     void handleEvent(void* event);
     void resizeTo(int width, int height);
     void setVisibility(bool mapped, bool obscured);
     void draw(double targetTime);
-    bool ensureBackBuffer();
-    void releaseBackBuffer();
+    void ensureImage(int width, int height);
+    void releaseImage();
+    void send(const PixelRegion& region);
+    // Waits until the server has read the last frame sent through shared memory.
+    void awaitServer();
     void end(EndReason reason);
 
     struct X11;
@@ -87,8 +98,8 @@ private:
     double scale_ = 1;
     bool mapped_ = false;
     bool obscured_ = false;
-    bool needsDraw_ = true;
-    std::uint64_t drawnGeneration_ = 0;
+    std::uint64_t framesSent_ = 0;
+    std::uint64_t pixelsSent_ = 0;
     bool ended_ = false;
     EndReason endReason_ = EndReason::quit;
     int endSignal_ = 0;

@@ -1,6 +1,6 @@
 // The Ambertoll clock, live: a draw-style view that hosts one Ambertoll face
-// and redraws it every frame, cross-fading its greys over half a second when
-// the theme changes.
+// and redraws it every frame where its ink was and is, cross-fading its greys
+// over half a second when the theme changes.
 #pragma once
 
 #include <memory>
@@ -28,13 +28,19 @@ public:
     // What the face is drawn with at this media time: the fade so far, and
     // sizes fixed in points.
     FaceContext faceContext() const;
-    // The drawn greys' curve over the share of the fade that has run.
-    static double smoothstep(double p);
+
+    AmbertollFace& face() { return face_; }
 
 private:
+    // Asks for a redraw of what the letters covered and cover now; all of
+    // the view while the greys fade.
+    void redrawInk();
+
     AmbertollFace face_;
     kit::Date currentDate_;
     ThemeTransition theme_;
+    kit::Rect lastInk_ = kit::Rect::null();
+    double lastProgress_ = 0;
 };
 
 struct AmbertollBundle {

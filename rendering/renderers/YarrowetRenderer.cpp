@@ -63,14 +63,10 @@ void YarrowetRenderer::draw(kit::Context& context, const kit::Rect&) {
 }
 
 YarrowetRenderer::Greys YarrowetRenderer::blendedTheme() const {
-    const FaceContext fade(theme_.from, theme_.to, smoothstep(theme_.progress(mediaNow())), false,
+    const FaceContext fade(theme_.from, theme_.to, ThemeTransition::smoothstep(theme_.progress(mediaNow())), false,
                            FaceContext::Sizing::proportional, 0, std::nullopt);
     return {fade.blend([](Theme t) { return t.background(); }),
             fade.blend([](Theme t) { return t.foreground(); })};
-}
-
-double YarrowetRenderer::smoothstep(double p) {
-    return p * p * (3 - 2 * p);
 }
 
 }  // namespace tindrel

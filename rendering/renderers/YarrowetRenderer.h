@@ -37,8 +37,6 @@ public:
         Theme::Color foreground;
     };
     Greys blendedTheme() const;
-    // The painted greys' curve over the share of the fade that has run.
-    static double smoothstep(double p);
 
     // The modes a stored option text gives; anything else gives the first mode.
     static YarrowetSim::CableMode cableMode(const std::string& text);

@@ -258,3 +258,70 @@ TEST(AmbertollFace, ZeroSizedCanvasDrawsNothing) {
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x) ASSERT_EQ(bitmap.pixel(x, y).alpha, 0);
 }
+
+namespace {
+
+// The largest channel difference between two pictures, in 8-bit levels.
+int largestDifference(const kit::Image& a, const kit::Image& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const kit::Color p = a.pixel(x, y), q = b.pixel(x, y);
+            for (const double d : {p.red - q.red, p.green - q.green, p.blue - q.blue, p.alpha - q.alpha})
+                largest = std::max(largest, static_cast<int>(std::lround(std::fabs(d) * 255)));
+        }
+    return largest;
+}
+
+}  // namespace
+
+TEST(AmbertollFace, LeavesOutOnlyStrokesThatDoNotShow) {
+    BundledFonts::registerAll();
+    const FaceContext context(Theme::night, Theme::day, 0.3, false, FaceContext::Sizing::fixedPoints, 0,
+                              std::nullopt);
+    const struct {
+        kit::Size size;
+        double scale;
+        int tolerance;  // levels
+    } cases[] = {
+        {{400, 300}, 1, 0},  // few pixels a unit: every stroke drawn
+        {{1920, 1080}, 1, 0},
+        {{1920, 1080}, 2, 1},  // 1.84 pixels a unit: the thin strokes are left out
+    };
+    for (const auto& c : cases)
+        for (const double t : {0.0, 30.0, 4321.5, 40000.25}) {
+            const kit::Date date = kit::Date::fromMilliseconds(1'797'000'000'000.0 + t * 1000);
+            AmbertollFace lean, full;
+            full.leavesOutHiddenStrokes = false;
+            kit::BitmapContext a(c.size, c.scale), b(c.size, c.scale);
+            lean.draw(a, c.size, c.scale, date, context);
+            full.draw(b, c.size, c.scale, date, context);
+            EXPECT_LE(largestDifference(a.makeImage(), b.makeImage()), c.tolerance)
+                << c.size.width << " at " << c.scale << ", " << t;
+        }
+}
+
+TEST(AmbertollFace, InkBoundsHoldEverythingButTheBackground) {
+    BundledFonts::registerAll();
+    const FaceContext context(Theme::day, Theme::day, 1, false, FaceContext::Sizing::fixedPoints, 0,
+                              std::nullopt);
+    const kit::Size size{500, 400};
+    const kit::Color background = Theme(Theme::day).background().cgColor();
+    for (const double t : {0.0, 12.5, 3600.0 * 7 + 59.9}) {
+        const kit::Date date = kit::Date::fromMilliseconds(1'797'000'000'000.0 + t * 1000);
+        kit::BitmapContext bitmap(size, 1);
+        AmbertollFace().draw(bitmap, size, 1, date, context);
+        const kit::Rect ink = AmbertollFace::inkBounds(size, context.sizing, date);
+        ASSERT_FALSE(ink.isNull());
+        int outside = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 500; ++x) {
+                // Pixels entirely outside the bounds (y up) must show the background.
+                const kit::Rect pixel(x, 399 - y, 1, 1);
+                if (pixel.intersects(ink)) continue;
+                outside += !(bitmap.pixel(x, y) == background);
+            }
+        EXPECT_EQ(outside, 0) << t;
+        EXPECT_LT(ink.width() * ink.height(), 500.0 * 400 * 0.8) << "well inside the canvas at " << t;
+    }
+}

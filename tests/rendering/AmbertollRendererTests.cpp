@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "RendererFixture.h"
 #include "faces/AmbertollFace.h"
+#include "kit/graphics/BitmapContext.h"
+#include "kit/graphics/CairoContext.h"
 #include "kit/views/ManualViewHost.h"
 #include "rendering/renderers/AmbertollRenderer.h"
 
@@ -77,4 +80,36 @@ TEST(AmbertollRenderer, ZeroSizedViewDrawsNothing) {
     shown.frameAfter(kFrame);
     EXPECT_EQ(shown.renderer->draws, 0);
     EXPECT_FALSE(shown.renderer->layer()->contents());
+}
+
+// Redrawn where the letters were and are, the picture is the face drawn whole,
+// through the theme's fade, at one and two pixels a point (where the thin
+// strokes the outlines hide are left out).
+TEST(AmbertollRenderer, RedrawingOnlyTheInkGivesTheWholePicture) {
+    const struct {
+        kit::Size size;
+        double scale;
+        int frames;
+    } cases[] = {{{320, 240}, 1, 80}, {{1920, 1080}, 2, 30}};
+    for (const auto& c : cases) {
+        tindrel::testing::ShownRunning<AmbertollRenderer> shown(FixedClocks::utc(17, 59, 59, 800'000'000),
+                                                                c.size, c.scale);
+        for (int i = 1; i <= c.frames; ++i) {
+            shown.frameAfter(i * kFrame);
+            const kit::Date date = shown.renderer->timeProvider()->wallTime(shown.clocks.media);
+            kit::BitmapContext whole(c.size, c.scale);
+            AmbertollFace().draw(whole, c.size, c.scale, date, shown.renderer->faceContext());
+            const kit::Image wantImage = whole.makeImage();
+            const kit::Image drawnImage = *shown.renderer->layer()->contents();
+            cairo_surface_t* want = kit::cairoSurfaceOf(wantImage);
+            cairo_surface_t* drawn = kit::cairoSurfaceOf(drawnImage);
+            ASSERT_EQ(cairo_image_surface_get_width(drawn), cairo_image_surface_get_width(want));
+            const size_t bytes =
+                size_t(cairo_image_surface_get_stride(want)) * size_t(cairo_image_surface_get_height(want));
+            ASSERT_EQ(
+                std::memcmp(cairo_image_surface_get_data(drawn), cairo_image_surface_get_data(want), bytes),
+                0)
+                << c.size.width << " at " << c.scale << ", frame " << i;
+        }
+    }
 }

@@ -20,8 +20,8 @@
 #include "kit/gtk/WindowHelpers.h"
 #include "rendering/ClockBundleRegistry.h"
 #include "rendering/ClockRegistry.h"
-#include "screensaver/ConfigureSheetController.h"
 #include "screensaver/TindrelView.h"
+#include "screensaver/settings/ConfigureSheetController.h"
 
 using namespace tindrel;
 using namespace tindrel::testing;

@@ -15,18 +15,20 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "rendering/ClockRegistry.h"
+#include "kit/foundation/Date.h"
+#include "kit/graphics/Image.h"
+#include "rendering/ClockBundleRegistry.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/Wait.h"
 #include "tests/support/XDisplay.h"
+#include "tools/snapshot/ClockSnapshot.h"
 
 using tindrel::testing::ChildProcess;
 using tindrel::testing::TemporaryFolder;
@@ -45,8 +47,12 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Holds the configuration folder of a `tindrel` process, made before it starts.
+// Holds the configuration folder of a `tindrel` process, made before it
+// starts, with the files the test gives, by path within it.
 struct OwnConfiguration {
+    explicit OwnConfiguration(const std::vector<std::pair<std::string, std::string>>& files) {
+        for (const auto& [name, text] : files) config.write(name, text);
+    }
     TemporaryFolder config;
 };
 
@@ -54,8 +60,11 @@ struct OwnConfiguration {
 // it (no window handed over unless the test says so).
 class Saver : private OwnConfiguration, public ChildProcess {
 public:
-    explicit Saver(const std::vector<std::string>& args, const Environment& env = {})
-        : ChildProcess(command(args), {.environment = environment(config.path(), env)}) {}
+    // `files` go into its configuration folder first.
+    explicit Saver(const std::vector<std::string>& args, const Environment& env = {},
+                   const std::vector<std::pair<std::string, std::string>>& files = {})
+        : OwnConfiguration(files),
+          ChildProcess(command(args), {.environment = environment(config.path(), env)}) {}
 
 private:
     static std::vector<std::string> command(const std::vector<std::string>& args) {
@@ -236,45 +245,6 @@ TEST_F(TindrelProgram, ItsOwnWindowFillsTheScreenAndEscapeOrClosingQuits) {
     }
 }
 
-// Single mode on each clock the catalogue offers the screen saver: the
-// program draws a picture on the background grey of the hour into a full-size
-// window (the Ressarin clock keeps its day greys at night). That each is built
-// by its own bundle rather than the fallback's is the headless cycle test's to
-// show.
-TEST_F(TindrelProgram, SingleModeDrawsEveryClock) {
-    const std::vector<std::string> clocks = tindrel::ClockRegistry::shared().launchScreensaverClockIDs();
-    ASSERT_FALSE(clocks.empty());
-    for (const std::string& clock : clocks) {
-        TemporaryFolder config;
-        std::filesystem::create_directories(config / "tindrel");
-        config.write("tindrel/screensaver.json",
-                     R"({"Mode": "single", "SelectedClockID": ")" + clock + R"("})");
-        const Window window = display.makeWindow(0, 0, 640, 480);
-        Saver saver({"-window-id", std::to_string(window)}, {{"XDG_CONFIG_HOME", config.path()}});
-        const unsigned background = clock == "ressarin" ? 241 : backgroundGrey(localHour());
-        std::vector<std::uint32_t> pixels;
-        size_t ink = 0;
-        const bool drawn = waitUntil(
-            [&] {
-                if (!saver.running()) return true;
-                pixels = display.grab(window).xrgb;
-                if (pixels.empty() || !near(pixels.front(), background, 2) ||
-                    !near(pixels.back(), background, 2))
-                    return false;
-                ink = 0;
-                for (const std::uint32_t p : pixels) ink += !near(p, background, 24);
-                return ink >= 200;
-            },
-            kFirstFrameTimeout);
-        EXPECT_TRUE(saver.running()) << clock << ": " << saver.output();
-        EXPECT_TRUE(drawn) << clock << ": corner " << std::hex << (pixels.empty() ? 0 : pixels.front())
-                           << std::dec << ", " << ink << " pixels off the background";
-        kill(saver.pid(), SIGTERM);
-        saver.waitForExit(kExitTimeout);
-        XDestroyWindow(display.get(), window);
-    }
-}
-
 TEST_F(TindrelProgram, AStopSignalEndsItByThatSignalWithinAFrameAndTakesItsWindowAlong) {
     const struct {
         int signal;
@@ -446,3 +416,95 @@ TEST(TindrelProgramArguments, AMalformedWindowIdExitsWithStatus2AndOneLine) {
         EXPECT_EQ(error.rfind("tindrel: ", 0), 0u) << error;
     }
 }
+
+// Draw the frame at time `at` off screen, as the window should show it.
+std::vector<std::uint32_t> reference(const std::string& clockID, kit::Date at, int width, int height) {
+    tindrel::SnapshotRequest request;
+    request.clockID = clockID;
+    request.date = at;
+    request.size = {double(width), double(height)};
+    const std::optional<kit::Image> image = tindrel::snapshotClock(request);
+    std::vector<std::uint32_t> out;
+    if (!image) return out;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const kit::Color c = image->pixel(x, y);
+            auto level = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
+            out.push_back((level(c.red) << 16) | (level(c.green) << 8) | level(c.blue));
+        }
+    return out;
+}
+
+// Pixels with a channel off by more than a slightly other moment explains.
+long mismatches(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    if (a.size() != b.size()) return -1;
+    long count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((a[i] >> shift) & 0xff) -
+                         static_cast<int>((b[i] >> shift) & 0xff)) > 8) {
+                ++count;
+                break;
+            }
+    return count;
+}
+
+// After a few hundred frames drawn by damage, each clock's window shows what
+// the clock draws whole at that moment: no hand left behind, nothing missing.
+// The window's moment is known to a few frames, so the best of the frames
+// drawn whole around it counts.
+class EveryClockInItsWindow : public TindrelProgram, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(EveryClockInItsWindow, ShowsTheRightPictureAfterManyFramesWithAndWithoutSharedMemory) {
+    constexpr int width = 480, height = 360;
+    const std::string& id = GetParam();
+    for (const bool plain : {false, true}) {
+        const std::string label = id + (plain ? " without" : " with") + " shared memory";
+        const Window window = display.makeWindow(0, 0, width, height);
+        ChildProcess::Environment env;
+        if (plain) env.emplace_back("TINDREL_NO_SHM", "1");
+        Saver saver(
+            {"-window-id", std::to_string(window)}, env,
+            {{"tindrel/screensaver.json", "{\"Mode\": \"single\", \"SelectedClockID\": \"" + id + "\"}"}});
+        // A couple of hundred frames.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        ASSERT_TRUE(saver.running()) << label << ": " << saver.output();
+        const kit::Date before = kit::Date::now();
+        const std::vector<std::uint32_t> shown = display.grab(window).xrgb;
+        if (id == "yarrowet") {
+            // Its cables show how long they have been simulated, not only the
+            // moment: no off-screen run can draw the same picture. Its damage
+            // is checked against whole frames in process; here, that the
+            // window shows the clock on the background of the hour.
+            const unsigned background = backgroundGrey(localHour());
+            EXPECT_TRUE(near(shown.front(), background, 2) && near(shown.back(), background, 2)) << label;
+            const auto ink = std::count_if(shown.begin(), shown.end(),
+                                           [&](std::uint32_t p) { return !near(p, background, 24); });
+            EXPECT_GT(ink, 200) << label;
+        } else {
+            long best = -1;
+            // Frames show their target moment, a frame or so after they are drawn.
+            for (int ms = -80; ms <= 40; ms += 2) {
+                const kit::Date at = kit::Date::fromMilliseconds(before.milliseconds() + ms);
+                const long off = mismatches(shown, reference(id, at, width, height));
+                if (off >= 0 && (best < 0 || off < best)) best = off;
+            }
+            EXPECT_GE(best, 0) << label;
+            // A second hand's tail left behind is some fifty pixels; a hand
+            // that grows as it turns (Wolvane's) differs by a dozen or so
+            // between the 2 ms steps of the moments tried.
+            EXPECT_LE(best, 24) << label << ": pixels unlike any moment around the frame";
+        }
+        kill(saver.pid(), SIGTERM);
+        EXPECT_TRUE(endsBy(saver, SIGTERM)) << label;
+        XDestroyWindow(display.get(), window);
+    }
+}
+
+std::vector<std::string> everyClock() {
+    const std::set<std::string> ids = tindrel::ClockBundleRegistry::registeredClockIDs();
+    return {ids.begin(), ids.end()};
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, EveryClockInItsWindow, ::testing::ValuesIn(everyClock()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });

@@ -42,6 +42,8 @@ TemporaryFolder::~TemporaryFolder() {
 
 std::string TemporaryFolder::write(const std::string& name, const std::string& text) const {
     const std::string file = *this / name;
+    std::error_code unmade;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), unmade);
     std::ofstream(file, std::ios::binary) << text;
     return file;
 }

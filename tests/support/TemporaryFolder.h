@@ -19,7 +19,8 @@ public:
     // Empty when no folder could be made.
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    // Writes `text` to the file `name` in the folder and answers its path.
+    // Writes `text` to the file `name` in the folder, making the folders on its
+    // way, and answers its path.
     std::string write(const std::string& name, const std::string& text) const;
 
     // The names in a folder, sorted, without "." and "..".

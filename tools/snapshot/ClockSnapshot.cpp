@@ -12,7 +12,7 @@ namespace tindrel {
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = kit::ViewHost::frameInterval;
 // Media time of the first forced frame: far from zero, as on a running machine.
 constexpr double kStartMedia = 1000.0;
 

@@ -710,3 +710,50 @@ TEST(Context, HostContextFlipsAndHandsTheCairoContextBack) {
     auto none = makeCairoContext(nullptr, {10, 10}, 1);
     none->fillRect(Rect(0, 0, 10, 10));
 }
+
+// A long line stroked into bands as wide as the surface comes out there as it
+// does stroked whole, however much of it lies elsewhere.
+TEST(Context, ALongLineStrokedIntoRowsEqualsItsWholeStrokeThere) {
+    Path wave;
+    wave.moveTo({5, 50});
+    for (int i = 1; i < 600; ++i)
+        wave.lineTo({5 + i * 0.3, 50 + 35 * std::sin(i * 0.05) + 8 * std::sin(i * 0.7)});
+    const struct {
+        const char* name;
+        LineCap cap;
+        LineJoin join;
+        double width;
+        double scale;
+    } cases[] = {
+        {"round", LineCap::round, LineJoin::round, 3, 1},
+        {"square caps and miters", LineCap::square, LineJoin::miter, 2.5, 1},
+        {"butt caps and bevels at two pixels a point", LineCap::butt, LineJoin::bevel, 1.5, 2},
+    };
+    const struct {
+        double y, height;  // device rows, y up
+    } bands[] = {{0, 3}, {40, 1}, {47, 9}, {80, 20}, {120, 60}, {99, 2}};
+    for (const auto& c : cases) {
+        const double pixels = 200 * c.scale;
+        auto stroke = [&](BitmapContext& context) {
+            context.setStrokeColor(Color::sRGB(0.9, 0.2, 0.1));
+            context.setLineWidth(c.width);
+            context.setLineCap(c.cap);
+            context.setLineJoin(c.join);
+            context.stroke(wave);
+        };
+        BitmapContext whole({200, 200}, c.scale);
+        stroke(whole);
+        for (const auto& band : bands) {
+            if (band.y + band.height > pixels) continue;
+            BitmapContext part({200, 200}, c.scale);
+            part.clipToDeviceRects({Rect(0, band.y, pixels, band.height)});
+            stroke(part);
+            for (int y = 0; y < int(band.height); ++y) {
+                const int row = int(pixels) - 1 - int(band.y) - y;  // rows from the top
+                for (int x = 0; x < int(pixels); ++x)
+                    ASSERT_EQ(part.pixel(x, row), whole.pixel(x, row))
+                        << c.name << ", band at " << band.y << ", pixel " << x << "," << row;
+            }
+        }
+    }
+}

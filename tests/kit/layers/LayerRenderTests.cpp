@@ -254,3 +254,48 @@ TEST(TextLayerTest, LineSitsOnTopLessAscentCentred) {
 
 }  // namespace
 }  // namespace kit
+
+namespace kit {
+namespace {
+
+// An opaque image over a background: marked opaque, the layer skips what
+// cannot show and copies the image, and the pixels stay exactly the same.
+TEST(LayerRenderTest, OpaqueContentsDrawTheSamePixelsFaster) {
+    BitmapContext picture({20, 10}, 2);
+    picture.setFillColor(Color::sRGB(0.2, 0.6, 0.4));
+    picture.fillRect({0, 0, 20, 10});
+    picture.setFillColor(Color::sRGB(0.9, 0.1, 0.1));
+    picture.fillEllipse({3, 2, 9, 6});
+    const Image image = picture.makeImage();
+    const struct {
+        const char* name;
+        Rect frame;
+        AffineTransform transform;
+        double opacity;
+    } cases[] = {
+        {"on whole pixels", {10, 10, 20, 10}, {}, 1},
+        {"between pixels", {10.3, 10.6, 20, 10}, {}, 1},
+        {"turned", {10, 10, 20, 10}, AffineTransform::rotation(0.3), 1},
+        {"translucent", {10, 10, 20, 10}, {}, 0.5},
+    };
+    for (const auto& c : cases) {
+        Image drawn[2];
+        for (const bool opaque : {false, true}) {
+            Scene scene;
+            scene.root->setBackgroundColor(blue);
+            auto layer = scene.add(c.frame, red);
+            layer->setTransform(c.transform);
+            layer->setOpacity(c.opacity);
+            layer->setContents(image);
+            layer->setOpaque(opaque);
+            scene.draw();
+            drawn[opaque] = scene.bitmap->makeImage();
+        }
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                ASSERT_EQ(drawn[0].pixel(x, y), drawn[1].pixel(x, y)) << c.name << " at " << x << "," << y;
+    }
+}
+
+}  // namespace
+}  // namespace kit

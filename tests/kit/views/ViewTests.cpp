@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/graphics/BitmapContext.h"
 #include "kit/graphics/Context.h"
 #include "kit/layers/LayerTree.h"
 #include "kit/views/ManualViewHost.h"
@@ -145,6 +146,102 @@ TEST(ViewDrawTest, BackingStorePersistsUntilAskedAndFollowsTheScale) {
     painter->displayIfNeeded();
     EXPECT_EQ(painter->draws, 5);
     EXPECT_EQ(painter->layer()->contents()->width(), 60);
+}
+
+// Fills what it is asked to redraw with a colour of its own for every redraw.
+class Stripes : public View {
+public:
+    bool wantsDraw() const override { return true; }
+    void draw(Context& context, const Rect& dirty) override {
+        context.setFillColor(colour(draws++));
+        context.fillRect(dirty);
+    }
+    static Color colour(int k) {
+        return Color::sRGB(k % 3 / 2.0, k % 5 / 4.0, k % 7 / 6.0, 0.5 + k % 2 / 2.0);
+    }
+    int draws = 0;
+};
+
+TEST(ViewDrawTest, PartialRedrawsOfTheTwoBuffersKeepEveryEarlierRedraw) {
+    auto host = ManualViewHost::make({40, 30}, 2.0);
+    auto view = std::make_shared<Stripes>();
+    host->setContentView(view);
+    // What the redraws add up to, drawn into one bitmap the same way.
+    BitmapContext expected({40, 30}, 2.0);
+    auto redraw = [&](const Rect& dirty) {
+        const int k = view->draws;
+        expected.save();
+        expected.clearRect(dirty);
+        expected.clipToRect(dirty);
+        expected.setFillColor(Stripes::colour(k));
+        expected.fillRect(dirty);
+        expected.restore();
+    };
+    redraw({0, 0, 40, 30});
+    view->displayIfNeeded();
+    // Half points straddle pixels at scale 2, quarters straddle them.
+    const Rect dirties[] = {{5, 5, 10, 10},      {20.25, 3, 7.5, 20}, {0, 0, 3, 30},      {6, 6, 2, 2},
+                            {30, 10.75, 10, 10}, {1, 1, 38, 28},      {12.5, 12.5, 1, 1}, {20, 0, 20, 30}};
+    // Someone holding a picture that was on show makes a fresh buffer
+    // necessary, and the picture held never changes.
+    std::optional<Image> held;
+    BitmapContext heldCopy({40, 30}, 2.0);
+    for (const Rect& dirty : dirties) {
+        redraw(dirty);
+        view->setNeedsDisplay(dirty);
+        if (view->draws == 4) {
+            held = view->layer()->contents();
+            ASSERT_TRUE(held);
+            heldCopy.drawImage(*held, {0, 0, 40, 30});
+        }
+        view->displayIfNeeded();
+        if (held) {
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 80; ++x)
+                    ASSERT_EQ(held->pixel(x, y), heldCopy.pixel(x, y))
+                        << "a held picture changed at " << x << "," << y;
+        }
+        if (view->draws == 7) held.reset();
+        const Image shown = host->snapshot(RenderMode::model());
+        const Image want = expected.makeImage();
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 80; ++x)
+                ASSERT_EQ(shown.pixel(x, y), want.pixel(x, y))
+                    << "after redraw " << view->draws - 1 << " at " << x << "," << y;
+    }
+}
+
+// Asked to redraw all of itself, it moves one small square.
+class Square : public View {
+public:
+    bool wantsDraw() const override { return true; }
+    bool isOpaque() const override { return true; }
+    void draw(Context& context, const Rect&) override {
+        context.setFillColor(Color::white());
+        context.fillRect(bounds());
+        context.setFillColor(red);
+        context.fillRect({x, 10, 5, 5});
+    }
+    double x = 10;
+};
+
+TEST(ViewDrawTest, AViewRedrawnWholeDamagesOnlyWhatChanged) {
+    auto host = ManualViewHost::make({200, 100}, 2.0);
+    auto view = std::make_shared<Square>();
+    host->setContentView(view);
+    EXPECT_EQ(host->drawFrame(1).area(), 400 * 200) << "the first frame is all new";
+
+    view->x = 60;
+    view->setNeedsDisplay();
+    const PixelRegion moved = host->drawFrame(2);
+    EXPECT_GT(moved.area(), 0);
+    EXPECT_LE(moved.area(), 2 * 64 * 64) << "the square's old and new tiles, not the view";
+    EXPECT_EQ(host->frameImage().pixel(2 * 62, 200 - 2 * 12), red);
+    EXPECT_EQ(host->frameImage().pixel(2 * 12, 200 - 2 * 12), Color::white());
+
+    // Drawn again the same: nothing to show.
+    view->setNeedsDisplay();
+    EXPECT_TRUE(host->drawFrame(3).isEmpty());
 }
 
 TEST(ViewTreeTest, WindowMovesReachTheWholeSubtree) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "kit/foundation/MainQueue.h"
+#include "kit/layers/Transaction.h"
 #include "kit/views/View.h"
 
 using namespace kit;
@@ -117,6 +118,77 @@ TEST_F(X11ViewHostTest, ShowsItsViewDrivesItsLinksAndFollowsAResize) {
     EXPECT_EQ(pixel(window, 5, 295), 0x00ff00u);
     XDestroyWindow(display, window);
     XSync(display, False);
+}
+
+// A grey view whose black marker steps right by a pixel a frame while it moves.
+class MarkerView : public View {
+public:
+    MarkerView() {
+        layer()->setBackgroundColor(Color::sRGB(0.5, 0.5, 0.5));
+        marker->setBounds(Rect(0, 0, 4, 4));
+        marker->setAnchorPoint({0, 0});
+        marker->setPosition({10, 10});
+        marker->setBackgroundColor(Color::black());
+        layer()->addSublayer(marker);
+    }
+    void viewDidMoveToWindow() override {
+        if (!window()) return;
+        link = displayLink([this](DisplayLink&) {
+            if (!moving) return;
+            Transaction::withoutActions([&] { marker->setPosition({marker->position().x + 1, 10}); });
+        });
+    }
+    std::shared_ptr<Layer> marker = Layer::make();
+    std::shared_ptr<DisplayLink> link;
+    bool moving = true;
+};
+
+TEST_F(X11ViewHostTest, SendsOnlyWhatChangedWithSharedMemoryOrWithout) {
+    for (const bool plain : {false, true}) {
+        if (plain)
+            setenv("TINDREL_NO_SHM", "1", 1);
+        else
+            unsetenv("TINDREL_NO_SHM");
+        const Window window = makeWindow(400, 300);
+        std::string error;
+        auto host = X11ViewHost::open({X11WindowRequest::Kind::handedWindow, window}, error);
+        unsetenv("TINDREL_NO_SHM");
+        ASSERT_NE(host, nullptr) << error;
+        auto view = std::make_shared<MarkerView>();
+        host->setContentView(view);
+
+        runFrames(*host, 3);
+        EXPECT_EQ(host->sendsSharedMemory(), !plain) << "Xvfb offers MIT-SHM";
+        const std::uint64_t frames = host->framesSent(), pixels = host->pixelsSent();
+        runFrames(*host, 30);
+        const double moved = view->marker->position().x;
+        // The marker's old and new place, a few pixels each, every frame.
+        EXPECT_GE(host->framesSent() - frames, 20u) << plain;
+        EXPECT_LT(double(host->pixelsSent() - pixels) / double(host->framesSent() - frames), 200) << plain;
+        EXPECT_EQ(pixel(window, int(moved) + 1, 300 - 12), 0x000000u) << plain;
+        EXPECT_EQ(pixel(window, int(moved) - 3, 300 - 12), 0x808080u) << plain << ": where it was";
+
+        // A still picture sends nothing.
+        view->moving = false;
+        runFrames(*host, 2);
+        const std::uint64_t still = host->framesSent();
+        runFrames(*host, 10);
+        EXPECT_EQ(host->framesSent(), still) << plain;
+
+        // What the window loses is sent again from the kept picture.
+        GC gc = XCreateGC(display, window, 0, nullptr);
+        XSetForeground(display, gc, 0xff0000);
+        XFillRectangle(display, window, gc, 0, 0, 400, 300);
+        XFreeGC(display, gc);
+        XClearArea(display, window, 0, 0, 0, 0, True);
+        XSync(display, False);
+        runFrames(*host, 5);
+        EXPECT_EQ(pixel(window, 200, 150), 0x808080u) << plain;
+        EXPECT_EQ(pixel(window, int(moved) + 1, 300 - 12), 0x000000u) << plain;
+        host.reset();
+        XDestroyWindow(display, window);
+        XSync(display, False);
+    }
 }
 
 TEST_F(X11ViewHostTest, EndsWhenItsWindowIsDestroyed) {

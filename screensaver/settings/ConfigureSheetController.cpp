@@ -1,0 +1,131 @@
+#include "screensaver/settings/ConfigureSheetController.h"
+
+#include <gtkmm/eventcontrollerkey.h>
+
+#include "kit/foundation/MainQueue.h"
+#include "kit/gtk/WindowHelpers.h"
+#include "rendering/ClockRegistry.h"
+#include "screensaver/ClockListLayout.h"
+#include "screensaver/ClockOptionsDefaultsBacking.h"
+#include "screensaver/TindrelView.h"
+
+namespace tindrel {
+
+namespace {
+
+constexpr const char* kTitle = "tindrel";
+constexpr const char* kSelectedClockIDKey = "SelectedClockID";
+constexpr const char* kModeKey = "Mode";
+constexpr const char* kCycleIntervalKey = "CycleInterval";
+
+}  // namespace
+
+ConfigureSheetController::ConfigureSheetController(std::shared_ptr<ScreenSaverDefaults> defaults,
+                                                   ConfigureRootView::Environment environment)
+    : defaults_(std::move(defaults)),
+      environment_(std::move(environment)),
+      self_(std::make_shared<ConfigureSheetController*>(this)) {
+    ClockOptionsDefaultsBacking::installIfNeeded(defaults_);
+
+    window_ = std::make_unique<Gtk::Window>();
+    window_->set_title(kTitle);
+    window_->set_resizable(false);
+    window_->set_default_size(width, -1);
+    std::weak_ptr<ConfigureSheetController*> weak = self_;
+    // The window manager's close (its button, Alt+F4) is Cancel.
+    window_->signal_close_request().connect(
+        [weak] {
+            if (const auto self = weak.lock())
+                if ((*self)->root_) (*self)->root_->cancelClicked();
+            return true;
+        },
+        false);
+    // Return and Escape act before the focused control sees them, as the
+    // buttons' key equivalents do.
+    auto keys = Gtk::EventControllerKey::create();
+    keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    keys->signal_key_pressed().connect(
+        [weak](guint keyval, guint, Gdk::ModifierType) {
+            const auto self = weak.lock();
+            return self && (*self)->root_ && (*self)->root_->handleKeyEquivalent(keyval);
+        },
+        false);
+    window_->add_controller(keys);
+    reload();
+}
+
+ConfigureSheetController::~ConfigureSheetController() {
+    if (!window_) return;
+    window_->unset_child();
+    root_.reset();
+    kit::detachFromSurface(*window_);
+}
+
+void ConfigureSheetController::reload() {
+    const ClockRegistry& registry = ClockRegistry::shared();
+    std::vector<ClockListItem> items =
+        ClockListLayout::items(registry.launchScreensaverClockIDs(), registry.clockDisplayNames());
+
+    std::string mode = "single";
+    long long interval = TindrelView::defaultCycleInterval;
+    std::optional<std::string> selection;
+    if (root_) {
+        // Choices made and not yet saved carry over.
+        mode = root_->mode;
+        selection = root_->selectedID;
+        interval = root_->intervalMinutes;
+    } else if (defaults_) {
+        mode = defaults_->string(kModeKey).value_or("single");
+        selection = defaults_->string(kSelectedClockIDKey);
+        interval = defaults_->integer(kCycleIntervalKey);
+    }
+
+    auto root =
+        std::make_unique<ConfigureRootView>(std::move(items), mode, interval, selection, environment_);
+    std::weak_ptr<ConfigureSheetController*> weak = self_;
+    root->onOK = [weak] {
+        if (const auto self = weak.lock()) (*self)->save();
+    };
+    root->onCancel = [weak] {
+        if (const auto self = weak.lock()) (*self)->close();
+    };
+    // The window takes the root's natural height at the sheet's width.
+    window_->set_child(*root);
+    root_ = std::move(root);
+}
+
+void ConfigureSheetController::save() {
+    if (root_ && defaults_) {
+        defaults_->setString(kSelectedClockIDKey, root_->selectedID);
+        defaults_->setString(kModeKey, root_->mode);
+        defaults_->setInteger(kCycleIntervalKey, root_->intervalMinutes);
+        defaults_->synchronize();
+    }
+    close();
+}
+
+void ConfigureSheetController::close() {
+    if (window_) window_->set_visible(false);
+    // After the closing has run its course: onClosed may release this controller.
+    std::weak_ptr<ConfigureSheetController*> weak = self_;
+    kit::MainQueue::async([weak] {
+        const auto self = weak.lock();
+        if (!self) return;
+        const std::function<void()> closed = (*self)->onClosed;
+        if (closed) closed();
+    });
+}
+
+// --- the principal view's side of the sheet -----------------------------------------------------
+
+std::shared_ptr<ConfigureSheetController> TindrelView::sharedConfigController;
+
+Gtk::Window* TindrelView::configureSheet() {
+    if (!sharedConfigController) {
+        sharedConfigController = std::make_shared<ConfigureSheetController>(defaults());
+        sharedConfigController->onClosed = [] { sharedConfigController.reset(); };
+    }
+    return sharedConfigController->window();
+}
+
+}  // namespace tindrel
