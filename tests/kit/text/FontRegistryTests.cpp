@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path dejaVuDir = "/usr/share/fonts/truetype/dejavu";
+const fs::path kDejaVuDir = "/usr/share/fonts/truetype/dejavu";
 
 // A private copy of an installed font, so that its first registration in this
 // process is certain to be the first whatever else the suite registered.
@@ -19,7 +19,7 @@ class FontRegistryTest : public ::testing::Test {
 protected:
     fs::path copyOf(const std::string& name) {
         fs::path to = dir_ / name;
-        fs::copy_file(dejaVuDir / name, to, fs::copy_options::overwrite_existing);
+        fs::copy_file(kDejaVuDir / name, to, fs::copy_options::overwrite_existing);
         return to;
     }
     tindrel::testing::TemporaryFolder folder_;
