@@ -3,14 +3,13 @@
 #include <gtkmm/init.h>
 #include <gtkmm/window.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/gtk/ApplicationActivity.h"
+#include "tests/support/Wait.h"
 
 // Last: Xlib defines macros (None, Bool) that clash with the headers above.
 #include <X11/Xlib.h>
@@ -30,17 +29,9 @@ protected:
 
     // Runs the main loop until `done` holds; generous, for slow machines.
     static bool waitUntil(const std::function<bool()>& done, double seconds = 20) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (!g_main_context_iteration(nullptr, FALSE))
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return tindrel::testing::runLoopUntil(done, seconds);
     }
-    static void pump(double seconds) {
-        waitUntil([] { return false; }, seconds);
-    }
+    static void pump(double seconds) { tindrel::testing::runLoopFor(seconds); }
 
     static inline bool available_ = false;
 };
