@@ -129,9 +129,10 @@ Window XDisplay::makeWindow(int x, int y, unsigned width, unsigned height,
     attributes.override_redirect = True;
     attributes.background_pixel = background.value_or(BlackPixel(display_, DefaultScreen(display_)));
     attributes.event_mask = StructureNotifyMask;
+    const unsigned long mask =
+        CWOverrideRedirect | CWEventMask | (background == noBackground ? 0 : CWBackPixel);
     const Window window = XCreateWindow(display_, DefaultRootWindow(display_), x, y, width, height, 0,
-                                        CopyFromParent, InputOutput, CopyFromParent,
-                                        CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+                                        CopyFromParent, InputOutput, CopyFromParent, mask, &attributes);
     XMapRaised(display_, window);
     XEvent event;
     do XWindowEvent(display_, window, StructureNotifyMask, &event);

@@ -48,7 +48,9 @@ public:
 
     // A mapped window on top that the window manager leaves alone, as a
     // screen-saver daemon's is, of the colour `background` (0xRRGGBB; black
-    // unless asked otherwise).
+    // unless asked otherwise), or of none: what is drawn into it then stays
+    // until drawn over.
+    static constexpr unsigned long noBackground = ~0ul;
     Window makeWindow(int x, int y, unsigned width, unsigned height,
                       std::optional<unsigned long> background = std::nullopt);
 
