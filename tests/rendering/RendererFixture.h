@@ -18,8 +18,8 @@
 
 namespace tindrel::testing {
 
-// One display frame at 60 Hz.
-constexpr double kFrame = 1.0 / 60;
+// One display frame, as the hosts drive them.
+constexpr double kFrame = kit::ViewHost::frameInterval;
 // Media time of a first frame well clear of the zero that a renderer's fade
 // clock starts from, as on a running machine.
 constexpr double kRunningStart = 100;
