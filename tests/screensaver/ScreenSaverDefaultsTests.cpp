@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -8,10 +7,12 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Json.h"
 #include "screensaver/ScreenSaverDefaults.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TemporaryFolder.h"
 
 using namespace tindrel;
+using tindrel::testing::ChildProcess;
 using tindrel::testing::ScopedEnv;
 using tindrel::testing::TemporaryFolder;
 
@@ -82,16 +83,12 @@ TEST(ScreenSaverDefaults, AValueWrittenInAChildProcessIsReadByTheParent) {
     parent.setString("Mode", "cycle");
     ASSERT_TRUE(parent.synchronize());
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ChildProcess child = ChildProcess::fork([&] {
         ScreenSaverDefaults own(file);
         own.setString("SelectedClockID", "dunmere");
-        _exit(own.synchronize() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return own.synchronize() ? 0 : 1;
+    });
+    ASSERT_EQ(child.waitForExit(10), 0);
 
     EXPECT_EQ(parent.string("SelectedClockID"), std::nullopt);
     parent.synchronize();
