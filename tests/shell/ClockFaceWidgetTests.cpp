@@ -13,6 +13,7 @@
 
 #include "shell/ClockFaceWidget.h"
 #include "tests/faces/RecordingFace.h"
+#include "tests/support/GtkTest.h"
 #include "tests/support/Wait.h"
 
 namespace tindrel {
@@ -28,15 +29,11 @@ double fraction(kit::Date date) {
     return date.secondsSince1970 - std::floor(date.secondsSince1970);
 }
 
-class ClockFaceWidgetTest : public ::testing::Test {
+class ClockFaceWidgetTest : public tindrel::testing::GtkTest {
 protected:
-    // GTK keeps its settings and caches under the test program's scratch home.
-    static void SetUpTestSuite() {
-        available_ = gtk_init_check();
-        if (available_) Gtk::init_gtkmm_internals();
-    }
     void SetUp() override {
-        if (!available_) GTEST_SKIP() << "no display to open";
+        GtkTest::SetUp();
+        if (IsSkipped()) return;
         window_.emplace();
         window_->set_default_size(240, 200);
     }
@@ -56,7 +53,6 @@ protected:
         return face;
     }
 
-    static inline bool available_ = false;
     std::optional<Gtk::Window> window_;
     std::optional<ClockFaceWidget> widget_;
 };

@@ -12,6 +12,7 @@
 #include "kit/foundation/MediaTime.h"
 #include "kit/gtk/ViewHostWidget.h"
 #include "kit/layers/Transaction.h"
+#include "tests/support/GtkTest.h"
 #include "tests/support/Wait.h"
 
 // Last: Xlib defines macros (None, Bool) that clash with the headers above.
@@ -70,14 +71,11 @@ private:
     std::shared_ptr<DisplayLink> link_;
 };
 
-class ViewHostWidgetTest : public ::testing::Test {
+class ViewHostWidgetTest : public tindrel::testing::GtkTest {
 protected:
-    static void SetUpTestSuite() {
-        available_ = gtk_init_check();
-        if (available_) Gtk::init_gtkmm_internals();
-    }
     void SetUp() override {
-        if (!available_) GTEST_SKIP() << "no display to open";
+        GtkTest::SetUp();
+        if (IsSkipped()) return;
         widget_.emplace();
         window_.emplace();
         view_ = std::make_shared<RecordingView>();
@@ -115,7 +113,6 @@ protected:
     }
     static int run(const std::string& command) { return std::system(command.c_str()); }
 
-    static inline bool available_ = false;
     std::shared_ptr<RecordingView> view_;
     // Made in SetUp: GTK objects cannot exist without a display.
     std::optional<ViewHostWidget> widget_;
