@@ -30,14 +30,7 @@ TEST(AmbertollRenderer, ThemeChangeFadesTheDrawnGreys) {
     EXPECT_EQ(seeded.themeProgress, 1);
 
     const Theme day = Theme::day, night = Theme::night;
-    const struct {
-        double after, progress;
-    } frames[] = {
-        // A smoothstep over half a second.
-        {0.25, 0},       {0.25 + 0.125, 0.15625}, {0.25 + 0.25, 0.5}, {0.25 + 0.375, 0.84375},
-        {0.25 + 0.5, 1}, {0.25 + 2, 1},
-    };
-    for (const auto& f : frames) {
+    for (const auto& f : tindrel::testing::kThemeFade) {
         shown.frameAfter(f.after);
         const FaceContext context = shown.renderer->faceContext();
         EXPECT_EQ(context.themeFrom, day) << f.after;
@@ -45,8 +38,7 @@ TEST(AmbertollRenderer, ThemeChangeFadesTheDrawnGreys) {
         EXPECT_NEAR(context.themeProgress, f.progress, 1e-12) << f.after;
         // The face fills the whole view with the blended background.
         const kit::Image image = shown.host->snapshot(kit::RenderMode::model());
-        const double expected =
-            day.background().red + f.progress * (night.background().red - day.background().red);
+        const double expected = tindrel::testing::fadedGrey(&Theme::background, f.progress);
         EXPECT_NEAR(image.pixel(1, 1).red, expected, 1.0 / 255) << f.after;
     }
 }

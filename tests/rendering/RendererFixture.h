@@ -8,6 +8,7 @@
 #include <ctime>
 #include <memory>
 
+#include "faces/Theme.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/MediaTime.h"
 #include "kit/graphics/Context.h"
@@ -23,6 +24,24 @@ constexpr double kFrame = kit::ViewHost::frameInterval;
 // Media time of a first frame well clear of the zero that a renderer's fade
 // clock starts from, as on a running machine.
 constexpr double kRunningStart = 100;
+
+// The theme turning to night at 18:00 in a renderer first shown at
+// 17:59:59.75: seconds after that first frame, and the fade's progress, a
+// smoothstep over half a second from the frame that reads 18:00; the last
+// frame long after it has settled.
+struct ThemeFadeFrame {
+    double after, progress;
+};
+inline constexpr ThemeFadeFrame kThemeFade[] = {
+    {0.25, 0},       {0.25 + 0.125, 0.15625}, {0.25 + 0.25, 0.5}, {0.25 + 0.375, 0.84375},
+    {0.25 + 0.5, 1}, {0.25 + 2, 1},
+};
+
+// The grey channel of the day's `grey` that far on its way to the night's.
+inline double fadedGrey(Theme::Color (Theme::*grey)() const, double progress) {
+    const double day = (Theme(Theme::day).*grey)().red, night = (Theme(Theme::night).*grey)().red;
+    return day + progress * (night - day);
+}
 
 class FixedClocks {
 public:

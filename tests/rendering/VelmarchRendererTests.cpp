@@ -130,10 +130,8 @@ TEST(VelmarchRenderer, FirstThemeIsTakenAtOnceLaterOnesFadeWithASmoothstep) {
     for (const auto& f : frames) {
         shown.frameAfter(f.after);
         const VelmarchRenderer::Greys greys = shown.renderer->blendedTheme();
-        const double background =
-            day.background().red + f.progress * (night.background().red - day.background().red);
-        const double ink =
-            day.foreground().red + f.progress * (night.foreground().red - day.foreground().red);
+        const double background = tindrel::testing::fadedGrey(&Theme::background, f.progress);
+        const double ink = tindrel::testing::fadedGrey(&Theme::foreground, f.progress);
         EXPECT_NEAR(greys.background.red, background, 1e-12) << f.after;
         EXPECT_NEAR(greys.foreground.red, ink, 1e-12) << f.after;
         EXPECT_NEAR(grey(shown.picture(), 1, 1), background, kLevel) << f.after;

@@ -169,19 +169,11 @@ TEST_F(YarrowetRendererTest, ThemeChangeFadesThePaintedGreysAlongASmoothstep) {
     const Theme day = Theme::day, night = Theme::night;
     EXPECT_EQ(shown.renderer->blendedTheme().background, day.background()) << "the first theme comes at once";
 
-    const struct {
-        double after, progress;
-    } frames[] = {
-        {0.25, 0},       {0.25 + 0.125, 0.15625}, {0.25 + 0.25, 0.5}, {0.25 + 0.375, 0.84375},
-        {0.25 + 0.5, 1}, {0.25 + 2, 1},
-    };
-    for (const auto& f : frames) {
+    for (const auto& f : tindrel::testing::kThemeFade) {
         shown.frameAfter(f.after);
         const YarrowetRenderer::Greys greys = shown.renderer->blendedTheme();
-        const double background =
-            day.background().red + f.progress * (night.background().red - day.background().red);
-        const double ink =
-            day.foreground().red + f.progress * (night.foreground().red - day.foreground().red);
+        const double background = tindrel::testing::fadedGrey(&Theme::background, f.progress);
+        const double ink = tindrel::testing::fadedGrey(&Theme::foreground, f.progress);
         EXPECT_NEAR(greys.background.red, background, 1e-12) << f.after;
         EXPECT_NEAR(greys.foreground.red, ink, 1e-12) << f.after;
         const kit::Image image = shown.host->snapshot(kit::RenderMode::model());
