@@ -24,6 +24,7 @@
 #include "kit/foundation/Date.h"
 #include "kit/graphics/Image.h"
 #include "rendering/ClockBundleRegistry.h"
+#include "tests/rendering/ScratchOptions.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/Wait.h"

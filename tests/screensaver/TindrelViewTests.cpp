@@ -13,6 +13,7 @@
 #include "rendering/ClockOptions.h"
 #include "rendering/DisplayLinkView.h"
 #include "screensaver/TindrelView.h"
+#include "tests/rendering/ScratchOptions.h"
 #include "tests/support/TemporaryFolder.h"
 
 using namespace tindrel;
