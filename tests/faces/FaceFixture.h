@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 #include "faces/FaceContext.h"
 #include "faces/Theme.h"
@@ -151,6 +153,35 @@ inline bool nothingOutside(const kit::BitmapContext& bitmap, kit::Size size) {
             if (outside && bitmap.pixel(x, y).alpha > 0) return false;
         }
     return true;
+}
+
+// Canvases with no room for a clock or no sense as one: empty, enormous, not
+// finite, negative.
+inline const std::vector<kit::Size> kDegenerateCanvases = {
+    {0, 0},
+    {0, 500},
+    {500, 0},
+    {1e7, 1e7},
+    {1e300, 1e300},
+    {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()},
+    {std::numeric_limits<double>::quiet_NaN(), 400},
+    {-100, -100},
+};
+
+// Drawn at `date` on each of `canvases`, at fixed points and in proportion,
+// the face leaves the day's background at most; on a canvas of half a point
+// it holds its whole clock in miniature.
+template <class Face>
+void expectDegenerateCanvasesDrawTheBackgroundAtMost(
+    Face& face, kit::Date date, const std::vector<kit::Size>& canvases = kDegenerateCanvases) {
+    for (const kit::Size size : canvases)
+        for (const auto sizing : {kFixed, kProportional}) {
+            const auto bitmap = drawnIntoCorner(face, size, date, settled(Theme::day, sizing));
+            EXPECT_TRUE(nothingButBackground(*bitmap, backgroundGrey(Theme::day)))
+                << size.width << " x " << size.height << (sizing == kFixed ? ", fixed" : ", proportional");
+        }
+    const auto tiny = drawnIntoCorner(face, {0.5, 0.5}, date, settled(Theme::day, kProportional));
+    EXPECT_TRUE(nothingOutside(*tiny, {0.5, 0.5}));
 }
 
 }  // namespace tindrel::testing

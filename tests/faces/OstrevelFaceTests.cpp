@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <vector>
 
 #include "FaceFixture.h"
@@ -209,19 +208,7 @@ TEST(OstrevelFace, HairlineThickerThanTheCornerKeepsBlocksHollow) {
 
 TEST(OstrevelFace, DegenerateCanvasesDrawTheBackgroundAtMost) {
     OstrevelFace face;
-    const double inf = std::numeric_limits<double>::infinity();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const kit::Size sizes[] = {{0, 0},         {0, 500},   {500, 0},   {1e7, 1e7},
-                               {1e300, 1e300}, {inf, inf}, {nan, 400}, {-100, -100}};
-    for (const kit::Size size : sizes) {
-        for (const auto sizing : {kFixed, kProportional}) {
-            const auto bitmap = drawnIntoCorner(face, size, at(5, 30, 1), settled(Theme::day, sizing));
-            EXPECT_TRUE(nothingButBackground(*bitmap, backgroundGrey(Theme::day))) << size.width;
-        }
-    }
-    // A canvas of half a point holds its whole clock in miniature.
-    const auto tiny = drawnIntoCorner(face, {0.5, 0.5}, at(5, 30, 1), settled(Theme::day, kProportional));
-    EXPECT_TRUE(nothingOutside(*tiny, {0.5, 0.5}));
+    expectDegenerateCanvasesDrawTheBackgroundAtMost(face, at(5, 30, 1));
     // At fixed points a 10-point canvas leaves the columns a negative width: no board at all.
     const Picture narrow(face, {10, 10}, at(5, 30, 1), settled(Theme::day, kFixed));
     EXPECT_TRUE(nothingButBackground(narrow.bitmap(), backgroundGrey(Theme::day)));

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "FaceFixture.h"
@@ -161,17 +160,5 @@ TEST(VelmarchFace, TrailWrapsAtTheHourAndGoesWhenDimmed) {
 
 TEST(VelmarchFace, DegenerateCanvasesDrawTheBackgroundAtMost) {
     VelmarchFace face;
-    const double inf = std::numeric_limits<double>::infinity();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const kit::Size sizes[] = {{0, 0},     {0, 500},   {1e7, 1e7},  {1e300, 1e300},
-                               {inf, inf}, {nan, 400}, {-100, -100}};
-    for (const kit::Size size : sizes) {
-        for (const auto sizing : {kFixed, kProportional}) {
-            const auto bitmap = drawnIntoCorner(face, size, at(12, 30, 0), settled(Theme::day, sizing));
-            EXPECT_TRUE(nothingButBackground(*bitmap, backgroundGrey(Theme::day))) << size.width;
-        }
-    }
-    // A canvas of half a point holds its whole clock in miniature.
-    const auto tiny = drawnIntoCorner(face, {0.5, 0.5}, at(12, 30, 0), settled(Theme::day, kProportional));
-    EXPECT_TRUE(nothingOutside(*tiny, {0.5, 0.5}));
+    expectDegenerateCanvasesDrawTheBackgroundAtMost(face, at(12, 30, 0));
 }
