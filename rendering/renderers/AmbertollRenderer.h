@@ -9,6 +9,7 @@
 #include "faces/FaceContext.h"
 #include "faces/Theme.h"
 #include "kit/foundation/Date.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 #include "rendering/ThemeTransition.h"
 
@@ -43,11 +44,6 @@ private:
     double lastProgress_ = 0;
 };
 
-struct AmbertollBundle {
-    static constexpr const char* clockID = "ambertoll";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<AmbertollRenderer>(std::move(timeProvider));
-    }
-};
+using AmbertollBundle = RendererBundle<"ambertoll", AmbertollRenderer>;
 
 }  // namespace tindrel

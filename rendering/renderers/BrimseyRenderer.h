@@ -7,6 +7,7 @@
 
 #include "kit/layers/Layer.h"
 #include "kit/layers/ShapeLayer.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
@@ -59,11 +60,6 @@ private:
     double hourFraction_ = 0;
 };
 
-struct BrimseyBundle {
-    static constexpr const char* clockID = "brimsey";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<BrimseyRenderer>(std::move(timeProvider));
-    }
-};
+using BrimseyBundle = RendererBundle<"brimsey", BrimseyRenderer>;
 
 }  // namespace tindrel

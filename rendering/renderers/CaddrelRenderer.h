@@ -10,6 +10,7 @@
 
 #include "kit/layers/Layer.h"
 #include "kit/layers/ShapeLayer.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
@@ -47,11 +48,6 @@ private:
     double circleDiameter_ = 0;
 };
 
-struct CaddrelBundle {
-    static constexpr const char* clockID = "caddrel";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<CaddrelRenderer>(std::move(timeProvider));
-    }
-};
+using CaddrelBundle = RendererBundle<"caddrel", CaddrelRenderer>;
 
 }  // namespace tindrel

@@ -12,6 +12,7 @@
 #include "kit/foundation/Date.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Image.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
@@ -71,11 +72,6 @@ private:
     int ringBakes_ = 0;
 };
 
-struct DunmereBundle {
-    static constexpr const char* clockID = "dunmere";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<DunmereRenderer>(std::move(timeProvider));
-    }
-};
+using DunmereBundle = RendererBundle<"dunmere", DunmereRenderer>;
 
 }  // namespace tindrel

@@ -14,6 +14,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/layers/Layer.h"
 #include "kit/layers/TextLayer.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/ClockOptions.h"
 #include "rendering/DisplayLinkView.h"
 
@@ -58,14 +59,12 @@ private:
     bool bandIsStale_ = false;
 };
 
-struct FennickBundle {
-    static constexpr const char* clockID = "fennick";
+struct FennickOptions {
     // "time" or "date", what the slots show; "time" by default.
     static const ClockOption& readoutOption();
     static std::vector<ClockOption> options() { return {readoutOption()}; }
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<FennickRenderer>(std::move(timeProvider));
-    }
 };
+
+using FennickBundle = RendererBundle<"fennick", FennickRenderer, FennickOptions>;
 
 }  // namespace tindrel

@@ -14,6 +14,7 @@
 #include "faces/LumbrookFace.h"
 #include "kit/graphics/Image.h"
 #include "kit/layers/Layer.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
@@ -92,11 +93,6 @@ private:
     bool initialized_ = false;
 };
 
-struct LumbrookBundle {
-    static constexpr const char* clockID = "lumbrook";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<LumbrookRenderer>(std::move(timeProvider));
-    }
-};
+using LumbrookBundle = RendererBundle<"lumbrook", LumbrookRenderer>;
 
 }  // namespace tindrel

@@ -11,6 +11,7 @@
 #include "faces/NoverlyFace.h"
 #include "faces/Theme.h"
 #include "kit/foundation/Date.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
@@ -39,11 +40,6 @@ private:
     std::optional<NoverlyFace::Picture> drawn_;
 };
 
-struct NoverlyBundle {
-    static constexpr const char* clockID = "noverly";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<NoverlyRenderer>(std::move(timeProvider));
-    }
-};
+using NoverlyBundle = RendererBundle<"noverly", NoverlyRenderer>;
 
 }  // namespace tindrel

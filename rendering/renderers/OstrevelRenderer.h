@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/layers/Layer.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
@@ -37,11 +38,6 @@ private:
     std::array<int, 12> lastFilledCounts_;
 };
 
-struct OstrevelBundle {
-    static constexpr const char* clockID = "ostrevel";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<OstrevelRenderer>(std::move(timeProvider));
-    }
-};
+using OstrevelBundle = RendererBundle<"ostrevel", OstrevelRenderer>;
 
 }  // namespace tindrel

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/layers/Layer.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DialHands.h"
 #include "rendering/DisplayLinkView.h"
 
@@ -36,11 +37,6 @@ private:
     DialHands hands_;
 };
 
-struct PallowinBundle {
-    static constexpr const char* clockID = "pallowin";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<PallowinRenderer>(std::move(timeProvider));
-    }
-};
+using PallowinBundle = RendererBundle<"pallowin", PallowinRenderer>;
 
 }  // namespace tindrel

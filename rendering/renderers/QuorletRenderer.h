@@ -8,6 +8,7 @@
 
 #include "kit/layers/Layer.h"
 #include "kit/layers/ShapeLayer.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DialHands.h"
 #include "rendering/DisplayLinkView.h"
 
@@ -37,11 +38,6 @@ private:
     std::array<std::shared_ptr<kit::ShapeLayer>, 12> digitLayers_;
 };
 
-struct QuorletBundle {
-    static constexpr const char* clockID = "quorlet";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<QuorletRenderer>(std::move(timeProvider));
-    }
-};
+using QuorletBundle = RendererBundle<"quorlet", QuorletRenderer>;
 
 }  // namespace tindrel

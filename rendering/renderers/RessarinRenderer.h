@@ -12,6 +12,7 @@
 
 #include "kit/foundation/Date.h"
 #include "kit/text/Font.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
@@ -69,11 +70,6 @@ private:
     std::array<std::optional<kit::Font>, 3> labelFonts_;
 };
 
-struct RessarinBundle {
-    static constexpr const char* clockID = "ressarin";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<RessarinRenderer>(std::move(timeProvider));
-    }
-};
+using RessarinBundle = RendererBundle<"ressarin", RessarinRenderer>;
 
 }  // namespace tindrel

@@ -7,6 +7,7 @@
 #include "faces/SkellanFace.h"
 #include "faces/Theme.h"
 #include "kit/foundation/Date.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 #include "rendering/ThemeTransition.h"
 
@@ -42,11 +43,6 @@ private:
     ThemeTransition theme_;
 };
 
-struct SkellanBundle {
-    static constexpr const char* clockID = "skellan";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<SkellanRenderer>(std::move(timeProvider));
-    }
-};
+using SkellanBundle = RendererBundle<"skellan", SkellanRenderer>;
 
 }  // namespace tindrel

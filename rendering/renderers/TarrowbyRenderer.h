@@ -13,6 +13,7 @@
 #include "faces/TarrowbyBlock.h"
 #include "kit/layers/Layer.h"
 #include "kit/layers/ShapeLayer.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DialHands.h"
 #include "rendering/DisplayLinkView.h"
 
@@ -103,11 +104,6 @@ private:
     int gapTickCount_ = 0;
 };
 
-struct TarrowbyBundle {
-    static constexpr const char* clockID = "tarrowby";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<TarrowbyRenderer>(std::move(timeProvider), TarrowbyBlock::current());
-    }
-};
+using TarrowbyBundle = RendererBundle<"tarrowby", TarrowbyRenderer>;
 
 }  // namespace tindrel

@@ -14,6 +14,7 @@
 #include "faces/VelmarchFace.h"
 #include "kit/foundation/Date.h"
 #include "kit/text/Font.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 #include "rendering/ThemeTransition.h"
 
@@ -66,11 +67,6 @@ private:
     kit::Color readoutInk_;
 };
 
-struct VelmarchBundle {
-    static constexpr const char* clockID = "velmarch";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<VelmarchRenderer>(std::move(timeProvider));
-    }
-};
+using VelmarchBundle = RendererBundle<"velmarch", VelmarchRenderer>;
 
 }  // namespace tindrel

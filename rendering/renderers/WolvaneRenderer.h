@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/foundation/Date.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
@@ -75,11 +76,6 @@ private:
     kit::Date currentDate_;
 };
 
-struct WolvaneBundle {
-    static constexpr const char* clockID = "wolvane";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<WolvaneRenderer>(std::move(timeProvider));
-    }
-};
+using WolvaneBundle = RendererBundle<"wolvane", WolvaneRenderer>;
 
 }  // namespace tindrel

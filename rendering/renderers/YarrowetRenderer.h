@@ -12,6 +12,7 @@
 #include "faces/YarrowetFace.h"
 #include "faces/YarrowetSim.h"
 #include "kit/foundation/Date.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/ClockOptions.h"
 #include "rendering/DisplayLinkView.h"
 #include "rendering/ThemeTransition.h"
@@ -49,15 +50,13 @@ private:
     ThemeTransition theme_;
 };
 
-struct YarrowetBundle {
-    static constexpr const char* clockID = "yarrowet";
+struct YarrowetOptions {
     static const ClockOption& rimOption();
     static const ClockOption& cableOption();
     // Rim first.
     static std::vector<ClockOption> options() { return {rimOption(), cableOption()}; }
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<YarrowetRenderer>(std::move(timeProvider));
-    }
 };
+
+using YarrowetBundle = RendererBundle<"yarrowet", YarrowetRenderer, YarrowetOptions>;
 
 }  // namespace tindrel
