@@ -27,11 +27,16 @@ public:
     bool wantsDraw() const override { return true; }
     void draw(kit::Context& context, const kit::Rect& dirty) override;
 
-    // The current theme without a fade, and one face unit per point.
-    FaceContext faceContext() const;
-    NoverlyFace& face() { return face_; }
+    // What only tests and snapshots read.
+    struct Testing {
+        FaceContext faceContext;
+        NoverlyFace& face;
+    };
+    Testing testing() { return {faceContext(), face_}; }
 
 private:
+    // The current theme without a fade, and one face unit per point.
+    FaceContext faceContext() const;
     NoverlyFace::Picture pictureAt(kit::Date date) const;
 
     NoverlyFace face_;

@@ -37,15 +37,21 @@ public:
         Theme::Color background;
         Theme::Color foreground;
     };
-    Greys blendedTheme() const;
 
     // The modes a stored option text gives; anything else gives the first mode.
     static YarrowetSim::CableMode cableMode(const std::string& text);
     static YarrowetSim::RimMode rimMode(const std::string& text);
 
-    const YarrowetFace& face() const { return face_; }
+    // What only tests and snapshots read.
+    struct Testing {
+        Greys blendedTheme;
+        const YarrowetFace& face;
+    };
+    Testing testing() const { return {blendedTheme(), face_}; }
 
 private:
+    Greys blendedTheme() const;
+
     YarrowetFace face_;
     ThemeTransition theme_;
 };
