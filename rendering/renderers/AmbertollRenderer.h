@@ -9,6 +9,7 @@
 #include "faces/FaceContext.h"
 #include "faces/Theme.h"
 #include "kit/foundation/Date.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 #include "rendering/ThemeTransition.h"
 
@@ -25,13 +26,17 @@ public:
     bool wantsDraw() const override { return true; }
     void draw(kit::Context& context, const kit::Rect& dirty) override;
 
+    // What only tests and snapshots read.
+    struct Testing {
+        FaceContext faceContext;
+        const AmbertollFace& face;
+    };
+    Testing testing() const { return {faceContext(), face_}; }
+
+private:
     // What the face is drawn with at this media time: the fade so far, and
     // sizes fixed in points.
     FaceContext faceContext() const;
-
-    AmbertollFace& face() { return face_; }
-
-private:
     // Asks for a redraw of what the letters covered and cover now; all of
     // the view while the greys fade.
     void redrawInk();
@@ -43,11 +48,6 @@ private:
     double lastProgress_ = 0;
 };
 
-struct AmbertollBundle {
-    static constexpr const char* clockID = "ambertoll";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<AmbertollRenderer>(std::move(timeProvider));
-    }
-};
+using AmbertollBundle = RendererBundle<"ambertoll", AmbertollRenderer>;
 
 }  // namespace tindrel

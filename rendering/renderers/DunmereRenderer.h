@@ -12,12 +12,22 @@
 #include "kit/foundation/Date.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Image.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
 
 class DunmereRenderer : public DisplayLinkView {
 public:
+    explicit DunmereRenderer(std::shared_ptr<TimeProvider> timeProvider);
+
+    void layout() override;
+    void tick(kit::Date date) override;
+    void themeDidChange(Theme theme) override;
+    bool isOpaque() const override { return true; }
+    bool wantsDraw() const override { return true; }
+    void draw(kit::Context& context, const kit::Rect& dirty) override;
+
     // sRGB channels, 0 to 255.
     struct RGB {
         int red = 0;
@@ -36,15 +46,6 @@ public:
         double yearPosition = 0;  // Y, in months
     };
 
-    explicit DunmereRenderer(std::shared_ptr<TimeProvider> timeProvider);
-
-    void layout() override;
-    void tick(kit::Date date) override;
-    void themeDidChange(Theme theme) override;
-    bool isOpaque() const override { return true; }
-    bool wantsDraw() const override { return true; }
-    void draw(kit::Context& context, const kit::Rect& dirty) override;
-
     static Sweeps sweeps(kit::Date date);
     // The wheel's colour at an angle clockwise from three o'clock.
     static RGB interpolatedSeasonColor(double htmlAngle);
@@ -57,10 +58,14 @@ public:
     // floating-point number ("600@2.0").
     static std::string ringKey(double radius, double scale);
 
-    const std::optional<kit::Image>& seasonalRing() const { return seasonalRingCache_; }
-    const std::string& cachedRingKey() const { return cachedRingKey_; }
-    // How often the wheel has been baked, for tests of the cache.
-    int ringBakes() const { return ringBakes_; }
+    // What only tests and snapshots read.
+    struct Testing {
+        const std::optional<kit::Image>& seasonalRing;
+        const std::string& cachedRingKey;
+        // How often the wheel has been baked, for tests of the cache.
+        const int& ringBakes;
+    };
+    Testing testing() const { return {seasonalRingCache_, cachedRingKey_, ringBakes_}; }
 
 private:
     void ensureSeasonalRing(double radius, double scale);
@@ -71,11 +76,6 @@ private:
     int ringBakes_ = 0;
 };
 
-struct DunmereBundle {
-    static constexpr const char* clockID = "dunmere";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<DunmereRenderer>(std::move(timeProvider));
-    }
-};
+using DunmereBundle = RendererBundle<"dunmere", DunmereRenderer>;
 
 }  // namespace tindrel

@@ -7,6 +7,7 @@
 #include "faces/SkellanFace.h"
 #include "faces/Theme.h"
 #include "kit/foundation/Date.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 #include "rendering/ThemeTransition.h"
 
@@ -28,13 +29,19 @@ public:
         Theme::Color background;
         Theme::Color foreground;
     };
-    Greys blendedTheme() const;
     // The fade's own curve, slower to settle than the layer background's.
     static double ease(double x);
 
-    SkellanFace::Movement movement() const { return movement_; }
+    // What only tests and snapshots read.
+    struct Testing {
+        Greys blendedTheme;
+        const SkellanFace::Movement& movement;
+    };
+    Testing testing() const { return {blendedTheme(), movement_}; }
 
 private:
+    Greys blendedTheme() const;
+
     const SkellanFace::Movement movement_ = SkellanFace::Movement::digital;
     kit::Date currentDate_;
     // Starts where no clock can stand, so the first tick always draws.
@@ -42,11 +49,6 @@ private:
     ThemeTransition theme_;
 };
 
-struct SkellanBundle {
-    static constexpr const char* clockID = "skellan";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<SkellanRenderer>(std::move(timeProvider));
-    }
-};
+using SkellanBundle = RendererBundle<"skellan", SkellanRenderer>;
 
 }  // namespace tindrel

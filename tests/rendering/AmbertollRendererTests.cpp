@@ -30,7 +30,7 @@ struct Shown : tindrel::testing::Shown<CountingAmbertoll> {
 TEST(AmbertollRenderer, ThemeChangeFadesTheDrawnGreys) {
     // The frame a quarter second in reads 18:00:00.0 and turns the theme.
     Shown shown(FixedClocks::utc(17, 59, 59, 750'000'000), {300, 200});
-    const FaceContext seeded = shown.renderer->faceContext();
+    const FaceContext seeded = shown.renderer->testing().faceContext;
     EXPECT_EQ(seeded.themeFrom, Theme::day) << "the first theme comes without a fade";
     EXPECT_EQ(seeded.themeTo, Theme::day);
     EXPECT_EQ(seeded.themeProgress, 1);
@@ -45,7 +45,7 @@ TEST(AmbertollRenderer, ThemeChangeFadesTheDrawnGreys) {
     };
     for (const auto& f : frames) {
         shown.frameAfter(f.after);
-        const FaceContext context = shown.renderer->faceContext();
+        const FaceContext context = shown.renderer->testing().faceContext;
         EXPECT_EQ(context.themeFrom, day) << f.after;
         EXPECT_EQ(context.themeTo, night) << f.after;
         EXPECT_NEAR(context.themeProgress, f.progress, 1e-12) << f.after;
@@ -65,7 +65,7 @@ TEST(AmbertollRenderer, RedrawsEveryFrameAtFixedPointSizes) {
         EXPECT_EQ(shown.renderer->draws, 1 + i);
     }
     // The dial spans 0.8 of the short side: 640 points here, 940 face units.
-    const FaceContext context = shown.renderer->faceContext();
+    const FaceContext context = shown.renderer->testing().faceContext;
     EXPECT_EQ(context.sizing, FaceContext::Sizing::fixedPoints);
     EXPECT_NEAR(AmbertollFace::unit({1000, 800}, context.sizing), 640.0 / 940, 1e-12);
     EXPECT_FALSE(context.isLuminanceReduced);
@@ -113,7 +113,7 @@ TEST(AmbertollRenderer, RedrawingOnlyTheInkGivesTheWholePicture) {
             shown.frameAfter(i * kFrame);
             const kit::Date date = shown.renderer->timeProvider()->wallTime(shown.clocks.media);
             kit::BitmapContext whole(c.size, c.scale);
-            AmbertollFace().draw(whole, c.size, c.scale, date, shown.renderer->faceContext());
+            AmbertollFace().draw(whole, c.size, c.scale, date, shown.renderer->testing().faceContext);
             const kit::Image wantImage = whole.makeImage();
             const kit::Image drawnImage = *shown.renderer->layer()->contents();
             cairo_surface_t* want = kit::cairoSurfaceOf(wantImage);

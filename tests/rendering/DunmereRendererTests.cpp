@@ -198,26 +198,26 @@ TEST(DunmereRenderer, DrawsTheWedgesOverTheWheel) {
 
 TEST(DunmereRenderer, WheelIsBakedOncePerDiameterAndScale) {
     Shown shown(utc(2026, 4, 1, 12, 0, 0), {800, 800});
-    EXPECT_EQ(shown.renderer->ringBakes(), 1);
-    EXPECT_EQ(shown.renderer->cachedRingKey(), "640@1.0");
+    EXPECT_EQ(shown.renderer->testing().ringBakes, 1);
+    EXPECT_EQ(shown.renderer->testing().cachedRingKey, "640@1.0");
     for (int i = 1; i <= 10; ++i) shown.frameAfter(i * kFrame);
-    EXPECT_EQ(shown.renderer->ringBakes(), 1);
+    EXPECT_EQ(shown.renderer->testing().ringBakes, 1);
 
     shown.host->setBackingScaleFactor(2);
     shown.frameAfter(11 * kFrame);
-    EXPECT_EQ(shown.renderer->ringBakes(), 2);
-    EXPECT_EQ(shown.renderer->cachedRingKey(), "640@2.0");
-    ASSERT_TRUE(shown.renderer->seasonalRing());
-    EXPECT_EQ(shown.renderer->seasonalRing()->width(), 1280);
+    EXPECT_EQ(shown.renderer->testing().ringBakes, 2);
+    EXPECT_EQ(shown.renderer->testing().cachedRingKey, "640@2.0");
+    ASSERT_TRUE(shown.renderer->testing().seasonalRing);
+    EXPECT_EQ(shown.renderer->testing().seasonalRing->width(), 1280);
 
     // The short side sets the diameter: a wider view keeps the wheel.
     shown.host->setContentSize({1000, 800});
     shown.frameAfter(12 * kFrame);
-    EXPECT_EQ(shown.renderer->ringBakes(), 2);
+    EXPECT_EQ(shown.renderer->testing().ringBakes, 2);
     shown.host->setContentSize({750, 750});
     shown.frameAfter(13 * kFrame);
-    EXPECT_EQ(shown.renderer->ringBakes(), 3);
-    EXPECT_EQ(shown.renderer->cachedRingKey(), "600@2.0");
+    EXPECT_EQ(shown.renderer->testing().ringBakes, 3);
+    EXPECT_EQ(shown.renderer->testing().cachedRingKey, "600@2.0");
 }
 
 // The drawn background takes the new theme at once; only the view's own
@@ -236,11 +236,11 @@ TEST(DunmereRenderer, ZeroAndTinyViews) {
     Shown empty(utc(2026, 4, 1, 12, 0, 0), {0, 0});
     empty.frameAfter(kFrame);
     EXPECT_EQ(empty.renderer->draws, 0);
-    EXPECT_EQ(empty.renderer->ringBakes(), 0);
+    EXPECT_EQ(empty.renderer->testing().ringBakes, 0);
     Shown tiny(utc(2026, 4, 1, 12, 0, 0), {1, 1}, 2);
     tiny.frameAfter(kFrame);
     EXPECT_EQ(tiny.renderer->draws, 2);
-    EXPECT_EQ(tiny.renderer->ringBakes(), 1);
+    EXPECT_EQ(tiny.renderer->testing().ringBakes, 1);
     EXPECT_EQ(tiny.picture().width(), 2);
 }
 

@@ -40,7 +40,7 @@ public:
 
 TEST(NoverlyRenderer, FirstGlowIsBuiltWhileDrawingAndLaterOnesEachCostOneExtraRedraw) {
     Shown shown(FixedClocks::utc(12, 0, 0), {1000, 800}, 2.0);
-    NoverlyFace& face = shown.renderer->face();
+    NoverlyFace& face = shown.renderer->testing().face;
     ASSERT_TRUE(face.gradientKey());
     EXPECT_EQ(face.gradientKey()->px, 1280);
     EXPECT_EQ(face.gradientKey()->scalePct, 200) << "one face unit per point";
@@ -61,7 +61,7 @@ TEST(NoverlyRenderer, FirstGlowIsBuiltWhileDrawingAndLaterOnesEachCostOneExtraRe
     shown.renderer->displayIfNeeded();
     EXPECT_EQ(shown.renderer->draws, 3);
     EXPECT_EQ(face.gradientKey(),
-              face.keyFor({1000, 800}, 2, FixedClocks::utc(12, 1, 0), shown.renderer->faceContext()));
+              face.keyFor({1000, 800}, 2, FixedClocks::utc(12, 1, 0), shown.renderer->testing().faceContext));
 }
 
 TEST(NoverlyRenderer, OnlyFramesThatPaintDifferentlyAreDrawn) {
@@ -96,11 +96,11 @@ TEST(NoverlyRenderer, DrawsTheCurrentThemeAtOnceWhileTheLayerBehindFades) {
     Shown shown(FixedClocks::utc(17, 59, 59, 750'000'000), {400, 400}, 1.0, 100);
     EXPECT_NEAR(shown.host->snapshot(kit::RenderMode::model()).pixel(2, 2).red * 255, 241, 0.5);
     shown.frameAfter(0.25);
-    const FaceContext context = shown.renderer->faceContext();
+    const FaceContext context = shown.renderer->testing().faceContext;
     EXPECT_EQ(context.themeFrom, Theme::night);
     EXPECT_EQ(context.themeTo, Theme::night);
     EXPECT_EQ(context.sizing, FaceContext::Sizing::fixedPoints);
-    EXPECT_TRUE(shown.renderer->face().gradientKey()->isNight) << "the switch builds at once";
+    EXPECT_TRUE(shown.renderer->testing().face.gradientKey()->isNight) << "the switch builds at once";
     const kit::Image image = shown.host->snapshot(kit::RenderMode::presented(shown.clocks.media));
     EXPECT_NEAR(image.pixel(2, 2).red * 255, 10, 0.5);
     // Beneath the drawing, the view layer's background is fading.
@@ -112,7 +112,7 @@ TEST(NoverlyRenderer, ABuildFinishingAfterTheViewIsGoneTouchesNothing) {
     auto queue = std::make_shared<HeldQueue>();
     {
         Shown shown(FixedClocks::utc(12, 0, 0), {300, 300}, 1.0);
-        shown.renderer->face().backgroundQueue = queue;
+        shown.renderer->testing().face.backgroundQueue = queue;
         shown.frameAfter(59);
         ASSERT_EQ(queue->held.size(), 1u);
         shown.host->setContentView(nullptr);
@@ -124,7 +124,7 @@ TEST(NoverlyRenderer, ABuildFinishingAfterTheViewIsGoneTouchesNothing) {
 TEST(NoverlyRenderer, ABackgroundBuildOnThePoolReachesTheViewOnTheMainQueue) {
     // The real pool, so a thread checker sees the whole hand-over.
     Shown shown(FixedClocks::utc(9, 30, 0), {400, 300}, 2.0);
-    NoverlyFace& face = shown.renderer->face();
+    NoverlyFace& face = shown.renderer->testing().face;
     shown.frameAfter(59);
     ASSERT_TRUE(face.pendingGradientKey());
     const NoverlyFace::GradientKey wanted = *face.pendingGradientKey();

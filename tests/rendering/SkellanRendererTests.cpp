@@ -191,7 +191,7 @@ TEST(SkellanRenderer, RedrawsEveryFrameWhileTheGreysFade) {
     for (int i = 1; i < 30; ++i) {
         shown.frameAfter(0.5 + i * kFrame);
         EXPECT_EQ(shown.renderer->draws, 2 + i) << i;
-        const SkellanRenderer::Greys greys = shown.renderer->blendedTheme();
+        const SkellanRenderer::Greys greys = shown.renderer->testing().blendedTheme;
         const double e = referenceEase(i * kFrame * 2);
         EXPECT_NEAR(greys.background.red,
                     day.background().red + e * (night.background().red - day.background().red), 1e-6)
@@ -204,7 +204,7 @@ TEST(SkellanRenderer, RedrawsEveryFrameWhileTheGreysFade) {
     }
     const kit::Image midway = shown.host->snapshot(kit::RenderMode::model());
     // Eight-bit channels: within one level of the blended grey.
-    EXPECT_NEAR(pixelUp(midway, 1, 1).red, shown.renderer->blendedTheme().background.red, 1.0 / 255);
+    EXPECT_NEAR(pixelUp(midway, 1, 1).red, shown.renderer->testing().blendedTheme.background.red, 1.0 / 255);
 
     // Once the half second is over, the seconds alone draw again.
     const int drawn = shown.renderer->draws;
@@ -214,7 +214,7 @@ TEST(SkellanRenderer, RedrawsEveryFrameWhileTheGreysFade) {
     }
     shown.frameAfter(1.5);
     EXPECT_EQ(shown.renderer->draws, drawn + 1);
-    const SkellanRenderer::Greys settled = shown.renderer->blendedTheme();
+    const SkellanRenderer::Greys settled = shown.renderer->testing().blendedTheme;
     EXPECT_NEAR(settled.background.red, night.background().red, 1e-12);
     EXPECT_NEAR(settled.foreground.red, night.foreground().red, 1e-12);
     const kit::Image after = shown.host->snapshot(kit::RenderMode::model());
@@ -223,7 +223,7 @@ TEST(SkellanRenderer, RedrawsEveryFrameWhileTheGreysFade) {
 
 TEST(SkellanRenderer, FirstThemeArrivesWithoutAFade) {
     Shown shown(FixedClocks::utc(22, 0, 0), {200, 200});
-    const SkellanRenderer::Greys greys = shown.renderer->blendedTheme();
+    const SkellanRenderer::Greys greys = shown.renderer->testing().blendedTheme;
     EXPECT_NEAR(greys.background.red, Theme(Theme::night).background().red, 1e-12);
     EXPECT_NEAR(greys.foreground.red, Theme(Theme::night).foreground().red, 1e-12);
     // The next second's frame is the only other draw: no fade is running.

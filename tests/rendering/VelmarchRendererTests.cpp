@@ -45,11 +45,11 @@ double distance(kit::Point a, kit::Point b) {
 
 TEST(VelmarchRenderer, PlotsTheTimeInAThousandByEightHundredView) {
     Shown shown(FixedClocks::utc(12, 30, 0), {1000, 800});
-    const VelmarchFace::Plot plot = shown.renderer->plot();
+    const VelmarchFace::Plot plot = shown.renderer->testing().plot;
     EXPECT_EQ(plot.square, kit::Rect(180, 80, 640, 640));
     EXPECT_EQ(plot.unit, 1);
-    ASSERT_EQ(shown.renderer->trail().size(), 1u);
-    const kit::Point point = shown.renderer->trail().back();
+    ASSERT_EQ(shown.renderer->testing().trail.size(), 1u);
+    const kit::Point point = shown.renderer->testing().trail.back();
     EXPECT_NEAR(point.x, 180 + 12.5 / 24 * 640, 1e-6);
     EXPECT_NEAR(point.y, 400, 1e-6);
 
@@ -79,7 +79,7 @@ TEST(VelmarchRenderer, PositionsAtFixtureTimes) {
     };
     for (const auto& c : cases) {
         Shown shown(c.date, {1000, 800});
-        const kit::Point point = shown.renderer->trail().back();
+        const kit::Point point = shown.renderer->testing().trail.back();
         EXPECT_NEAR(point.x, c.expected.x, 1e-6);
         EXPECT_NEAR(point.y, c.expected.y, 1e-6);
     }
@@ -91,10 +91,10 @@ TEST(VelmarchRenderer, TrailKeepsTheLastHundredAndTwentyTicks) {
     Shown shown(start, {1000, 800});
     for (int i = 1; i <= 200; ++i) {
         shown.frameAfter(i * kFrame);
-        ASSERT_EQ(shown.renderer->trail().size(), std::min<std::size_t>(i + 1, 120)) << i;
+        ASSERT_EQ(shown.renderer->testing().trail.size(), std::min<std::size_t>(i + 1, 120)) << i;
     }
-    const VelmarchFace::Plot plot = shown.renderer->plot();
-    const auto& trail = shown.renderer->trail();
+    const VelmarchFace::Plot plot = shown.renderer->testing().plot;
+    const auto& trail = shown.renderer->testing().trail;
     const kit::Point oldest = VelmarchFace::position(start.adding(81 * kFrame), plot);
     const kit::Point newest = VelmarchFace::position(start.adding(200 * kFrame), plot);
     EXPECT_NEAR(distance(trail.front(), oldest), 0, 1e-6);
@@ -106,7 +106,7 @@ TEST(VelmarchRenderer, TrailKeepsTheLastHundredAndTwentyTicks) {
 TEST(VelmarchRenderer, TrailCrossesTheHourToTheTop) {
     Shown shown(FixedClocks::utc(9, 59, 59), {1000, 800});
     for (int i = 1; i <= 90; ++i) shown.frameAfter(i * kFrame);
-    const auto& trail = shown.renderer->trail();
+    const auto& trail = shown.renderer->testing().trail;
     ASSERT_EQ(trail.size(), 91u);
     EXPECT_NEAR(trail.front().y, 720 - 640 / 3600.0, 1e-6);
     EXPECT_NEAR(trail.back().y, 80 + 640 * 0.5 / 3600, 1e-6);
@@ -124,7 +124,7 @@ TEST(VelmarchRenderer, FirstThemeIsTakenAtOnceLaterOnesFadeWithASmoothstep) {
     // The frame a quarter second in reads 18:00:00.0 and turns the theme.
     Shown shown(FixedClocks::utc(17, 59, 59, 750'000'000), {300, 200});
     const Theme day = Theme::day, night = Theme::night;
-    const VelmarchRenderer::Greys seeded = shown.renderer->blendedTheme();
+    const VelmarchRenderer::Greys seeded = shown.renderer->testing().blendedTheme;
     EXPECT_EQ(seeded.background, day.background());
     EXPECT_EQ(seeded.foreground, day.foreground());
 
@@ -136,7 +136,7 @@ TEST(VelmarchRenderer, FirstThemeIsTakenAtOnceLaterOnesFadeWithASmoothstep) {
     };
     for (const auto& f : frames) {
         shown.frameAfter(f.after);
-        const VelmarchRenderer::Greys greys = shown.renderer->blendedTheme();
+        const VelmarchRenderer::Greys greys = shown.renderer->testing().blendedTheme;
         const double background =
             day.background().red + f.progress * (night.background().red - day.background().red);
         const double ink =
@@ -168,14 +168,14 @@ TEST(VelmarchRenderer, RedrawsEveryFrame) {
 TEST(VelmarchRenderer, ResizeKeepsOlderTrailPoints) {
     Shown shown(FixedClocks::utc(12, 30, 0), {1000, 800});
     shown.frameAfter(kFrame);
-    const kit::Point before = shown.renderer->trail().front();
+    const kit::Point before = shown.renderer->testing().trail.front();
     shown.host->setContentSize({500, 400});
     shown.frameAfter(2 * kFrame);
-    const auto& trail = shown.renderer->trail();
+    const auto& trail = shown.renderer->testing().trail;
     ASSERT_EQ(trail.size(), 3u);
     EXPECT_EQ(trail.front(), before);
     EXPECT_NEAR(trail.back().x, 90 + (12.5 + 2 * kFrame / 3600) / 24 * 320, 1e-6);
-    EXPECT_EQ(shown.renderer->plot().square, kit::Rect(90, 40, 320, 320));
+    EXPECT_EQ(shown.renderer->testing().plot.square, kit::Rect(90, 40, 320, 320));
 }
 
 TEST(VelmarchRenderer, ZeroAndTinyViews) {
