@@ -208,7 +208,27 @@ void View::setNeedsDisplay() {
 void View::setNeedsDisplay(const Rect& dirty) {
     needsDisplay_ = true;
     dirty_ = dirty_.unionWith(dirty);
+    dirtyAsParts_ = false;
+    dirtyParts_.clear();
     notifyHostNeedsDisplay();
+}
+
+void View::setNeedsDisplay(const std::vector<Rect>& parts) {
+    const bool onlyParts = !needsDisplay_ || dirtyAsParts_;
+    needsDisplay_ = true;
+    for (const Rect& part : parts) dirty_ = dirty_.unionWith(part);
+    dirtyAsParts_ = onlyParts;
+    if (onlyParts)
+        dirtyParts_.insert(dirtyParts_.end(), parts.begin(), parts.end());
+    else
+        dirtyParts_.clear();
+    notifyHostNeedsDisplay();
+}
+
+void View::clearDirty() {
+    dirty_ = Rect::null();
+    dirtyParts_.clear();
+    dirtyAsParts_ = false;
 }
 
 void View::notifyHostNeedsDisplay() const {
@@ -227,7 +247,7 @@ void View::displaySubtree() {
         updateBackingStore();
     } else {
         needsDisplay_ = false;
-        dirty_ = Rect::null();
+        clearDirty();
     }
     const auto subviews = subviews_;
     for (const auto& view : subviews) view->displaySubtree();
@@ -243,7 +263,7 @@ void View::updateBackingStore() {
         backing_.reset();
         spare_.reset();
         needsDisplay_ = false;
-        dirty_ = Rect::null();
+        clearDirty();
         Transaction::withoutActions([this] { layer_->setContents(std::nullopt); });
         return;
     }
@@ -251,6 +271,8 @@ void View::updateBackingStore() {
     if (!stale && !needsDisplay_) return;
 
     Rect dirty = b;
+    // Parts redrawn on their own, when only parts were asked for.
+    std::vector<Rect> parts;
     if (stale) {
         backing_ = std::make_unique<BitmapContext>(b.size, scale);
         spare_.reset();
@@ -263,6 +285,10 @@ void View::updateBackingStore() {
             redrawWhole(b, scale);
             return;
         }
+        if (dirtyAsParts_ && dirtyParts_.size() > 1)
+            for (const Rect& part : dirtyParts_)
+                if (const Rect inside = part.intersection(b); !inside.isNull() && !inside.isEmpty())
+                    parts.push_back(inside);
         if (backing_->sharedImageHeldOnlyBy(layer_->contents())) {
             // Only the layer shows this picture, and it takes the new one at
             // once: draw over it in place.
@@ -299,22 +325,32 @@ void View::updateBackingStore() {
         }
     }
     needsDisplay_ = false;
-    dirty_ = Rect::null();
+    clearDirty();
     lastDirty_ = dirty;
     backingPicture_ = ++pictures_;
 
     BitmapContext& context = *backing_;
     context.save();
     context.translate(-b.origin.x, -b.origin.y);
-    if (!isOpaque()) context.clearRect(dirty);
+    if (!isOpaque()) {
+        if (parts.empty()) context.clearRect(dirty);
+        for (const Rect& part : parts) context.clearRect(part);
+    }
     if (!(dirty == b)) context.clipToRect(dirty);
+    // Clipped to the union, so that paths inside it come out as in a whole
+    // redraw; the view keeps to the parts itself.
+    partsBeingDrawn_ = std::move(parts);
     draw(context, dirty);
+    parts = std::move(partsBeingDrawn_);
+    partsBeingDrawn_.clear();
     context.restore();
 
     const Image picture = context.makeSharedImage();
     Transaction::withoutActions([&] {
         if (stale)
             layer_->setContents(picture);
+        else if (!parts.empty())
+            layer_->updateContents(picture, parts);
         else
             layer_->updateContents(picture, dirty);
         layer_->setContentsScale(scale);
@@ -329,7 +365,7 @@ void View::redrawWhole(const Rect& b, double scale) {
         !(spare_->pixelWidth() == backing_->pixelWidth() && spare_->pixelHeight() == backing_->pixelHeight()))
         spare_ = std::make_unique<BitmapContext>(b.size, scale);
     needsDisplay_ = false;
-    dirty_ = Rect::null();
+    clearDirty();
 
     BitmapContext& context = *spare_;
     context.save();

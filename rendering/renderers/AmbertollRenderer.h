@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "faces/AmbertollFace.h"
 #include "faces/FaceContext.h"
@@ -46,6 +47,8 @@ private:
     ThemeTransition theme_;
     kit::Rect lastInk_ = kit::Rect::null();
     double lastProgress_ = 0;
+    // The ink of the last frame, part by part, as the face gives it.
+    std::vector<kit::Rect> lastInkParts_;
 };
 
 using AmbertollBundle = RendererBundle<"ambertoll", AmbertollRenderer>;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -97,7 +100,8 @@ TEST(AmbertollBundle, BuildsANewRendererEachTime) {
     EXPECT_EQ(std::string(AmbertollBundle::clockID), "ambertoll");
 }
 
-// Redrawn where the letters were and are, the picture is the face drawn whole,
+// Redrawn where the letters were and are (the background part by part, the
+// letters clipped to the parts' union), the picture is the face drawn whole,
 // through the theme's fade, at one and two pixels a point (where the thin
 // strokes the outlines hide are left out).
 TEST(AmbertollRenderer, RedrawingOnlyTheInkGivesTheWholePicture) {
@@ -119,12 +123,23 @@ TEST(AmbertollRenderer, RedrawingOnlyTheInkGivesTheWholePicture) {
             cairo_surface_t* want = kit::cairoSurfaceOf(wantImage);
             cairo_surface_t* drawn = kit::cairoSurfaceOf(drawnImage);
             ASSERT_EQ(cairo_image_surface_get_width(drawn), cairo_image_surface_get_width(want));
-            const size_t bytes =
-                size_t(cairo_image_surface_get_stride(want)) * size_t(cairo_image_surface_get_height(want));
-            ASSERT_EQ(
-                std::memcmp(cairo_image_surface_get_data(drawn), cairo_image_surface_get_data(want), bytes),
-                0)
-                << c.size.width << " at " << c.scale << ", frame " << i;
+            const int stride = cairo_image_surface_get_stride(want);
+            ASSERT_EQ(cairo_image_surface_get_stride(drawn), stride);
+            const std::uint8_t* a = cairo_image_surface_get_data(drawn);
+            const std::uint8_t* b = cairo_image_surface_get_data(want);
+            const int height = cairo_image_surface_get_height(want);
+            if (std::memcmp(a, b, size_t(stride) * size_t(height)) == 0) continue;
+            int largest = 0, off = 0, firstX = -1, firstY = -1;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < cairo_image_surface_get_width(want) * 4; ++x) {
+                    const int d = std::abs(int(a[y * stride + x]) - int(b[y * stride + x]));
+                    if (d == 0) continue;
+                    if (off++ == 0) firstX = x / 4, firstY = y;
+                    largest = std::max(largest, d);
+                }
+            ASSERT_EQ(off, 0) << c.size.width << " at " << c.scale << ", frame " << i << ": " << off
+                              << " channels off by up to " << largest << " levels, the first at " << firstX
+                              << "," << firstY;
         }
     }
 }
