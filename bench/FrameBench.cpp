@@ -2,7 +2,8 @@
 // same 1920x1080 points), a second after the clock starts: the tick at a new
 // media time, then the frame drawn as every host draws it, only where the
 // picture changed ("Frame"), or drawn whole into a cleared bitmap with
-// presented values ("WholeFrame").
+// presented values ("WholeFrame"). The host has drawn its picture once before
+// the frames are timed, as a host on screen has.
 #include <benchmark/benchmark.h>
 
 #include "kit/foundation/Calendar.h"
@@ -28,6 +29,10 @@ void frame(benchmark::State& state, const std::string& clockID, double scale, bo
         return;
     }
     kit::BitmapContext target(request.size, scale);
+    // A host keeps its picture between frames: the first one, drawn whole
+    // into new memory, is not what a frame costs.
+    kit::LayerTree::advance(clock->mediaTime());
+    clock->host().drawFrame(clock->mediaTime());
     long long pixels = 0;
     for (auto _ : state) {
         clock->step();
