@@ -25,6 +25,20 @@ void resizeAxis(double& origin, double& size, double oldSuper, double newSuper, 
     if (flexSize) size = std::max(0.0, size + share);
 }
 
+// `dirty` (in bounds `b`) grown to the bitmap's edges where it reaches the
+// bounds' right or top edge: a bounds side that is no whole number of pixels
+// leaves a pixel there partly outside, which a redraw only covers in part, so
+// it is cleared and redrawn whole, as a whole redraw draws it, rather than
+// blended over what it held.
+Rect reachingBitmapEdges(const Rect& dirty, const Rect& b, const BitmapContext& bitmap, double scale) {
+    Rect r = dirty;
+    const double right = b.origin.x + bitmap.pixelWidth() / scale;
+    const double top = b.origin.y + bitmap.pixelHeight() / scale;
+    if (r.maxX() >= b.maxX() && right > r.maxX()) r.size.width = right - r.origin.x;
+    if (r.maxY() >= b.maxY() && top > r.maxY()) r.size.height = top - r.origin.y;
+    return r;
+}
+
 }  // namespace
 
 Rect autoresizedFrame(const Rect& frame, unsigned mask, Size oldSize, Size newSize) {
@@ -332,11 +346,13 @@ void View::updateBackingStore() {
     BitmapContext& context = *backing_;
     context.save();
     context.translate(-b.origin.x, -b.origin.y);
-    if (!isOpaque()) {
-        if (parts.empty()) context.clearRect(dirty);
+    const Rect cleared = reachingBitmapEdges(dirty, b, context, scale);
+    for (Rect& part : parts) part = reachingBitmapEdges(part, b, context, scale);
+    if (!isOpaque() || !(cleared == dirty)) {
+        if (parts.empty()) context.clearRect(cleared);
         for (const Rect& part : parts) context.clearRect(part);
     }
-    if (!(dirty == b)) context.clipToRect(dirty);
+    if (!(dirty == b)) context.clipToRect(cleared);
     // Clipped to the union, so that paths inside it come out as in a whole
     // redraw; the view keeps to the parts itself.
     partsBeingDrawn_ = std::move(parts);
@@ -370,7 +386,8 @@ void View::redrawWhole(const Rect& b, double scale) {
     BitmapContext& context = *spare_;
     context.save();
     context.translate(-b.origin.x, -b.origin.y);
-    if (!isOpaque()) context.clearRect(b);
+    const Rect cleared = reachingBitmapEdges(b, b, context, scale);
+    if (!isOpaque() || !(cleared == b)) context.clearRect(cleared);
     draw(context, b);
     context.restore();
 

@@ -1,5 +1,6 @@
 // The Skellan clock, live: a draw-style view that hands its whole picture to
-// the Skellan face and redraws only when a hand moves or the greys are fading.
+// the Skellan face and redraws only where a hand moved, or all of it while
+// the greys are fading.
 #pragma once
 
 #include <memory>
@@ -47,6 +48,13 @@ private:
     // Starts where no clock can stand, so the first tick always draws.
     SkellanFace::HandValues lastQuantised_{-1, -1, -1};
     ThemeTransition theme_;
+
+    // Whether the picture shows greys of a fade rather than a theme's own.
+    bool greysInBetween_ = false;
+    // What a redraw for hands moving from `from` to `to` covers, in bounds
+    // coordinates: the old and new places of the hands that moved; all of
+    // the bounds when they cannot be told apart.
+    kit::Rect movedHands(const SkellanFace::HandValues& from, const SkellanFace::HandValues& to) const;
 };
 
 using SkellanBundle = RendererBundle<"skellan", SkellanRenderer>;
