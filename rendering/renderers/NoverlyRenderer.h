@@ -37,6 +37,9 @@ private:
     kit::Date currentDate_;
     // What the last drawing painted.
     std::optional<NoverlyFace::Picture> drawn_;
+
+    // Where the last drawing put the point.
+    kit::Rect drawnPoint_;
 };
 
 struct NoverlyBundle {
