@@ -2,16 +2,19 @@
 // year, month, day, hour and minute, from the outside in. The year wedge shows
 // a wheel of seasonal colours, kept as a bitmap baked once per size and
 // scale; the inner wedges are tinted from the season's colour toward white.
-// A draw-style view that redraws every frame.
+// A draw-style view that redraws, each frame, the box of the wedges that moved.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/foundation/Date.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/Path.h"
 #include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
@@ -74,6 +77,33 @@ private:
     std::optional<kit::Image> seasonalRingCache_;
     std::string cachedRingKey_;
     int ringBakes_ = 0;
+
+    // The wedges of a frame, as draw() paints them, and what each puts on
+    // screen: its outline in the rasteriser's own steps of 1/256 device pixel.
+    struct Wedges {
+        kit::Point centre;
+        double radius = 0;  // of the year wedge; none drawn unless above 0
+        RGB season;
+        std::array<kit::Path, 5> paths;  // year to minute; empty where not drawn
+    };
+    struct Picture {
+        kit::Rect bounds;
+        double scale = 0;
+        RGB season;
+        std::array<std::vector<long long>, 5> outlines;
+        std::array<kit::Rect, 5> boxes;
+        friend bool operator==(const Picture&, const Picture&) = default;
+    };
+    Wedges wedgesAt(kit::Date date) const;
+    // The whole picture.
+    void paint(kit::Context& context);
+    Picture pictureAt(kit::Date date) const;
+    // Only the minute wedge and, once in a while, a slower edge move: the
+    // frame redraws the whole-pixel box of the wedges that changed.
+    void setNeedsDisplayForChanges(const Picture& now);
+
+    // What the last drawing painted.
+    std::optional<Picture> drawn_;
 };
 
 using DunmereBundle = RendererBundle<"dunmere", DunmereRenderer>;

@@ -43,6 +43,9 @@ private:
     kit::Date currentDate_;
     // What the last drawing painted.
     std::optional<NoverlyFace::Picture> drawn_;
+
+    // Where the last drawing put the point.
+    kit::Rect drawnPoint_;
 };
 
 using NoverlyBundle = RendererBundle<"noverly", NoverlyRenderer>;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +93,64 @@ TEST(NoverlyRenderer, OnlyFramesThatPaintDifferentlyAreDrawn) {
     const int before = sharp.renderer->draws;
     sharp.frameAfter(60 * kFrame);
     EXPECT_EQ(sharp.renderer->draws, before + 1);
+}
+
+// While the glow stays, a frame redraws only the old and new square of the
+// point; the picture kept that way is the whole picture of the moment, but
+// for a level where Cairo cuts the disc's edge at the border of the part.
+TEST(NoverlyRenderer, FramesDrawnWhereThePointMovedMatchWholeFrames) {
+    struct Recording : NoverlyRenderer {
+        using NoverlyRenderer::NoverlyRenderer;
+        void draw(kit::Context& context, const kit::Rect& dirty) override {
+            dirties.push_back(dirty);
+            NoverlyRenderer::draw(context, dirty);
+        }
+        std::vector<kit::Rect> dirties;
+    };
+    // The same glow in both pictures: no dither.
+    const NoverlyFace::NoiseFill saved = NoverlyFace::noiseFill;
+    NoverlyFace::noiseFill = [](std::span<std::uint8_t> buffer) {
+        std::fill(buffer.begin(), buffer.end(), 0);
+    };
+    const kit::Date at = FixedClocks::utc(10, 8, 42);
+    const kit::Size size{300, 240};
+    for (const double scale : {1.0, 2.0}) {
+        tindrel::testing::Shown<Recording> shown(at, size, scale);
+        shown.renderer->dirties.clear();
+        int parts = 0, wholes = 0;
+        for (int i = 1; i <= 40; ++i) {
+            const double t = i * 0.5;
+            shown.frameAfter(t);
+            for (const kit::Rect& d : shown.renderer->dirties) {
+                // A new glow, when the point crosses into another pixel, is drawn whole.
+                if (d == shown.renderer->bounds()) {
+                    ++wholes;
+                    continue;
+                }
+                ++parts;
+                EXPECT_LT(d.width() * d.height(), size.width * size.height / 50) << "second " << t;
+            }
+            shown.renderer->dirties.clear();
+            if (i % 10 != 0) continue;
+            tindrel::testing::Shown<Recording> whole(at, size, scale);
+            whole.renderer->setNeedsDisplay();
+            whole.frameAfter(t);
+            const kit::Image kept = shown.host->snapshot(kit::RenderMode::model());
+            const kit::Image fresh = whole.host->snapshot(kit::RenderMode::model());
+            ASSERT_EQ(kept.width(), fresh.width());
+            double largest = 0;
+            for (int y = 0; y < kept.height(); ++y)
+                for (int x = 0; x < kept.width(); ++x) {
+                    const kit::Color a = kept.pixel(x, y), b = fresh.pixel(x, y);
+                    largest = std::max({largest, std::fabs(a.red - b.red), std::fabs(a.green - b.green),
+                                        std::fabs(a.blue - b.blue)});
+                }
+            EXPECT_LE(largest, 1.01 / 255) << "scale " << scale << ", second " << t;
+        }
+        EXPECT_GT(parts, 30) << "scale " << scale;
+        EXPECT_LE(wholes, 3) << "scale " << scale;
+    }
+    NoverlyFace::noiseFill = saved;
 }
 
 TEST(NoverlyRenderer, DrawsTheCurrentThemeAtOnceWhileTheLayerBehindFades) {
