@@ -44,6 +44,8 @@ constexpr double kFalloff = 0.01;
 
 constexpr double kNeedleHalfLength = 9;
 constexpr double kNeedleHalfWidth = 1.8;
+// How far a needle's tip and corners lie from its grid point.
+const double kNeedleReach = std::hypot(kNeedleHalfLength, kNeedleHalfWidth);
 
 // The day greys, whatever the theme, and black needles.
 const kit::Color kBackground = Theme(Theme::day).background().cgColor();
@@ -88,7 +90,7 @@ void RessarinRenderer::regenerateParticlesIfNeeded() {
 
 void RessarinRenderer::tick(kit::Date date) {
     currentDate_ = date;
-    setNeedsDisplay(bounds());
+    setNeedsDisplay(inkArea());
 }
 
 // --- theme -------------------------------------------------------------------------
@@ -160,6 +162,46 @@ const kit::Font& RessarinRenderer::labelFont(int index) {
         if (!font) font = kit::Font::monospacedSystem(size, kit::FontWeight::bold);
     }
     return *font;
+}
+
+kit::Rect RessarinRenderer::onPixels(const kit::Rect& rect) const {
+    // With one device pixel to spare for antialiasing: what lies inside is
+    // drawn as a whole redraw draws it.
+    const kit::Rect b = bounds();
+    const double scale = backingScaleFactor();
+    const kit::Rect local = rect.offsetBy(-b.origin.x, -b.origin.y);
+    const kit::Rect pixels = kit::Rect(local.origin.x * scale, local.origin.y * scale,
+                                       local.size.width * scale, local.size.height * scale)
+                                 .insetBy(-1, -1)
+                                 .integral();
+    return kit::Rect(pixels.origin.x / scale + b.origin.x, pixels.origin.y / scale + b.origin.y,
+                     pixels.size.width / scale, pixels.size.height / scale);
+}
+
+kit::Rect RessarinRenderer::inkArea() {
+    regenerateParticlesIfNeeded();
+    const kit::Size size = bounds().size;
+    if (!(size.width > 0) || !(size.height > 0)) return bounds();
+    kit::Rect ink = kit::Rect::null();
+    for (const Particle& needle : particles_)
+        ink = ink.unionWith(
+            kit::Rect(needle.x - kNeedleReach, needle.y - kNeedleReach, 2 * kNeedleReach, 2 * kNeedleReach));
+    const std::array<Magnet, 3> field = magnets(size, currentDate_);
+    const std::array<std::string, 3> texts = labels(currentDate_);
+    kit::Rect labelInk = kit::Rect::null();
+    for (int i = 0; i < 3; ++i) {
+        const kit::TextLine line(texts[i], labelFont(i), kLabelInk);
+        const kit::Rect glyphs = line.imageBounds();
+        if (glyphs.isEmpty()) continue;
+        const double w = line.width();
+        const double h = line.ascent() + line.descent() + line.leading();
+        const double top = field[i].y + h / 2;
+        labelInk = labelInk.unionWith(glyphs.offsetBy(field[i].x - w / 2, top - line.ascent()));
+    }
+    const kit::Rect labelsNow = labelInk.isNull() ? labelInk : onPixels(labelInk);
+    const kit::Rect area = (ink.isNull() ? ink : onPixels(ink)).unionWith(labelsNow).unionWith(lastLabels_);
+    lastLabels_ = labelsNow;
+    return area.isNull() ? bounds() : area;
 }
 
 void RessarinRenderer::draw(kit::Context& context, const kit::Rect&) {
