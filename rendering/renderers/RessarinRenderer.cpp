@@ -52,6 +52,18 @@ const kit::Color kBackground = Theme(Theme::day).background().cgColor();
 const kit::Color kLabelInk = Theme(Theme::day).foreground().cgColor();
 constexpr kit::Color kNeedleInk = kit::Color::black();
 
+// Set in a box centred on the magnet, its first baseline one ascent below
+// the box's top.
+kit::Point labelOrigin(const kit::TextLine& line, const RessarinRenderer::Magnet& magnet) {
+    const double h = line.ascent() + line.descent() + line.leading();
+    return {magnet.x - line.width() / 2, magnet.y + h / 2 - line.ascent()};
+}
+
+kit::Rect inkOf(const kit::TextLine& line, kit::Point origin) {
+    const kit::Rect glyphs = line.imageBounds();
+    return glyphs.isEmpty() ? kit::Rect::null() : glyphs.offsetBy(origin.x, origin.y);
+}
+
 }  // namespace
 
 RessarinRenderer::RessarinRenderer(std::shared_ptr<TimeProvider> timeProvider)
@@ -182,26 +194,26 @@ kit::Rect RessarinRenderer::inkArea() {
     regenerateParticlesIfNeeded();
     const kit::Size size = bounds().size;
     if (!(size.width > 0) || !(size.height > 0)) return bounds();
+    // The grid runs up each column from the bottom, left column first: its
+    // first and last needles stand at opposite corners.
     kit::Rect ink = kit::Rect::null();
-    for (const Particle& needle : particles_)
-        ink = ink.unionWith(
-            kit::Rect(needle.x - kNeedleReach, needle.y - kNeedleReach, 2 * kNeedleReach, 2 * kNeedleReach));
+    if (!particles_.empty()) {
+        const Particle &first = particles_.front(), &last = particles_.back();
+        ink = kit::Rect(first.x - kNeedleReach, first.y - kNeedleReach, last.x - first.x + 2 * kNeedleReach,
+                        last.y - first.y + 2 * kNeedleReach);
+    }
     const std::array<Magnet, 3> field = magnets(size, currentDate_);
     const std::array<std::string, 3> texts = labels(currentDate_);
     kit::Rect labelInk = kit::Rect::null();
     for (int i = 0; i < 3; ++i) {
         const kit::TextLine line(texts[i], labelFont(i), kLabelInk);
-        const kit::Rect glyphs = line.imageBounds();
-        if (glyphs.isEmpty()) continue;
-        const double w = line.width();
-        const double h = line.ascent() + line.descent() + line.leading();
-        const double top = field[i].y + h / 2;
-        labelInk = labelInk.unionWith(glyphs.offsetBy(field[i].x - w / 2, top - line.ascent()));
+        labelInk = labelInk.unionWith(inkOf(line, labelOrigin(line, field[i])));
     }
-    const kit::Rect labelsNow = labelInk.isNull() ? labelInk : onPixels(labelInk);
-    const kit::Rect area = (ink.isNull() ? ink : onPixels(ink)).unionWith(labelsNow).unionWith(lastLabels_);
-    lastLabels_ = labelsNow;
-    return area.isNull() ? bounds() : area;
+    if (!ink.isNull()) ink = onPixels(ink);
+    if (!labelInk.isNull()) ink = ink.unionWith(onPixels(labelInk));
+    // Where the labels were last drawn, which may lie beyond the needles.
+    ink = ink.unionWith(lastLabels_);
+    return ink.isNull() ? bounds() : ink;
 }
 
 void RessarinRenderer::draw(kit::Context& context, const kit::Rect&) {
@@ -229,15 +241,14 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect&) {
     }
 
     const std::array<std::string, 3> texts = labels(currentDate_);
+    kit::Rect labelInk = kit::Rect::null();
     for (int i = 0; i < 3; ++i) {
         const kit::TextLine line(texts[i], labelFont(i), kLabelInk);
-        const double w = line.width();
-        const double h = line.ascent() + line.descent() + line.leading();
-        // Set in a box centred on the magnet, its first baseline one ascent
-        // below the box's top.
-        const double top = field[i].y + h / 2;
-        line.draw(context, {field[i].x - w / 2, top - line.ascent()});
+        const kit::Point origin = labelOrigin(line, field[i]);
+        line.draw(context, origin);
+        labelInk = labelInk.unionWith(inkOf(line, origin));
     }
+    lastLabels_ = labelInk.isNull() ? labelInk : onPixels(labelInk);
 }
 
 }  // namespace tindrel

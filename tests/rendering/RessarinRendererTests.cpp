@@ -216,22 +216,27 @@ TEST(RessarinRenderer, ThemeLeavesThePictureUnchanged) {
 }
 
 // A frame redraws in place only where needles and labels can ink, and the
-// labels' last places: the margin outside the needles is never drawn again,
-// and after seconds of such frames, with the labels passing each other, the
-// picture is exactly a whole redraw of the same moment.
+// labels' last places: the corner outside the needles is never drawn again,
+// and after seconds of such frames, with the labels passing each other, and
+// a leap of the clock, the picture is exactly a whole redraw of the moment.
 TEST(RessarinRenderer, FramesRedrawOnlyWhereInkCanBeAndEqualAWholeRedraw) {
     const struct {
         kit::Date at;
         double scale;
+        kit::Size size;
     } cases[] = {
-        {FixedClocks::utc(10, 8, 42), 1},
-        {FixedClocks::utc(10, 8, 42), 2},
+        {FixedClocks::utc(10, 8, 42), 1, {640, 480}},
+        {FixedClocks::utc(10, 8, 42), 2, {640, 480}},
         // The second magnet passes the minute magnet, its label over theirs.
-        {FixedClocks::utc(6, 29, 27), 1},
-        {FixedClocks::utc(6, 29, 27), 2},
+        {FixedClocks::utc(6, 29, 27), 1, {640, 480}},
+        {FixedClocks::utc(6, 29, 27), 2, {640, 480}},
+        // In a low view the second label passes over the top row of needles
+        // into the margin above them, the others low, until the leap.
+        {FixedClocks::utc(6, 29, 58), 1, {640, 74}},
+        {FixedClocks::utc(6, 29, 58), 2, {640, 74}},
     };
     for (const auto& c : cases) {
-        Shown shown(c.at, {640, 480}, c.scale);
+        Shown shown(c.at, c.size, c.scale);
         shown.host->drawFrame(shown.clocks.media);
         const std::string label = std::to_string(c.at.secondsSince1970) + " @" + std::to_string(c.scale);
         const kit::PixelRect corner{0, 0, 1, 1};
@@ -244,6 +249,9 @@ TEST(RessarinRenderer, FramesRedrawOnlyWhereInkCanBeAndEqualAWholeRedraw) {
                 ASSERT_FALSE(drawn.intersects(corner)) << label << " frame " << i;
             }
         }
+        // A jump of the wall clock, as after a sleep: the labels leap away.
+        shown.frameAfter(240 / 60.0 + 20);
+        shown.host->drawFrame(shown.clocks.media);
 
         const kit::Image kept = shown.host->snapshot(kit::RenderMode::model());
         shown.renderer->setNeedsDisplay();
