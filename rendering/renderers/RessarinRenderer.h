@@ -72,6 +72,14 @@ private:
     // Looked up on first draw and kept: the same fallbacks, without a font
     // search every frame.
     std::array<std::optional<kit::Font>, 3> labelFonts_;
+
+    // Where a frame can change the picture: around the needles and the
+    // labels' last and present ink, on whole device pixels. A frame redraws
+    // only there, in place: the margin that never changes is neither drawn
+    // again nor compared.
+    kit::Rect inkArea();
+    kit::Rect onPixels(const kit::Rect& rect) const;
+    kit::Rect lastLabels_ = kit::Rect::null();
 };
 
 using RessarinBundle = RendererBundle<"ressarin", RessarinRenderer>;

@@ -71,6 +71,12 @@ private:
     std::optional<FaceText::Line> readout_;
     std::string readoutText_;
     kit::Color readoutInk_;
+
+    // What a frame changes: the point, its trail and the band right of them
+    // that holds the readout, on whole device pixels.
+    kit::Rect inkBounds();
+    kit::Rect lastInk_ = kit::Rect::null();
+    double lastProgress_ = 0;
 };
 
 using VelmarchBundle = RendererBundle<"velmarch", VelmarchRenderer>;

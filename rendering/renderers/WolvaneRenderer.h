@@ -80,6 +80,11 @@ private:
     long lastSeedSecond_ = -1;
     double lastBaseLength_ = -1.0;
     kit::Date currentDate_;
+
+    // Where the three branches ink the view now, on whole device pixels; a
+    // frame redraws only there and where they were.
+    kit::Rect inkBounds() const;
+    kit::Rect lastInk_ = kit::Rect::null();
 };
 
 using WolvaneBundle = RendererBundle<"wolvane", WolvaneRenderer>;

@@ -215,6 +215,55 @@ TEST(RessarinRenderer, ThemeLeavesThePictureUnchanged) {
     EXPECT_EQ(night.renderer->layer()->backgroundColor(), Theme(Theme::night).background().cgColor());
 }
 
+// A frame redraws in place only where needles and labels can ink, and the
+// labels' last places: the corner outside the needles is never drawn again,
+// and after seconds of such frames, with the labels passing each other, and
+// a leap of the clock, the picture is exactly a whole redraw of the moment.
+TEST(RessarinRenderer, FramesRedrawOnlyWhereInkCanBeAndEqualAWholeRedraw) {
+    const struct {
+        kit::Date at;
+        double scale;
+        kit::Size size;
+    } cases[] = {
+        {FixedClocks::utc(10, 8, 42), 1, {640, 480}},
+        {FixedClocks::utc(10, 8, 42), 2, {640, 480}},
+        // The second magnet passes the minute magnet, its label over theirs.
+        {FixedClocks::utc(6, 29, 27), 1, {640, 480}},
+        {FixedClocks::utc(6, 29, 27), 2, {640, 480}},
+        // In a low view the second label passes over the top row of needles
+        // into the margin above them, the others low, until the leap.
+        {FixedClocks::utc(6, 29, 58), 1, {640, 74}},
+        {FixedClocks::utc(6, 29, 58), 2, {640, 74}},
+    };
+    for (const auto& c : cases) {
+        Shown shown(c.at, c.size, c.scale);
+        shown.host->drawFrame(shown.clocks.media);
+        const std::string label = std::to_string(c.at.secondsSince1970) + " @" + std::to_string(c.scale);
+        const kit::PixelRect corner{0, 0, 1, 1};
+        for (int i = 1; i <= 240; ++i) {
+            shown.frameAfter(i / 60.0);
+            const kit::PixelRegion& drawn = shown.host->drawFrame(shown.clocks.media);
+            ASSERT_FALSE(drawn.isEmpty()) << label << " frame " << i;
+            // The first frame after a whole one still shows all of it.
+            if (i > 1) {
+                ASSERT_FALSE(drawn.intersects(corner)) << label << " frame " << i;
+            }
+        }
+        // A jump of the wall clock, as after a sleep: the labels leap away.
+        shown.frameAfter(240 / 60.0 + 20);
+        shown.host->drawFrame(shown.clocks.media);
+
+        const kit::Image kept = shown.host->snapshot(kit::RenderMode::model());
+        shown.renderer->setNeedsDisplay();
+        shown.renderer->displayIfNeeded();
+        const kit::Image redrawn = shown.host->snapshot(kit::RenderMode::model());
+        ASSERT_EQ(kept.width(), redrawn.width());
+        for (int y = 0; y < kept.height(); ++y)
+            for (int x = 0; x < kept.width(); ++x)
+                ASSERT_EQ(kept.pixel(x, y), redrawn.pixel(x, y)) << label << " at " << x << "," << y;
+    }
+}
+
 TEST(RessarinRenderer, SmallAndEmptyViews) {
     // Narrower than half a spacing: no needles, but the three labels.
     Shown small(FixedClocks::utc(10, 8, 42), {14, 40}, 1);

@@ -163,6 +163,44 @@ TEST(VelmarchRenderer, RedrawsEveryFrame) {
     }
 }
 
+// A frame redraws only the point, its trail and the readout's band: the
+// corner far from them is drawn again only in whole frames, which a fade of
+// the greys and a point at the foot of the plot (by the hour labels) take.
+// After seconds of frames, across such a fade and the hour's turn, the
+// picture is exactly a whole redraw of the moment.
+TEST(VelmarchRenderer, FramesRedrawAroundThePointAndEqualAWholeRedraw) {
+    const struct {
+        kit::Date at;
+        bool keepsTheCorner;
+    } cases[] = {
+        {FixedClocks::utc(10, 30, 58), true},
+        // Night falls a second in, as the point goes to the foot of the plot.
+        {FixedClocks::utc(17, 59, 59), false},
+    };
+    for (const auto& c : cases) {
+        Shown shown(c.at, {500, 400});
+        shown.host->drawFrame(shown.clocks.media);
+        const kit::PixelRect corner{0, 0, 20, 20};  // top left, rows from the top
+        for (int i = 1; i <= 180; ++i) {
+            shown.frameAfter(i * kFrame);
+            const bool whole = shown.host->drawFrame(shown.clocks.media).intersects(corner);
+            // The first frame after a whole one still shows all of it.
+            if (c.keepsTheCorner && i > 1) {
+                ASSERT_FALSE(whole) << "frame " << i;
+            }
+        }
+        const kit::Image kept = shown.picture();
+        shown.renderer->setNeedsDisplay();
+        shown.renderer->displayIfNeeded();
+        const kit::Image redrawn = shown.picture();
+        ASSERT_EQ(kept.width(), redrawn.width());
+        for (int y = 0; y < kept.height(); ++y)
+            for (int x = 0; x < kept.width(); ++x)
+                ASSERT_EQ(kept.pixel(x, y), redrawn.pixel(x, y))
+                    << c.at.secondsSince1970 << " at " << x << "," << y;
+    }
+}
+
 // The trail keeps view coordinates: after a resize the older points stay
 // where they were until they age out, and new ones land on the new plot.
 TEST(VelmarchRenderer, ResizeKeepsOlderTrailPoints) {

@@ -265,6 +265,32 @@ TEST(WolvaneRenderer, ThemeFlipSwitchesTheDrawnGreysAtOnce) {
     EXPECT_FALSE(shown.renderer->layer()->isAnimating(kit::LayerProperty::backgroundColor, 100.25 + 0.5));
 }
 
+// A frame redraws only where the branches were and are: a good part of the
+// view is not drawn again, and after seconds of frames that regrow the second
+// branch the picture is exactly a whole redraw of the moment.
+TEST(WolvaneRenderer, FramesRedrawOnlyAroundTheBranchesAndEqualAWholeRedraw) {
+    for (const double scale : {1.0, 2.0}) {
+        Shown shown(FixedClocks::utc(10, 8, 42, 900'000'000), {600, 300}, scale);
+        shown.host->drawFrame(shown.clocks.media);
+        constexpr int frames = 150;
+        long long drawn = 0;
+        for (int i = 1; i <= frames; ++i) {
+            shown.frameAfter(i / 60.0);
+            drawn += shown.host->drawFrame(shown.clocks.media).area();
+        }
+        const long long whole = static_cast<long long>(600 * scale) * static_cast<long long>(300 * scale);
+        EXPECT_LT(drawn, whole * frames * 3 / 4) << scale;
+        const kit::Image kept = shown.host->snapshot(kit::RenderMode::model());
+        shown.renderer->setNeedsDisplay();
+        shown.renderer->displayIfNeeded();
+        const kit::Image redrawn = shown.host->snapshot(kit::RenderMode::model());
+        ASSERT_EQ(kept.width(), redrawn.width());
+        for (int y = 0; y < kept.height(); ++y)
+            for (int x = 0; x < kept.width(); ++x)
+                ASSERT_EQ(kept.pixel(x, y), redrawn.pixel(x, y)) << scale << " at " << x << "," << y;
+    }
+}
+
 TEST(WolvaneBundle, BuildsANewRendererEachTime) {
     FixedClocks clocks;
     const auto a = WolvaneBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
