@@ -13,32 +13,39 @@
 
 namespace {
 
+constexpr int kWarmUpFrames = 60;
+
 void frame(benchmark::State& state, const std::string& clockID, double scale, bool whole) {
     tindrel::SnapshotRequest request;
     request.clockID = clockID;
     request.date = kit::Calendar::current().date(
-        {.year = 2026, .month = 12, .day = 16, .hour = 10, .minute = 8, .second = 42});
+        {.year = 2026, .month = 12, .day = 16, .hour = 10, .minute = 8, .second = 41});
     request.size = {1920, 1080};
     request.scale = scale;
-    // A second of frames first: past the first theme's half-second fade.
-    request.frames = 60;
     const auto clock = tindrel::OffscreenClock::make(request);
     if (!clock) {
         state.SkipWithError("no such clock");
         return;
     }
     kit::BitmapContext target(request.size, scale);
-    long long pixels = 0;
-    for (auto _ : state) {
+    // One frame at the next media time; the pixels drawn.
+    auto drawFrame = [&]() -> long long {
         clock->step();
         kit::LayerTree::advance(clock->mediaTime());
         if (whole) {
             target.clearRect(kit::Rect(0, 0, request.size.width, request.size.height));
             clock->host().drawContent(target, kit::RenderMode::presented(clock->mediaTime()));
-        } else {
-            pixels += clock->host().drawFrame(clock->mediaTime()).area();
+            return 0;
         }
-    }
+        return clock->host().drawFrame(clock->mediaTime()).area();
+    };
+    // A second of frames drawn as a host on screen draws them, before any is
+    // timed: past the first theme's half-second fade and into the next
+    // second, so that the host's picture and the views' buffers are in use
+    // as on a screen, not made for the first time.
+    for (int i = 0; i < kWarmUpFrames; ++i) drawFrame();
+    long long pixels = 0;
+    for (auto _ : state) pixels += drawFrame();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     if (!whole)
         state.counters["drawn"] =

@@ -231,42 +231,56 @@ kit::Point AmbertollFace::periodDotB(const Dial& dial) {
 }
 
 kit::Rect AmbertollFace::inkBounds(kit::Size size, FaceContext::Sizing sizing, kit::Date date) {
+    kit::Rect all = kit::Rect::null();
+    for (const kit::Rect& part : inkParts(size, sizing, date)) all = all.unionWith(part);
+    return all;
+}
+
+std::vector<kit::Rect> AmbertollFace::inkParts(kit::Size size, FaceContext::Sizing sizing, kit::Date date) {
     const double u = unit(size, sizing);
-    if (!(u > 0) || !std::isfinite(u)) return kit::Rect::null();
+    if (!(u > 0) || !std::isfinite(u)) return {};
     const kit::DateComponents c = kit::Calendar::current().components(date);
     const Dial d = dial(c.hour * 3600.0 + c.minute * 60.0 + c.second + c.nanosecond / 1e9);
 
+    // The face's frame: centred, u points a unit, y down.
+    const kit::AffineTransform canvas = kit::AffineTransform::scaling(u, -u).concat(
+        kit::AffineTransform::translation(size.width / 2, size.height / 2));
     // Round joins reach half the line width past the outline.
     constexpr double reach = kOutlineWidth / 2;
-    kit::Rect face = kit::Rect::null();
+    std::vector<kit::Rect> parts;
     auto around = [&](kit::Point centre, double radius) {
-        face = face.unionWith({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius});
+        parts.push_back(canvas.applyToRect({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius}));
     };
     for (const Glyph& g : glyphs()) {
         if (!g.path) continue;
         const kit::Rect box = g.path->boundingBox().insetBy(-reach, -reach);
         for (const Pose& pose : {poseOnRingA(d, g.tau), poseOnRingB(d, g.tau)})
-            face = face.unionWith(kit::AffineTransform::rotation(pose.angle)
-                                      .concat(kit::AffineTransform::translation(pose.x, pose.y))
-                                      .applyToRect(box));
+            parts.push_back(kit::AffineTransform::rotation(pose.angle)
+                                .concat(kit::AffineTransform::translation(pose.x, pose.y))
+                                .concat(canvas)
+                                .applyToRect(box));
     }
     around(periodDotA(d), kDotDiameter / 2 + reach);
     around(periodDotB(d), kDotDiameter / 2 + reach);
     around(polar(kCircleDistance, d.hour), kCircleDiameter / 2 + reach);
     around(polar(kDiscDistance, d.hour + 180), kDiscDiameter / 2);
-    // The face's frame: centred, u points a unit, y down.
-    return kit::AffineTransform::scaling(u, -u)
-        .concat(kit::AffineTransform::translation(size.width / 2, size.height / 2))
-        .applyToRect(face);
+    return parts;
+}
+
+kit::Color AmbertollFace::backgroundColor(const FaceContext& faceContext) {
+    return faceContext.blend([](Theme t) { return t.background(); }).cgColor();
 }
 
 void AmbertollFace::draw(kit::Context& context, kit::Size size, double, kit::Date date,
                          const FaceContext& faceContext) {
-    const kit::Color background = faceContext.blend([](Theme t) { return t.background(); }).cgColor();
-    const kit::Color ink = faceContext.blend([](Theme t) { return t.foreground(); }).cgColor();
-    context.setFillColor(background);
+    context.setFillColor(backgroundColor(faceContext));
     context.fillRect({0, 0, size.width, size.height});
+    drawInk(context, size, date, faceContext);
+}
 
+void AmbertollFace::drawInk(kit::Context& context, kit::Size size, kit::Date date,
+                            const FaceContext& faceContext) {
+    const kit::Color ink = faceContext.blend([](Theme t) { return t.foreground(); }).cgColor();
     if (!ClockLayout::isDrawable(size)) return;
     const double u = unit(size, faceContext.sizing);
     if (!(u > 0) || !std::isfinite(u)) return;

@@ -76,6 +76,10 @@ public:
     // points (antialiasing not included): the letters on both rings, the
     // dots and the centre marks. Null when it draws nothing else.
     static kit::Rect inkBounds(kit::Size size, FaceContext::Sizing sizing, kit::Date date);
+    // The same ink part by part: every letter on each ring, the two dots and
+    // the two centre marks, always as many and in the same order, so that
+    // the parts of two moments pair up.
+    static std::vector<kit::Rect> inkParts(kit::Size size, FaceContext::Sizing sizing, kit::Date date);
 
     // Device pixels per face unit from which a filled letter's thin stroke
     // lies wholly under its outline, within one 8-bit level: the face leaves
@@ -88,6 +92,11 @@ public:
     // `scale` is not used: the outlines are drawn at full resolution.
     void draw(kit::Context& context, kit::Size size, double scale, kit::Date date,
               const FaceContext& faceContext) override;
+    // What draw() fills the canvas with first.
+    static kit::Color backgroundColor(const FaceContext& faceContext);
+    // All that draw() draws after the background: for a host that fills the
+    // background itself, only where the ink was and is.
+    void drawInk(kit::Context& context, kit::Size size, kit::Date date, const FaceContext& faceContext);
 };
 
 }  // namespace tindrel

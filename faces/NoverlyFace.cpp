@@ -143,6 +143,13 @@ NoverlyFace::Picture NoverlyFace::picture(kit::Size size, double scale, kit::Dat
     return {keyFor(size, scale, date, context), steps(p.x), steps(p.y)};
 }
 
+kit::Rect NoverlyFace::pointRect(kit::Size size, kit::Date date, const FaceContext& context) {
+    const Disc disc = discFor(size);
+    const kit::Point p = pointerPosition(date, disc.centre, disc.radius);
+    const double d = kPointDiameter * context.unit(disc.square.width());
+    return {p.x - d / 2, p.y - d / 2, d, d};
+}
+
 std::vector<std::array<double, 3>> NoverlyFace::radiusTable(const GradientKey& key) {
     const double n = key.px;
     const double cx = key.cx, cy = key.cy;
@@ -268,12 +275,10 @@ void NoverlyFace::draw(kit::Context& context, kit::Size size, double scale, kit:
 
     if (!ClockLayout::isDrawable(size)) return;
     const Disc disc = discFor(size);
-    const double u = faceContext.unit(disc.square.width());
     const double grey = discGrey(theme == Theme::night) / 255;
     context.setFillColor(kit::Color::grey(grey));
     context.fillEllipse(disc.square);
 
-    const kit::Point p = pointerPosition(date, disc.centre, disc.radius);
     ensureGradientImage(keyFor(size, scale, date, faceContext));
 
     // Possibly still an older key's glow while a newer one is being built.
@@ -290,8 +295,7 @@ void NoverlyFace::draw(kit::Context& context, kit::Size size, double scale, kit:
     context.addEllipse(disc.square);
     context.clip();
     context.setFillColor(kit::Color::white());
-    const double d = kPointDiameter * u;
-    context.fillEllipse({p.x - d / 2, p.y - d / 2, d, d});
+    context.fillEllipse(pointRect(size, date, faceContext));
     context.restore();
 }
 

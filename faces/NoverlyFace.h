@@ -95,6 +95,8 @@ public:
         friend bool operator==(const Picture&, const Picture&) = default;
     };
     static Picture picture(kit::Size size, double scale, kit::Date date, const FaceContext& context);
+    // The white point's square: all a frame changes while the glow stays.
+    static kit::Rect pointRect(kit::Size size, kit::Date date, const FaceContext& context);
     // Red, green and blue out of 255 for each whole radius in pixels from the
     // point, before dithering.
     static std::vector<std::array<double, 3>> radiusTable(const GradientKey& key);

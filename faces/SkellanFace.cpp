@@ -56,8 +56,12 @@ double markAngle(int i) {
     return i * kPi / 30;
 }
 
-// Hands are rectangles from the tip outward, `width` across.
-kit::Rect handRect(const SkellanFace::Geometry& g, double width) {
+// Hands are rectangles from the tip outward: the hour hand 2T across, the
+// minute hand T, the second hand T/2.
+kit::Rect handRect(const SkellanFace::Geometry& g, SkellanFace::Hand hand) {
+    const double width = hand == SkellanFace::Hand::hour     ? 2 * g.T
+                         : hand == SkellanFace::Hand::minute ? g.T
+                                                             : g.T / 2;
     return {g.tip, -width / 2, g.reach, width};
 }
 
@@ -125,15 +129,24 @@ SkellanFace::HandAngles SkellanFace::angles(const HandValues& v) {
             std::fmod(v.s, 60) / 60 * turn - kPi / 2};
 }
 
+std::optional<SkellanFace::Geometry> SkellanFace::geometry(kit::Size size, double scale,
+                                                           double radiusFraction) {
+    if (!ClockLayout::isDrawable(size)) return std::nullopt;
+    return geometry(roundHalfAway(size.width * scale), roundHalfAway(size.height * scale), radiusFraction);
+}
+
+kit::Rect SkellanFace::handPixels(const Geometry& g, Hand hand, double angle) {
+    if (!std::isfinite(angle)) return kit::Rect::null();
+    return drawingFrame(g, angle).applyToRect(handRect(g, hand)).integral().insetBy(-1, -1);
+}
+
 void SkellanFace::draw(kit::Context& context, kit::Size size, double scale, kit::Date date,
                        const kit::Color& background, const kit::Color& ink,
                        const std::optional<kit::Color>& second, Movement movement, double radiusFraction) {
     context.setFillColor(background);
     context.fillRect({0, 0, size.width, size.height});
 
-    if (!ClockLayout::isDrawable(size)) return;
-    const std::optional<Geometry> found =
-        geometry(roundHalfAway(size.width * scale), roundHalfAway(size.height * scale), radiusFraction);
+    const std::optional<Geometry> found = geometry(size, scale, radiusFraction);
     if (!found) return;
     const Geometry& g = *found;
 
@@ -146,9 +159,9 @@ void SkellanFace::draw(kit::Context& context, kit::Size size, double scale, kit:
         fillInFrame(context, drawingFrame(g, markAngle(i)), markRect(g, i), ink);
 
     const HandAngles a = angles(quantised(date, movement, kit::Calendar::current()));
-    fillInFrame(context, drawingFrame(g, a.hour), handRect(g, 2 * g.T), ink);
-    fillInFrame(context, drawingFrame(g, a.minute), handRect(g, g.T), ink);
-    if (second) fillInFrame(context, drawingFrame(g, a.second), handRect(g, g.T / 2), *second);
+    fillInFrame(context, drawingFrame(g, a.hour), handRect(g, Hand::hour), ink);
+    fillInFrame(context, drawingFrame(g, a.minute), handRect(g, Hand::minute), ink);
+    if (second) fillInFrame(context, drawingFrame(g, a.second), handRect(g, Hand::second), *second);
 
     context.restore();
 }
@@ -165,9 +178,9 @@ std::optional<SkellanFace::Parts> SkellanFace::parts(double pixelWidth, double p
         result.marks.addPath(kit::Path::rect(markRect(g, i)), pathFrame(g, markAngle(i)));
     }
     const HandAngles a = angles(quantised(date, movement, kit::Calendar::current()));
-    result.hourHand = pathInFrame(pathFrame(g, a.hour), handRect(g, 2 * g.T));
-    result.minuteHand = pathInFrame(pathFrame(g, a.minute), handRect(g, g.T));
-    result.secondHand = pathInFrame(pathFrame(g, a.second), handRect(g, g.T / 2));
+    result.hourHand = pathInFrame(pathFrame(g, a.hour), handRect(g, Hand::hour));
+    result.minuteHand = pathInFrame(pathFrame(g, a.minute), handRect(g, Hand::minute));
+    result.secondHand = pathInFrame(pathFrame(g, a.second), handRect(g, Hand::second));
     return result;
 }
 

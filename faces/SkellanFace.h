@@ -65,6 +65,8 @@ public:
         double second = 0;
     };
 
+    enum class Hand { hour, minute, second };
+
     // The accent red of the second hand.
     static kit::Color red();
 
@@ -72,6 +74,12 @@ public:
     static std::optional<Geometry> geometry(double pixelWidth, double pixelHeight, double radiusFraction);
     static HandValues quantised(kit::Date date, Movement movement, const kit::Calendar& calendar);
     static HandAngles angles(const HandValues& values);
+    // The dial draw() lays out for a canvas of `size` points at `scale`.
+    static std::optional<Geometry> geometry(kit::Size size, double scale, double radiusFraction);
+    // The whole device pixels, y up as draw() lays them out, that `hand`
+    // reaches at `angle`, with a pixel around for antialiasing: what a
+    // redraw of a moved hand covers. Null for an angle that is not finite.
+    static kit::Rect handPixels(const Geometry& g, Hand hand, double angle);
 
     // The whole picture, background included; no second hand when `second` is absent.
     static void draw(kit::Context& context, kit::Size size, double scale, kit::Date date,

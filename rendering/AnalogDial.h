@@ -1,45 +1,28 @@
-// The parts the analog renderers build their dials from: hands standing on the
-// centre and turned clockwise, the second hand's tail, the hub disc, and the
-// sixty minute marks of the station dial that the Pallowin and Tarrowby clocks
-// share.
+// The station dial that the Pallowin and Tarrowby clocks share, as layers: its
+// hands and hub, and its sixty minute marks.
 #pragma once
 
-#include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "faces/StationDial.h"
 #include "kit/geometry/Geometry.h"
-#include "kit/layers/Layer.h"
+#include "rendering/DialHands.h"
 
 namespace tindrel {
 
 struct AnalogDial {
-    // A turn of `degrees` clockwise from twelve o'clock (negative in y-up space).
-    static kit::AffineTransform clockwise(double degrees) {
-        return kit::AffineTransform::rotation(-degrees * std::numbers::pi / 180.0);
-    }
-
-    // A hand of the given size standing on (centre, centre), pointing up.
-    static void standOnCentre(kit::Layer& hand, double width, double length, double centre) {
-        hand.setBounds(kit::Rect(0, 0, width, length));
-        hand.setAnchorPoint({0.5, 0});
-        hand.setPosition({centre, centre});
-    }
-
-    // The second hand's tail, a sublayer of the hand hanging from its foot to
-    // the far side of the hub.
-    static void hangTail(kit::Layer& tail, double handWidth, double length) {
-        tail.setBounds(kit::Rect(0, 0, handWidth, length));
-        tail.setAnchorPoint({0.5, 1.0});
-        tail.setPosition({handWidth / 2, 0});
-    }
-
-    // A disc of `diameter` centred on (centre, centre).
-    static void placeDisc(kit::Layer& disc, double centre, double diameter) {
-        disc.setFrame(kit::Rect(centre - diameter / 2, centre - diameter / 2, diameter, diameter));
-        disc.setCornerRadius(diameter / 2);
-    }
+    // The station dial's hands: ink hour and minute hands, a red second hand
+    // and tail, and a red hub with an ink disc inside.
+    static constexpr DialHands::Spec stationHands{.hourWidth = StationDial::hourWidth,
+                                                  .hourLength = StationDial::hourLength,
+                                                  .minuteWidth = StationDial::minuteWidth,
+                                                  .minuteLength = StationDial::minuteLength,
+                                                  .secondWidth = StationDial::secondWidth,
+                                                  .secondLength = StationDial::secondLength,
+                                                  .tailLength = StationDial::tailLength,
+                                                  .hubDiameter = StationDial::hubDiameter,
+                                                  .innerHubDiameter = StationDial::innerHubDiameter,
+                                                  .redSecond = true};
 
     // The station dial: its ink covers this share of the footprint's diameter.
     static constexpr double stationInset = StationDial::inset;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "kit/graphics/ContextImpl.h"
 #include "kit/graphics/ImageImpl.h"
@@ -92,17 +93,32 @@ PixelRegion BitmapContext::differences(const BitmapContext& other, int tileSize)
     const std::uint8_t* pb = cairo_image_surface_get_data(b);
     const int strideA = cairo_image_surface_get_stride(a), strideB = cairo_image_surface_get_stride(b);
     if (!pa || !pb) return region;
+    // Most rows of a redraw are the same as before: one compare of a whole
+    // row settles them, and only a row that differs is looked at tile by tile.
+    const std::size_t rowBytes = std::size_t(w) * 4;
+    const int columns = (w + tileSize - 1) / tileSize;
+    std::vector<bool> differs(static_cast<std::size_t>(columns));
     for (int top = 0; top < h; top += tileSize) {
         const int rows = std::min(tileSize, h - top);
-        for (int left = 0; left < w; left += tileSize) {
-            const int columns = std::min(tileSize, w - left);
-            for (int y = top; y < top + rows; ++y)
-                if (std::memcmp(pa + size_t(y) * strideA + size_t(left) * 4,
-                                pb + size_t(y) * strideB + size_t(left) * 4, size_t(columns) * 4) != 0) {
-                    region.add({left, top, columns, rows});
-                    break;
+        std::fill(differs.begin(), differs.end(), false);
+        int found = 0;
+        for (int y = top; y < top + rows && found < columns; ++y) {
+            const std::uint8_t* ra = pa + size_t(y) * strideA;
+            const std::uint8_t* rb = pb + size_t(y) * strideB;
+            if (std::memcmp(ra, rb, rowBytes) == 0) continue;
+            for (int column = 0; column < columns; ++column) {
+                if (differs[std::size_t(column)]) continue;
+                const int left = column * tileSize;
+                const int width = std::min(tileSize, w - left);
+                if (std::memcmp(ra + size_t(left) * 4, rb + size_t(left) * 4, size_t(width) * 4) != 0) {
+                    differs[std::size_t(column)] = true;
+                    ++found;
                 }
+            }
         }
+        for (int column = 0; column < columns; ++column)
+            if (differs[std::size_t(column)])
+                region.add({column * tileSize, top, std::min(tileSize, w - column * tileSize), rows});
     }
     return region;
 }

@@ -25,6 +25,20 @@ void resizeAxis(double& origin, double& size, double oldSuper, double newSuper, 
     if (flexSize) size = std::max(0.0, size + share);
 }
 
+// `dirty` (in bounds `b`) grown to the bitmap's edges where it reaches the
+// bounds' right or top edge: a bounds side that is no whole number of pixels
+// leaves a pixel there partly outside, which a redraw only covers in part, so
+// it is cleared and redrawn whole, as a whole redraw draws it, rather than
+// blended over what it held.
+Rect reachingBitmapEdges(const Rect& dirty, const Rect& b, const BitmapContext& bitmap, double scale) {
+    Rect r = dirty;
+    const double right = b.origin.x + bitmap.pixelWidth() / scale;
+    const double top = b.origin.y + bitmap.pixelHeight() / scale;
+    if (r.maxX() >= b.maxX() && right > r.maxX()) r.size.width = right - r.origin.x;
+    if (r.maxY() >= b.maxY() && top > r.maxY()) r.size.height = top - r.origin.y;
+    return r;
+}
+
 }  // namespace
 
 Rect autoresizedFrame(const Rect& frame, unsigned mask, Size oldSize, Size newSize) {
@@ -208,7 +222,27 @@ void View::setNeedsDisplay() {
 void View::setNeedsDisplay(const Rect& dirty) {
     needsDisplay_ = true;
     dirty_ = dirty_.unionWith(dirty);
+    dirtyAsParts_ = false;
+    dirtyParts_.clear();
     notifyHostNeedsDisplay();
+}
+
+void View::setNeedsDisplay(const std::vector<Rect>& parts) {
+    const bool onlyParts = !needsDisplay_ || dirtyAsParts_;
+    needsDisplay_ = true;
+    for (const Rect& part : parts) dirty_ = dirty_.unionWith(part);
+    dirtyAsParts_ = onlyParts;
+    if (onlyParts)
+        dirtyParts_.insert(dirtyParts_.end(), parts.begin(), parts.end());
+    else
+        dirtyParts_.clear();
+    notifyHostNeedsDisplay();
+}
+
+void View::clearDirty() {
+    dirty_ = Rect::null();
+    dirtyParts_.clear();
+    dirtyAsParts_ = false;
 }
 
 void View::notifyHostNeedsDisplay() const {
@@ -227,7 +261,7 @@ void View::displaySubtree() {
         updateBackingStore();
     } else {
         needsDisplay_ = false;
-        dirty_ = Rect::null();
+        clearDirty();
     }
     const auto subviews = subviews_;
     for (const auto& view : subviews) view->displaySubtree();
@@ -243,7 +277,7 @@ void View::updateBackingStore() {
         backing_.reset();
         spare_.reset();
         needsDisplay_ = false;
-        dirty_ = Rect::null();
+        clearDirty();
         Transaction::withoutActions([this] { layer_->setContents(std::nullopt); });
         return;
     }
@@ -251,6 +285,8 @@ void View::updateBackingStore() {
     if (!stale && !needsDisplay_) return;
 
     Rect dirty = b;
+    // Parts redrawn on their own, when only parts were asked for.
+    std::vector<Rect> parts;
     if (stale) {
         backing_ = std::make_unique<BitmapContext>(b.size, scale);
         spare_.reset();
@@ -263,6 +299,10 @@ void View::updateBackingStore() {
             redrawWhole(b, scale);
             return;
         }
+        if (dirtyAsParts_ && dirtyParts_.size() > 1)
+            for (const Rect& part : dirtyParts_)
+                if (const Rect inside = part.intersection(b); !inside.isNull() && !inside.isEmpty())
+                    parts.push_back(inside);
         if (backing_->sharedImageHeldOnlyBy(layer_->contents())) {
             // Only the layer shows this picture, and it takes the new one at
             // once: draw over it in place.
@@ -299,22 +339,34 @@ void View::updateBackingStore() {
         }
     }
     needsDisplay_ = false;
-    dirty_ = Rect::null();
+    clearDirty();
     lastDirty_ = dirty;
     backingPicture_ = ++pictures_;
 
     BitmapContext& context = *backing_;
     context.save();
     context.translate(-b.origin.x, -b.origin.y);
-    if (!isOpaque()) context.clearRect(dirty);
-    if (!(dirty == b)) context.clipToRect(dirty);
+    const Rect cleared = reachingBitmapEdges(dirty, b, context, scale);
+    for (Rect& part : parts) part = reachingBitmapEdges(part, b, context, scale);
+    if (!isOpaque() || !(cleared == dirty)) {
+        if (parts.empty()) context.clearRect(cleared);
+        for (const Rect& part : parts) context.clearRect(part);
+    }
+    if (!(dirty == b)) context.clipToRect(cleared);
+    // Clipped to the union, so that paths inside it come out as in a whole
+    // redraw; the view keeps to the parts itself.
+    partsBeingDrawn_ = std::move(parts);
     draw(context, dirty);
+    parts = std::move(partsBeingDrawn_);
+    partsBeingDrawn_.clear();
     context.restore();
 
     const Image picture = context.makeSharedImage();
     Transaction::withoutActions([&] {
         if (stale)
             layer_->setContents(picture);
+        else if (!parts.empty())
+            layer_->updateContents(picture, parts);
         else
             layer_->updateContents(picture, dirty);
         layer_->setContentsScale(scale);
@@ -329,12 +381,13 @@ void View::redrawWhole(const Rect& b, double scale) {
         !(spare_->pixelWidth() == backing_->pixelWidth() && spare_->pixelHeight() == backing_->pixelHeight()))
         spare_ = std::make_unique<BitmapContext>(b.size, scale);
     needsDisplay_ = false;
-    dirty_ = Rect::null();
+    clearDirty();
 
     BitmapContext& context = *spare_;
     context.save();
     context.translate(-b.origin.x, -b.origin.y);
-    if (!isOpaque()) context.clearRect(b);
+    const Rect cleared = reachingBitmapEdges(b, b, context, scale);
+    if (!isOpaque() || !(cleared == b)) context.clearRect(cleared);
     draw(context, b);
     context.restore();
 

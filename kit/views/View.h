@@ -106,6 +106,15 @@ public:
     virtual void draw(Context& context, const Rect& dirty);
     void setNeedsDisplay();
     void setNeedsDisplay(const Rect& dirty);
+    // Asks for several parts (in bounds coordinates) to be redrawn: draw()
+    // gets their union, and while partsBeingDrawn() names them it must leave
+    // the pixels between them as they are (paint its background part by
+    // part, its ink only inside them); the layer then reports only the parts
+    // as changed, and hosts composite and send only those. A plain request
+    // in the same frame, or a redraw of all of the view, redraws the union.
+    void setNeedsDisplay(const std::vector<Rect>& parts);
+    // During draw(): the parts it redraws when it redraws parts alone, else empty.
+    const std::vector<Rect>& partsBeingDrawn() const { return partsBeingDrawn_; }
     bool needsDisplay() const { return needsDisplay_; }
     // Layout of this subtree, then a redraw of every stale backing store in it.
     void displayIfNeeded();
@@ -162,6 +171,7 @@ private:
     Point toWindow(Point p) const;
     Point fromWindow(Point p) const;
     void notifyHostNeedsDisplay() const;
+    void clearDirty();
 
     std::shared_ptr<Layer> layer_;
     Rect frame_;
@@ -172,6 +182,10 @@ private:
     bool needsLayout_ = false;
     bool needsDisplay_ = true;
     Rect dirty_ = Rect::null();
+    // The parts asked for since the last redraw while only parts were asked.
+    std::vector<Rect> dirtyParts_;
+    bool dirtyAsParts_ = false;
+    std::vector<Rect> partsBeingDrawn_;
 
     std::weak_ptr<View> superview_;
     std::vector<std::shared_ptr<View>> subviews_;

@@ -119,11 +119,12 @@ struct ViewHost::Frame {
         cairo_surface_mark_dirty(target);
     }
 
-    // One part that no path crosses the edge of is drawn in place, clipped.
+    // Parts that no path crosses the edge of are drawn in place, clipped:
+    // the rects do not overlap, so a path inside one lies in no other.
     bool drawsInPlace(const std::vector<PixelRect>& rects) const {
-        if (rects.size() != 1) return false;
         for (const PixelRect& shape : damage.shapes())
-            if (shape.intersects(rects[0]) && !rects[0].contains(shape)) return false;
+            for (const PixelRect& r : rects)
+                if (shape.intersects(r) && !r.contains(shape)) return false;
         return true;
     }
 

@@ -366,6 +366,7 @@ void X11ViewHost::setFramePeriod(double seconds) {
 }
 
 void X11ViewHost::frame() {
+    ++wakeups_;
     const std::int64_t period = static_cast<std::int64_t>(std::llround(framePeriod_ * 1e6));
     const std::int64_t now = g_get_monotonic_time();
     nextFrameMicroseconds_ += period;
@@ -374,7 +375,12 @@ void X11ViewHost::frame() {
     g_source_set_ready_time(x_->frameSource, nextFrameMicroseconds_);
 
     processEvents();
-    if (ended_ || !isVisible() || pixelWidth_ <= 0 || pixelHeight_ <= 0) return;
+    if (ended_) return;
+    if (!isVisible() || pixelWidth_ <= 0 || pixelHeight_ <= 0) {
+        // Nothing can be seen: no frames until an event shows the window again.
+        g_source_set_ready_time(x_->frameSource, -1);
+        return;
+    }
 
     const double time = MediaTime::now();
     const double target = time + frameInterval;
@@ -445,6 +451,7 @@ void X11ViewHost::resizeTo(int width, int height) {
     pixelWidth_ = width;
     pixelHeight_ = height;
     contentSizeDidChange();
+    resumeFrames();
 }
 
 void X11ViewHost::setVisibility(bool mapped, bool obscured) {
@@ -455,6 +462,13 @@ void X11ViewHost::setVisibility(bool mapped, bool obscured) {
     // Whatever was shown before may be gone; the kept picture is not.
     if (isVisible()) x_->unsent.add({0, 0, pixelWidth_, pixelHeight_});
     visibilityDidChange();
+    resumeFrames();
+}
+
+void X11ViewHost::resumeFrames() {
+    if (!x_->frameSource || g_source_get_ready_time(x_->frameSource) >= 0) return;
+    nextFrameMicroseconds_ = g_get_monotonic_time();
+    g_source_set_ready_time(x_->frameSource, nextFrameMicroseconds_);
 }
 
 // --- drawing ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Shows a view tree in an X window handed over by a screen-saver daemon, or in a
-// full-screen window of its own, at 60 frames a second on the GLib main loop.
+// full-screen window of its own, at 60 frames a second on the GLib main loop
+// (none while the window is unmapped, fully covered or of no size).
 // Frames are drawn into a picture kept on the client side and only the pixels
 // that changed are sent, through shared memory (MIT-SHM) where the server
 // offers it, else as plain images; the host never runs ahead of the server:
@@ -54,6 +55,8 @@ public:
     // Frames that sent pixels, and how many pixels they sent.
     std::uint64_t framesSent() const { return framesSent_; }
     std::uint64_t pixelsSent() const { return pixelsSent_; }
+    // How often the frame pace woke the host, seen or not.
+    std::uint64_t wakeups() const { return wakeups_; }
 
     // Runs once per shown frame, after the display links and before drawing:
     // where a screen saver's animation step goes.
@@ -81,6 +84,8 @@ private:
     void handleEvent(void* event);
     void resizeTo(int width, int height);
     void setVisibility(bool mapped, bool obscured);
+    // Frames stop while nothing can be seen; this starts them again.
+    void resumeFrames();
     void draw(double targetTime);
     void ensureImage(int width, int height);
     void releaseImage();
@@ -100,6 +105,7 @@ private:
     bool obscured_ = false;
     std::uint64_t framesSent_ = 0;
     std::uint64_t pixelsSent_ = 0;
+    std::uint64_t wakeups_ = 0;
     bool ended_ = false;
     EndReason endReason_ = EndReason::quit;
     int endSignal_ = 0;

@@ -1,6 +1,10 @@
 #include "rendering/renderers/AmbertollRenderer.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
+
+#include "kit/geometry/PixelRegion.h"
 
 namespace tindrel {
 
@@ -11,7 +15,7 @@ AmbertollRenderer::AmbertollRenderer(std::shared_ptr<TimeProvider> timeProvider)
 
 void AmbertollRenderer::layout() {
     DisplayLinkView::layout();
-    lastInk_ = kit::Rect::null();
+    lastInkParts_.clear();
     setNeedsDisplay(bounds());
 }
 
@@ -29,35 +33,58 @@ void AmbertollRenderer::themeDidChange(Theme theme) {
 
 void AmbertollRenderer::redrawInk() {
     const kit::Rect b = bounds();
-    const kit::Rect ink = AmbertollFace::inkBounds(b.size, FaceContext::Sizing::fixedPoints, currentDate_);
-    const kit::Rect changed = lastInk_.unionWith(ink);
-    lastInk_ = ink;
+    std::vector<kit::Rect> ink =
+        AmbertollFace::inkParts(b.size, FaceContext::Sizing::fixedPoints, currentDate_);
+    const bool paired = !ink.empty() && ink.size() == lastInkParts_.size();
     // The greys change everywhere until the frame that ends their fade.
     const double progress = theme_.progress(mediaNow());
     const bool fading = progress < 1 || lastProgress_ < 1;
     lastProgress_ = progress;
-    if (fading || changed.isNull()) {
+    if (fading || !paired) {
+        lastInkParts_ = std::move(ink);
         setNeedsDisplay(b);
         return;
     }
-    // On whole device pixels with one to spare for antialiasing: the letters
-    // then lie wholly inside, and come out as a whole redraw draws them.
+    // Each part where it was and is, on whole device pixels with one to
+    // spare for antialiasing, gathered into a few rects: what lies between
+    // the letters is not drawn again.
     const double scale = backingScaleFactor();
-    const kit::Rect pixels = kit::Rect(changed.origin.x * scale, changed.origin.y * scale,
-                                       changed.size.width * scale, changed.size.height * scale)
-                                 .insetBy(-1, -1)
-                                 .integral();
-    setNeedsDisplay(kit::Rect(pixels.origin.x / scale + b.origin.x, pixels.origin.y / scale + b.origin.y,
-                              pixels.size.width / scale, pixels.size.height / scale));
+    kit::PixelRegion region;
+    for (std::size_t i = 0; i < ink.size(); ++i) {
+        const kit::Rect changed = lastInkParts_[i].unionWith(ink[i]);
+        const kit::Rect pixels = kit::Rect(changed.origin.x * scale, changed.origin.y * scale,
+                                           changed.size.width * scale, changed.size.height * scale)
+                                     .insetBy(-1, -1)
+                                     .integral();
+        region.add({static_cast<int>(pixels.origin.x), static_cast<int>(pixels.origin.y),
+                    static_cast<int>(pixels.size.width), static_cast<int>(pixels.size.height)});
+    }
+    lastInkParts_ = std::move(ink);
+    std::vector<kit::Rect> parts;
+    for (const kit::PixelRect& r : region.rects())
+        parts.emplace_back(r.x / scale + b.origin.x, r.y / scale + b.origin.y, r.width / scale,
+                           r.height / scale);
+    setNeedsDisplay(parts);
 }
 
 void AmbertollRenderer::draw(kit::Context& context, const kit::Rect&) {
-    face_.draw(context, bounds().size, backingScaleFactor(), currentDate_, faceContext());
+    const FaceContext drawing = faceContext();
+    const std::vector<kit::Rect>& parts = partsBeingDrawn();
+    if (parts.empty()) {
+        face_.draw(context, bounds().size, backingScaleFactor(), currentDate_, drawing);
+        return;
+    }
+    // Where no letter was or is, the picture stays: the background only
+    // under the parts, then the ink, which lies inside them.
+    const kit::Point origin = bounds().origin;
+    context.setFillColor(AmbertollFace::backgroundColor(drawing));
+    for (const kit::Rect& part : parts) context.fillRect(part.offsetBy(-origin.x, -origin.y));
+    face_.drawInk(context, bounds().size, currentDate_, drawing);
 }
 
 FaceContext AmbertollRenderer::faceContext() const {
-    return FaceContext(theme_.from, theme_.to, ThemeTransition::smoothstep(theme_.progress(mediaNow())), false,
-                       FaceContext::Sizing::fixedPoints, 0, std::nullopt);
+    return FaceContext(theme_.from, theme_.to, ThemeTransition::smoothstep(theme_.progress(mediaNow())),
+                       false, FaceContext::Sizing::fixedPoints, 0, std::nullopt);
 }
 
 }  // namespace tindrel

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "faces/AmbertollFace.h"
 #include "faces/FaceContext.h"
 #include "faces/Theme.h"
 #include "kit/foundation/Date.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 #include "rendering/ThemeTransition.h"
 
@@ -25,13 +27,17 @@ public:
     bool wantsDraw() const override { return true; }
     void draw(kit::Context& context, const kit::Rect& dirty) override;
 
+    // What only tests and snapshots read.
+    struct Testing {
+        FaceContext faceContext;
+        const AmbertollFace& face;
+    };
+    Testing testing() const { return {faceContext(), face_}; }
+
+private:
     // What the face is drawn with at this media time: the fade so far, and
     // sizes fixed in points.
     FaceContext faceContext() const;
-
-    AmbertollFace& face() { return face_; }
-
-private:
     // Asks for a redraw of what the letters covered and cover now; all of
     // the view while the greys fade.
     void redrawInk();
@@ -39,15 +45,11 @@ private:
     AmbertollFace face_;
     kit::Date currentDate_;
     ThemeTransition theme_;
-    kit::Rect lastInk_ = kit::Rect::null();
     double lastProgress_ = 0;
+    // The ink of the last frame, part by part, as the face gives it.
+    std::vector<kit::Rect> lastInkParts_;
 };
 
-struct AmbertollBundle {
-    static constexpr const char* clockID = "ambertoll";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<AmbertollRenderer>(std::move(timeProvider));
-    }
-};
+using AmbertollBundle = RendererBundle<"ambertoll", AmbertollRenderer>;
 
 }  // namespace tindrel

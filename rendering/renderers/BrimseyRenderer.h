@@ -7,6 +7,7 @@
 
 #include "kit/layers/Layer.h"
 #include "kit/layers/ShapeLayer.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
@@ -23,19 +24,25 @@ public:
     // `center`: fraction 0 straight up, growing clockwise (y up).
     static kit::Point orbitPosition(kit::Point center, double radius, double fraction);
 
-    // The tree and its geometry, for hosts' tests and snapshots.
-    const std::shared_ptr<kit::Layer>& clockLayer() const { return clockLayer_; }
-    const std::shared_ptr<kit::ShapeLayer>& secondTrack() const { return secondTrack_; }
-    const std::shared_ptr<kit::ShapeLayer>& minuteTrack() const { return minuteTrack_; }
-    const std::shared_ptr<kit::ShapeLayer>& hourTrack() const { return hourTrack_; }
-    const std::shared_ptr<kit::Layer>& secondDot() const { return secondDot_; }
-    const std::shared_ptr<kit::Layer>& minuteDot() const { return minuteDot_; }
-    const std::shared_ptr<kit::Layer>& hourDot() const { return hourDot_; }
-    const std::shared_ptr<kit::Layer>& centerSun() const { return centerSun_; }
-    kit::Point center() const { return center_; }
-    double secondRadius() const { return secondRadius_; }
-    double minuteRadius() const { return minuteRadius_; }
-    double hourRadius() const { return hourRadius_; }
+    // What only tests and snapshots read.
+    struct Testing {
+        kit::Layer& clockLayer;
+        kit::ShapeLayer& secondTrack;
+        kit::ShapeLayer& minuteTrack;
+        kit::ShapeLayer& hourTrack;
+        kit::Layer& secondDot;
+        kit::Layer& minuteDot;
+        kit::Layer& hourDot;
+        kit::Layer& centerSun;
+        const kit::Point& center;
+        const double& secondRadius;
+        const double& minuteRadius;
+        const double& hourRadius;
+    };
+    Testing testing() const {
+        return {*clockLayer_, *secondTrack_, *minuteTrack_, *hourTrack_,   *secondDot_,   *minuteDot_,
+                *hourDot_,    *centerSun_,   center_,       secondRadius_, minuteRadius_, hourRadius_};
+    }
 
 private:
     void placeDots();
@@ -59,11 +66,6 @@ private:
     double hourFraction_ = 0;
 };
 
-struct BrimseyBundle {
-    static constexpr const char* clockID = "brimsey";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<BrimseyRenderer>(std::move(timeProvider));
-    }
-};
+using BrimseyBundle = RendererBundle<"brimsey", BrimseyRenderer>;
 
 }  // namespace tindrel

@@ -10,6 +10,7 @@
 
 #include "kit/layers/Layer.h"
 #include "kit/layers/ShapeLayer.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
@@ -18,23 +19,26 @@ class CaddrelRenderer : public DisplayLinkView {
 public:
     static constexpr int circleCount = 12;
 
-    struct CirclePair {
-        std::shared_ptr<kit::ShapeLayer> border;
-        std::shared_ptr<kit::ShapeLayer> pie;
-    };
-    enum class CircleState { empty, filled, partial };
-
     explicit CaddrelRenderer(std::shared_ptr<TimeProvider> timeProvider);
 
     void layout() override;
     void tick(kit::Date date) override;
     void themeDidChange(Theme theme) override;
 
-    // The tree, for tests and snapshots. The clock layer has no frame of its
+    struct CirclePair {
+        std::shared_ptr<kit::ShapeLayer> border;
+        std::shared_ptr<kit::ShapeLayer> pie;
+    };
+    enum class CircleState { empty, filled, partial };
+
+    // What only tests and snapshots read. The clock layer has no frame of its
     // own: the circles stand in the view's coordinates.
-    const std::shared_ptr<kit::Layer>& clockLayer() const { return clockLayer_; }
-    const std::array<CirclePair, circleCount>& circles() const { return circles_; }
-    double circleDiameter() const { return circleDiameter_; }
+    struct Testing {
+        kit::Layer& clockLayer;
+        const std::array<CirclePair, circleCount>& circles;
+        const double& circleDiameter;
+    };
+    Testing testing() const { return {*clockLayer_, circles_, circleDiameter_}; }
 
 private:
     void refreshCircles(kit::Date date);
@@ -47,11 +51,6 @@ private:
     double circleDiameter_ = 0;
 };
 
-struct CaddrelBundle {
-    static constexpr const char* clockID = "caddrel";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<CaddrelRenderer>(std::move(timeProvider));
-    }
-};
+using CaddrelBundle = RendererBundle<"caddrel", CaddrelRenderer>;
 
 }  // namespace tindrel

@@ -24,6 +24,8 @@ constexpr double kYearRadius = 1.0, kMonthRadius = 0.8, kDayRadius = 0.6, kHourR
 constexpr double kMonthTint = 0.15, kDayTint = 0.3, kHourTint = 0.45, kMinuteTint = 0.6;
 // A month the calendar gives no length for.
 constexpr int kFallbackDaysInMonth = 30;
+// Device pixels painted around a redrawn part and not copied.
+constexpr double kPartApron = 4;
 
 // The seasons on the wheel, clockwise from twelve o'clock a quarter turn apart.
 constexpr DunmereRenderer::RGB kSeasons[] = {
@@ -79,7 +81,7 @@ void DunmereRenderer::layout() {
 
 void DunmereRenderer::tick(kit::Date date) {
     currentDate_ = date;
-    setNeedsDisplay(bounds());
+    setNeedsDisplayForChanges(pictureAt(date));
 }
 
 void DunmereRenderer::themeDidChange(Theme theme) {
@@ -87,44 +89,116 @@ void DunmereRenderer::themeDidChange(Theme theme) {
     setNeedsDisplay(bounds());
 }
 
-void DunmereRenderer::draw(kit::Context& context, const kit::Rect&) {
+void DunmereRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
+    if (dirty == bounds()) return paint(context);
+    // Cairo rounds an antialiased edge a level apart where it meets the edge
+    // of a clip or of the target: the part is painted unclipped into a bitmap
+    // of its own a few pixels wider all round, on the same pixel grid, and
+    // only its middle is copied.
+    const double scale = backingScaleFactor(), apron = kPartApron / scale;
+    const kit::Rect wider = dirty.insetBy(-apron, -apron);
+    kit::BitmapContext part(wider.size, scale);
+    part.translate(-wider.minX(), -wider.minY());
+    paint(part);
+    context.drawImage(part.makeImage(), wider);
+}
+
+void DunmereRenderer::paint(kit::Context& context) {
     const kit::Rect b = bounds();
     context.setShouldAntialias(true);
     context.setFillColor(currentTheme().background().cgColor());
     context.fillRect(b);
 
-    const kit::Point c = b.center();
-    const double footprint = ClockLayout::footprint(b, kInset);
-    if (!(footprint > 0) || !std::isfinite(footprint)) return;
-    const double R = footprint * 0.5 * kInset;
-
-    const Sweeps s = sweeps(currentDate_);
-    const RGB season = interpolatedSeasonColor(2 * kPi * s.yearPosition / 12 - kPi / 2);
+    const Wedges w = wedgesAt(currentDate_);
+    drawn_ = pictureAt(currentDate_);
+    if (!(w.radius > 0)) return;
+    const double R = w.radius;
+    const kit::Point c = w.centre;
 
     ensureSeasonalRing(R, backingScaleFactor());
     if (seasonalRingCache_) {
         context.save();
         context.beginPath();
-        context.addPath(wedge(c, R * kYearRadius, s.year));
+        context.addPath(w.paths[0]);
         context.clip();
         context.drawImage(*seasonalRingCache_, kit::Rect(c.x - R, c.y - R, 2 * R, 2 * R));
         context.restore();
     }
 
-    const struct {
-        double radius, sweep, tint;
-    } wedges[] = {
-        {kMonthRadius, s.month, kMonthTint},
-        {kDayRadius, s.day, kDayTint},
-        {kHourRadius, s.hour, kHourTint},
-        {kMinuteRadius, s.minute, kMinuteTint},
-    };
-    for (const auto& w : wedges) {
-        const double radius = R * w.radius;
-        if (!(radius > 0)) continue;
-        context.setFillColor(tint(season, w.tint));
-        context.fill(wedge(c, radius, w.sweep));
+    constexpr double tints[] = {kMonthTint, kDayTint, kHourTint, kMinuteTint};
+    for (int i = 1; i < int(w.paths.size()); ++i) {
+        if (w.paths[i].isEmpty()) continue;
+        context.setFillColor(tint(w.season, tints[i - 1]));
+        context.fill(w.paths[i]);
     }
+}
+
+DunmereRenderer::Wedges DunmereRenderer::wedgesAt(kit::Date date) const {
+    Wedges w;
+    const kit::Rect b = bounds();
+    w.centre = b.center();
+    const double footprint = ClockLayout::footprint(b, kInset);
+    if (!(footprint > 0) || !std::isfinite(footprint)) return w;
+    w.radius = footprint * 0.5 * kInset;
+
+    const Sweeps s = sweeps(date);
+    w.season = interpolatedSeasonColor(2 * kPi * s.yearPosition / 12 - kPi / 2);
+    const struct {
+        double radius, sweep;
+    } wedges[] = {
+        {kYearRadius, s.year}, {kMonthRadius, s.month},   {kDayRadius, s.day},
+        {kHourRadius, s.hour}, {kMinuteRadius, s.minute},
+    };
+    for (std::size_t i = 0; i < w.paths.size(); ++i) {
+        const double radius = w.radius * wedges[i].radius;
+        if (radius > 0) w.paths[i] = wedge(w.centre, radius, wedges[i].sweep);
+    }
+    return w;
+}
+
+DunmereRenderer::Picture DunmereRenderer::pictureAt(kit::Date date) const {
+    const Wedges w = wedgesAt(date);
+    Picture p;
+    p.bounds = bounds();
+    p.scale = backingScaleFactor();
+    p.season = w.season;
+    // Device pixels from the backing's top-left corner, as the rasteriser
+    // rounds them.
+    const double top = p.bounds.maxY();
+    const auto step = [&](double v) { return std::llround(v * p.scale * 256); };
+    for (std::size_t i = 0; i < w.paths.size(); ++i) {
+        for (const kit::PathElement& e : w.paths[i].elements()) {
+            p.outlines[i].push_back(static_cast<long long>(e.type));
+            for (int k = 0; k < e.pointCount(); ++k) {
+                p.outlines[i].push_back(step(e.points[k].x - p.bounds.minX()));
+                p.outlines[i].push_back(step(top - e.points[k].y));
+            }
+        }
+        p.boxes[i] = w.paths[i].boundingBox();
+    }
+    return p;
+}
+
+void DunmereRenderer::setNeedsDisplayForChanges(const Picture& now) {
+    if (!drawn_) return setNeedsDisplay(bounds());
+    const Picture& was = *drawn_;
+    if (!(was.bounds == now.bounds) || was.scale != now.scale || !(was.season == now.season))
+        return setNeedsDisplay(bounds());
+    kit::Rect changed = kit::Rect::null();
+    for (std::size_t i = 0; i < now.outlines.size(); ++i)
+        if (was.outlines[i] != now.outlines[i])
+            changed = changed.unionWith(was.boxes[i]).unionWith(now.boxes[i]);
+    if (changed.isNull()) return;
+    // Grown for the antialiased edge and out to whole pixels, so the clip
+    // blends nothing old into the new picture.
+    const kit::Rect b = now.bounds;
+    const double s = now.scale, margin = 2;
+    const double x0 = std::floor((changed.minX() - b.minX()) * s - margin) / s + b.minX();
+    const double x1 = std::ceil((changed.maxX() - b.minX()) * s + margin) / s + b.minX();
+    // Rows count from the top.
+    const double y0 = b.maxY() - std::ceil((b.maxY() - changed.minY()) * s + margin) / s;
+    const double y1 = b.maxY() - std::floor((b.maxY() - changed.maxY()) * s - margin) / s;
+    setNeedsDisplay(kit::Rect(x0, y0, x1 - x0, y1 - y0));
 }
 
 DunmereRenderer::Sweeps DunmereRenderer::sweeps(kit::Date date) {

@@ -2,22 +2,35 @@
 // year, month, day, hour and minute, from the outside in. The year wedge shows
 // a wheel of seasonal colours, kept as a bitmap baked once per size and
 // scale; the inner wedges are tinted from the season's colour toward white.
-// A draw-style view that redraws every frame.
+// A draw-style view that redraws, each frame, the box of the wedges that moved.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/foundation/Date.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/Path.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
 
 class DunmereRenderer : public DisplayLinkView {
 public:
+    explicit DunmereRenderer(std::shared_ptr<TimeProvider> timeProvider);
+
+    void layout() override;
+    void tick(kit::Date date) override;
+    void themeDidChange(Theme theme) override;
+    bool isOpaque() const override { return true; }
+    bool wantsDraw() const override { return true; }
+    void draw(kit::Context& context, const kit::Rect& dirty) override;
+
     // sRGB channels, 0 to 255.
     struct RGB {
         int red = 0;
@@ -36,15 +49,6 @@ public:
         double yearPosition = 0;  // Y, in months
     };
 
-    explicit DunmereRenderer(std::shared_ptr<TimeProvider> timeProvider);
-
-    void layout() override;
-    void tick(kit::Date date) override;
-    void themeDidChange(Theme theme) override;
-    bool isOpaque() const override { return true; }
-    bool wantsDraw() const override { return true; }
-    void draw(kit::Context& context, const kit::Rect& dirty) override;
-
     static Sweeps sweeps(kit::Date date);
     // The wheel's colour at an angle clockwise from three o'clock.
     static RGB interpolatedSeasonColor(double htmlAngle);
@@ -57,10 +61,14 @@ public:
     // floating-point number ("600@2.0").
     static std::string ringKey(double radius, double scale);
 
-    const std::optional<kit::Image>& seasonalRing() const { return seasonalRingCache_; }
-    const std::string& cachedRingKey() const { return cachedRingKey_; }
-    // How often the wheel has been baked, for tests of the cache.
-    int ringBakes() const { return ringBakes_; }
+    // What only tests and snapshots read.
+    struct Testing {
+        const std::optional<kit::Image>& seasonalRing;
+        const std::string& cachedRingKey;
+        // How often the wheel has been baked, for tests of the cache.
+        const int& ringBakes;
+    };
+    Testing testing() const { return {seasonalRingCache_, cachedRingKey_, ringBakes_}; }
 
 private:
     void ensureSeasonalRing(double radius, double scale);
@@ -69,13 +77,35 @@ private:
     std::optional<kit::Image> seasonalRingCache_;
     std::string cachedRingKey_;
     int ringBakes_ = 0;
+
+    // The wedges of a frame, as draw() paints them, and what each puts on
+    // screen: its outline in the rasteriser's own steps of 1/256 device pixel.
+    struct Wedges {
+        kit::Point centre;
+        double radius = 0;  // of the year wedge; none drawn unless above 0
+        RGB season;
+        std::array<kit::Path, 5> paths;  // year to minute; empty where not drawn
+    };
+    struct Picture {
+        kit::Rect bounds;
+        double scale = 0;
+        RGB season;
+        std::array<std::vector<long long>, 5> outlines;
+        std::array<kit::Rect, 5> boxes;
+        friend bool operator==(const Picture&, const Picture&) = default;
+    };
+    Wedges wedgesAt(kit::Date date) const;
+    // The whole picture.
+    void paint(kit::Context& context);
+    Picture pictureAt(kit::Date date) const;
+    // Only the minute wedge and, once in a while, a slower edge move: the
+    // frame redraws the whole-pixel box of the wedges that changed.
+    void setNeedsDisplayForChanges(const Picture& now);
+
+    // What the last drawing painted.
+    std::optional<Picture> drawn_;
 };
 
-struct DunmereBundle {
-    static constexpr const char* clockID = "dunmere";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<DunmereRenderer>(std::move(timeProvider));
-    }
-};
+using DunmereBundle = RendererBundle<"dunmere", DunmereRenderer>;
 
 }  // namespace tindrel

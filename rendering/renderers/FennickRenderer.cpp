@@ -33,7 +33,7 @@ FennickFace::Readout storedReadout() {
 
 }  // namespace
 
-const ClockOption& FennickBundle::readoutOption() {
+const ClockOption& FennickOptions::readoutOption() {
     static const ClockOption option = [] {
         ClockOption o{"readout", "Readout", {}, "time"};
         for (const FennickFace::Readout readout : FennickFace::allReadouts) {

@@ -14,6 +14,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/layers/Layer.h"
 #include "kit/layers/TextLayer.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/ClockOptions.h"
 #include "rendering/DisplayLinkView.h"
 
@@ -27,13 +28,16 @@ public:
     void tick(kit::Date date) override;
     void themeDidChange(Theme theme) override;
 
-    // --- the tree and its state, for hosts' tests and snapshots -------------------
-    FennickFace::Readout readout() const { return readout_; }
-    // The dot of each hour 1...12.
-    const std::map<int, std::shared_ptr<kit::Layer>>& points() const { return points_; }
-    const std::array<std::shared_ptr<kit::TextLayer>, 3>& slotLayers() const { return slotLayers_; }
-    // -1 before the first tick.
-    int curHour12() const { return curHour12_; }
+    // What only tests and snapshots read of the tree and its state.
+    struct Testing {
+        const FennickFace::Readout& readout;
+        // The dot of each hour 1...12.
+        const std::map<int, std::shared_ptr<kit::Layer>>& points;
+        const std::array<std::shared_ptr<kit::TextLayer>, 3>& slotLayers;
+        // -1 before the first tick.
+        const int& curHour12;
+    };
+    Testing testing() const { return {readout_, points_, slotLayers_, curHour12_}; }
 
 private:
     struct Palette {
@@ -58,14 +62,12 @@ private:
     bool bandIsStale_ = false;
 };
 
-struct FennickBundle {
-    static constexpr const char* clockID = "fennick";
+struct FennickOptions {
     // "time" or "date", what the slots show; "time" by default.
     static const ClockOption& readoutOption();
     static std::vector<ClockOption> options() { return {readoutOption()}; }
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<FennickRenderer>(std::move(timeProvider));
-    }
 };
+
+using FennickBundle = RendererBundle<"fennick", FennickRenderer, FennickOptions>;
 
 }  // namespace tindrel

@@ -14,12 +14,20 @@
 #include "faces/LumbrookFace.h"
 #include "kit/graphics/Image.h"
 #include "kit/layers/Layer.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
 
 class LumbrookRenderer : public DisplayLinkView {
 public:
+    explicit LumbrookRenderer(std::shared_ptr<TimeProvider> timeProvider);
+
+    void layout() override;
+    void tick(kit::Date date) override;
+    void themeDidChange(Theme theme) override;
+    void backingScaleDidChange(double scale) override;
+
     // The numeral images of one ring: every text once regular and once bold,
     // each in a tile of the same size (points) with the text centred.
     struct GlyphSet {
@@ -47,27 +55,32 @@ public:
         double lastFont = 0;
     };
 
-    explicit LumbrookRenderer(std::shared_ptr<TimeProvider> timeProvider);
-
-    void layout() override;
-    void tick(kit::Date date) override;
-    void themeDidChange(Theme theme) override;
-    void backingScaleDidChange(double scale) override;
-
     // The tiles of `strings` in `color` at `fontSize` for a backing scale.
     static GlyphSet buildGlyphs(const std::vector<std::string>& strings, double fontSize,
                                 const kit::Color& color, double scale);
 
-    // The tree and its state, for hosts' tests and snapshots.
-    const std::shared_ptr<kit::Layer>& clockLayer() const { return clockLayer_; }
-    const Ring& hourRing() const { return hourRing_; }
-    const Ring& minuteRing() const { return minuteRing_; }
-    const Ring& secondRing() const { return secondRing_; }
-    // Ring angles in degrees: h12 x -30 and m x -6 at rest.
-    double displayedHourRotation() const { return displayedHourRotation_; }
-    double displayedMinuteRotation() const { return displayedMinuteRotation_; }
-    double targetHourRotation() const { return targetHourRotation_; }
-    double targetMinuteRotation() const { return targetMinuteRotation_; }
+    // What only tests and snapshots read of the tree and its state.
+    struct Testing {
+        kit::Layer& clockLayer;
+        const Ring& hourRing;
+        const Ring& minuteRing;
+        const Ring& secondRing;
+        // Ring angles in degrees: h12 x -30 and m x -6 at rest.
+        const double& displayedHourRotation;
+        const double& displayedMinuteRotation;
+        const double& targetHourRotation;
+        const double& targetMinuteRotation;
+    };
+    Testing testing() const {
+        return {*clockLayer_,
+                hourRing_,
+                minuteRing_,
+                secondRing_,
+                displayedHourRotation_,
+                displayedMinuteRotation_,
+                targetHourRotation_,
+                targetMinuteRotation_};
+    }
 
 private:
     void rebuildGlyphs();
@@ -92,11 +105,6 @@ private:
     bool initialized_ = false;
 };
 
-struct LumbrookBundle {
-    static constexpr const char* clockID = "lumbrook";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<LumbrookRenderer>(std::move(timeProvider));
-    }
-};
+using LumbrookBundle = RendererBundle<"lumbrook", LumbrookRenderer>;
 
 }  // namespace tindrel

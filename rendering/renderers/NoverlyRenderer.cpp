@@ -1,8 +1,18 @@
 #include "rendering/renderers/NoverlyRenderer.h"
 
+#include <cmath>
 #include <optional>
 
+#include "kit/graphics/BitmapContext.h"
+
 namespace tindrel {
+
+namespace {
+
+// Device pixels painted around a redrawn part and not copied.
+constexpr double kPartApron = 4;
+
+}  // namespace
 
 NoverlyRenderer::NoverlyRenderer(std::shared_ptr<TimeProvider> timeProvider)
     : DisplayLinkView(std::move(timeProvider)) {
@@ -20,7 +30,21 @@ void NoverlyRenderer::tick(kit::Date date) {
     currentDate_ = date;
     // The point creeps a device pixel in seconds, so most frames would paint
     // the last picture again, pixel for pixel: those are not drawn.
-    if (pictureAt(date) != drawn_) setNeedsDisplay(bounds());
+    const NoverlyFace::Picture now = pictureAt(date);
+    if (now == drawn_) return;
+    if (!drawn_ || !(now.glow == drawn_->glow)) return setNeedsDisplay(bounds());
+    // Only the point moved: its old and new square, grown for the antialiased
+    // edge and out to whole pixels so the clip blends nothing old in.
+    const kit::Rect moved = drawnPoint_.unionWith(NoverlyFace::pointRect(bounds().size, date, faceContext()))
+                                .offsetBy(bounds().minX(), bounds().minY());
+    const kit::Rect b = bounds();
+    const double s = backingScaleFactor(), margin = 2;
+    const double x0 = std::floor((moved.minX() - b.minX()) * s - margin) / s + b.minX();
+    const double x1 = std::ceil((moved.maxX() - b.minX()) * s + margin) / s + b.minX();
+    // Rows count from the top.
+    const double y0 = b.maxY() - std::ceil((b.maxY() - moved.minY()) * s + margin) / s;
+    const double y1 = b.maxY() - std::floor((b.maxY() - moved.maxY()) * s - margin) / s;
+    setNeedsDisplay(kit::Rect(x0, y0, x1 - x0, y1 - y0));
 }
 
 void NoverlyRenderer::themeDidChange(Theme theme) {
@@ -29,9 +53,21 @@ void NoverlyRenderer::themeDidChange(Theme theme) {
     setNeedsDisplay(bounds());
 }
 
-void NoverlyRenderer::draw(kit::Context& context, const kit::Rect&) {
+void NoverlyRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
     drawn_ = pictureAt(currentDate_);
-    face_.draw(context, bounds().size, backingScaleFactor(), currentDate_, faceContext());
+    drawnPoint_ = NoverlyFace::pointRect(bounds().size, currentDate_, faceContext());
+    const kit::Rect b = bounds();
+    if (dirty == b) return face_.draw(context, b.size, backingScaleFactor(), currentDate_, faceContext());
+    // Cairo rounds an antialiased edge a level apart where it meets the edge
+    // of a clip or of the target: the part is painted unclipped into a bitmap
+    // of its own a few pixels wider all round, on the same pixel grid, and
+    // only its middle is copied.
+    const double scale = backingScaleFactor(), apron = kPartApron / scale;
+    const kit::Rect wider = dirty.insetBy(-apron, -apron);
+    kit::BitmapContext part(wider.size, scale);
+    part.translate(-wider.minX(), -wider.minY());
+    face_.draw(part, b.size, scale, currentDate_, faceContext());
+    context.drawImage(part.makeImage(), wider);
 }
 
 NoverlyFace::Picture NoverlyRenderer::pictureAt(kit::Date date) const {

@@ -11,6 +11,7 @@
 #include "faces/NoverlyFace.h"
 #include "faces/Theme.h"
 #include "kit/foundation/Date.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
@@ -26,24 +27,27 @@ public:
     bool wantsDraw() const override { return true; }
     void draw(kit::Context& context, const kit::Rect& dirty) override;
 
-    // The current theme without a fade, and one face unit per point.
-    FaceContext faceContext() const;
-    NoverlyFace& face() { return face_; }
+    // What only tests and snapshots read.
+    struct Testing {
+        FaceContext faceContext;
+        NoverlyFace& face;
+    };
+    Testing testing() { return {faceContext(), face_}; }
 
 private:
+    // The current theme without a fade, and one face unit per point.
+    FaceContext faceContext() const;
     NoverlyFace::Picture pictureAt(kit::Date date) const;
 
     NoverlyFace face_;
     kit::Date currentDate_;
     // What the last drawing painted.
     std::optional<NoverlyFace::Picture> drawn_;
+
+    // Where the last drawing put the point.
+    kit::Rect drawnPoint_;
 };
 
-struct NoverlyBundle {
-    static constexpr const char* clockID = "noverly";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<NoverlyRenderer>(std::move(timeProvider));
-    }
-};
+using NoverlyBundle = RendererBundle<"noverly", NoverlyRenderer>;
 
 }  // namespace tindrel

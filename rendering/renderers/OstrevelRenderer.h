@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/layers/Layer.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
@@ -21,13 +22,14 @@ public:
     void tick(kit::Date date) override;
     void themeDidChange(Theme theme) override;
 
-    // The tree, for tests and snapshots: column i holds i + 1 blocks, block 0 lowest.
-    const std::shared_ptr<kit::Layer>& clockLayer() const { return clockLayer_; }
-    const std::vector<std::vector<std::shared_ptr<kit::Layer>>>& columnBlocks() const {
-        return columnBlocks_;
-    }
-    // -1 for a column never coloured.
-    const std::array<int, 12>& lastFilledCounts() const { return lastFilledCounts_; }
+    // What only tests and snapshots read: column i holds i + 1 blocks, block 0 lowest.
+    struct Testing {
+        kit::Layer& clockLayer;
+        const std::vector<std::vector<std::shared_ptr<kit::Layer>>>& columnBlocks;
+        // -1 for a column never coloured.
+        const std::array<int, 12>& lastFilledCounts;
+    };
+    Testing testing() const { return {*clockLayer_, columnBlocks_, lastFilledCounts_}; }
 
 private:
     void applyTheme(Theme theme);
@@ -37,11 +39,6 @@ private:
     std::array<int, 12> lastFilledCounts_;
 };
 
-struct OstrevelBundle {
-    static constexpr const char* clockID = "ostrevel";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<OstrevelRenderer>(std::move(timeProvider));
-    }
-};
+using OstrevelBundle = RendererBundle<"ostrevel", OstrevelRenderer>;
 
 }  // namespace tindrel

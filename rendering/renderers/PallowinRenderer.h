@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "kit/layers/Layer.h"
+#include "rendering/ClockBundle.h"
+#include "rendering/DialHands.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
@@ -19,34 +21,22 @@ public:
     void tick(kit::Date date) override;
     void themeDidChange(Theme theme) override;
 
-    // The tree, for hosts' tests and snapshots.
-    const std::shared_ptr<kit::Layer>& clockLayer() const { return clockLayer_; }
-    const std::vector<std::shared_ptr<kit::Layer>>& markerLayers() const { return markerLayers_; }
-    const std::shared_ptr<kit::Layer>& hourHand() const { return hourHand_; }
-    const std::shared_ptr<kit::Layer>& minuteHand() const { return minuteHand_; }
-    const std::shared_ptr<kit::Layer>& secondHand() const { return secondHand_; }
-    const std::shared_ptr<kit::Layer>& secondTail() const { return secondTail_; }
-    const std::shared_ptr<kit::Layer>& centerCap() const { return centerCap_; }
-    const std::shared_ptr<kit::Layer>& centerCapInner() const { return centerCapInner_; }
+    // What only tests and snapshots read.
+    struct Testing {
+        kit::Layer& clockLayer;
+        const std::vector<std::shared_ptr<kit::Layer>>& markerLayers;
+        const DialHands& hands;
+    };
+    Testing testing() const { return {*clockLayer_, markerLayers_, hands_}; }
 
 private:
     void applyTheme(Theme theme);
 
     std::shared_ptr<kit::Layer> clockLayer_;
     std::vector<std::shared_ptr<kit::Layer>> markerLayers_;
-    std::shared_ptr<kit::Layer> hourHand_;
-    std::shared_ptr<kit::Layer> minuteHand_;
-    std::shared_ptr<kit::Layer> secondHand_;
-    std::shared_ptr<kit::Layer> secondTail_;
-    std::shared_ptr<kit::Layer> centerCap_;
-    std::shared_ptr<kit::Layer> centerCapInner_;
+    DialHands hands_;
 };
 
-struct PallowinBundle {
-    static constexpr const char* clockID = "pallowin";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<PallowinRenderer>(std::move(timeProvider));
-    }
-};
+using PallowinBundle = RendererBundle<"pallowin", PallowinRenderer>;
 
 }  // namespace tindrel

@@ -8,6 +8,8 @@
 
 #include "kit/layers/Layer.h"
 #include "kit/layers/ShapeLayer.h"
+#include "rendering/ClockBundle.h"
+#include "rendering/DialHands.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
@@ -20,32 +22,22 @@ public:
     void tick(kit::Date date) override;
     void themeDidChange(Theme theme) override;
 
-    // The tree, for hosts' tests and snapshots.
-    const std::shared_ptr<kit::Layer>& clockLayer() const { return clockLayer_; }
-    const std::shared_ptr<kit::Layer>& hourHand() const { return hourHand_; }
-    const std::shared_ptr<kit::Layer>& minuteHand() const { return minuteHand_; }
-    const std::shared_ptr<kit::Layer>& secondHand() const { return secondHand_; }
-    const std::shared_ptr<kit::Layer>& secondTail() const { return secondTail_; }
-    const std::shared_ptr<kit::Layer>& centerCap() const { return centerCap_; }
-    const std::array<std::shared_ptr<kit::ShapeLayer>, 12>& digitLayers() const { return digitLayers_; }
+    // What only tests and snapshots read.
+    struct Testing {
+        kit::Layer& clockLayer;
+        const DialHands& hands;
+        const std::array<std::shared_ptr<kit::ShapeLayer>, 12>& digitLayers;
+    };
+    Testing testing() const { return {*clockLayer_, hands_, digitLayers_}; }
 
 private:
     void applyTheme(Theme theme);
 
     std::shared_ptr<kit::Layer> clockLayer_;
-    std::shared_ptr<kit::Layer> hourHand_;
-    std::shared_ptr<kit::Layer> minuteHand_;
-    std::shared_ptr<kit::Layer> secondHand_;
-    std::shared_ptr<kit::Layer> secondTail_;
-    std::shared_ptr<kit::Layer> centerCap_;
+    DialHands hands_;
     std::array<std::shared_ptr<kit::ShapeLayer>, 12> digitLayers_;
 };
 
-struct QuorletBundle {
-    static constexpr const char* clockID = "quorlet";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<QuorletRenderer>(std::move(timeProvider));
-    }
-};
+using QuorletBundle = RendererBundle<"quorlet", QuorletRenderer>;
 
 }  // namespace tindrel

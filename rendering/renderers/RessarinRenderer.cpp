@@ -44,11 +44,25 @@ constexpr double kFalloff = 0.01;
 
 constexpr double kNeedleHalfLength = 9;
 constexpr double kNeedleHalfWidth = 1.8;
+// How far a needle's tip and corners lie from its grid point.
+const double kNeedleReach = std::hypot(kNeedleHalfLength, kNeedleHalfWidth);
 
 // The day greys, whatever the theme, and black needles.
 const kit::Color kBackground = Theme(Theme::day).background().cgColor();
 const kit::Color kLabelInk = Theme(Theme::day).foreground().cgColor();
 constexpr kit::Color kNeedleInk = kit::Color::black();
+
+// Set in a box centred on the magnet, its first baseline one ascent below
+// the box's top.
+kit::Point labelOrigin(const kit::TextLine& line, const RessarinRenderer::Magnet& magnet) {
+    const double h = line.ascent() + line.descent() + line.leading();
+    return {magnet.x - line.width() / 2, magnet.y + h / 2 - line.ascent()};
+}
+
+kit::Rect inkOf(const kit::TextLine& line, kit::Point origin) {
+    const kit::Rect glyphs = line.imageBounds();
+    return glyphs.isEmpty() ? kit::Rect::null() : glyphs.offsetBy(origin.x, origin.y);
+}
 
 }  // namespace
 
@@ -88,7 +102,7 @@ void RessarinRenderer::regenerateParticlesIfNeeded() {
 
 void RessarinRenderer::tick(kit::Date date) {
     currentDate_ = date;
-    setNeedsDisplay(bounds());
+    setNeedsDisplay(inkArea());
 }
 
 // --- theme -------------------------------------------------------------------------
@@ -162,6 +176,46 @@ const kit::Font& RessarinRenderer::labelFont(int index) {
     return *font;
 }
 
+kit::Rect RessarinRenderer::onPixels(const kit::Rect& rect) const {
+    // With one device pixel to spare for antialiasing: what lies inside is
+    // drawn as a whole redraw draws it.
+    const kit::Rect b = bounds();
+    const double scale = backingScaleFactor();
+    const kit::Rect local = rect.offsetBy(-b.origin.x, -b.origin.y);
+    const kit::Rect pixels = kit::Rect(local.origin.x * scale, local.origin.y * scale,
+                                       local.size.width * scale, local.size.height * scale)
+                                 .insetBy(-1, -1)
+                                 .integral();
+    return kit::Rect(pixels.origin.x / scale + b.origin.x, pixels.origin.y / scale + b.origin.y,
+                     pixels.size.width / scale, pixels.size.height / scale);
+}
+
+kit::Rect RessarinRenderer::inkArea() {
+    regenerateParticlesIfNeeded();
+    const kit::Size size = bounds().size;
+    if (!(size.width > 0) || !(size.height > 0)) return bounds();
+    // The grid runs up each column from the bottom, left column first: its
+    // first and last needles stand at opposite corners.
+    kit::Rect ink = kit::Rect::null();
+    if (!particles_.empty()) {
+        const Particle &first = particles_.front(), &last = particles_.back();
+        ink = kit::Rect(first.x - kNeedleReach, first.y - kNeedleReach, last.x - first.x + 2 * kNeedleReach,
+                        last.y - first.y + 2 * kNeedleReach);
+    }
+    const std::array<Magnet, 3> field = magnets(size, currentDate_);
+    const std::array<std::string, 3> texts = labels(currentDate_);
+    kit::Rect labelInk = kit::Rect::null();
+    for (int i = 0; i < 3; ++i) {
+        const kit::TextLine line(texts[i], labelFont(i), kLabelInk);
+        labelInk = labelInk.unionWith(inkOf(line, labelOrigin(line, field[i])));
+    }
+    if (!ink.isNull()) ink = onPixels(ink);
+    if (!labelInk.isNull()) ink = ink.unionWith(onPixels(labelInk));
+    // Where the labels were last drawn, which may lie beyond the needles.
+    ink = ink.unionWith(lastLabels_);
+    return ink.isNull() ? bounds() : ink;
+}
+
 void RessarinRenderer::draw(kit::Context& context, const kit::Rect&) {
     regenerateParticlesIfNeeded();
     const kit::Size size = bounds().size;
@@ -187,15 +241,14 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect&) {
     }
 
     const std::array<std::string, 3> texts = labels(currentDate_);
+    kit::Rect labelInk = kit::Rect::null();
     for (int i = 0; i < 3; ++i) {
         const kit::TextLine line(texts[i], labelFont(i), kLabelInk);
-        const double w = line.width();
-        const double h = line.ascent() + line.descent() + line.leading();
-        // Set in a box centred on the magnet, its first baseline one ascent
-        // below the box's top.
-        const double top = field[i].y + h / 2;
-        line.draw(context, {field[i].x - w / 2, top - line.ascent()});
+        const kit::Point origin = labelOrigin(line, field[i]);
+        line.draw(context, origin);
+        labelInk = labelInk.unionWith(inkOf(line, origin));
     }
+    lastLabels_ = labelInk.isNull() ? labelInk : onPixels(labelInk);
 }
 
 }  // namespace tindrel

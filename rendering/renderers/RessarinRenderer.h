@@ -12,12 +12,22 @@
 
 #include "kit/foundation/Date.h"
 #include "kit/text/Font.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
 
 class RessarinRenderer : public DisplayLinkView {
 public:
+    explicit RessarinRenderer(std::shared_ptr<TimeProvider> timeProvider);
+
+    void layout() override;
+    void tick(kit::Date date) override;
+    void themeDidChange(Theme theme) override;
+    bool isOpaque() const override { return true; }
+    bool wantsDraw() const override { return true; }
+    void draw(kit::Context& context, const kit::Rect& dirty) override;
+
     // One needle: its grid point (view points, y up) and what the last draw
     // made of it.
     struct Particle {
@@ -35,15 +45,6 @@ public:
         double clearRadius = 0;
     };
 
-    explicit RessarinRenderer(std::shared_ptr<TimeProvider> timeProvider);
-
-    void layout() override;
-    void tick(kit::Date date) override;
-    void themeDidChange(Theme theme) override;
-    bool isOpaque() const override { return true; }
-    bool wantsDraw() const override { return true; }
-    void draw(kit::Context& context, const kit::Rect& dirty) override;
-
     // The hour, minute and second magnets of a view of `size` at `date`.
     static std::array<Magnet, 3> magnets(kit::Size size, kit::Date date);
     // What is printed at each magnet: "12", "1" ... "11", then two-digit
@@ -53,9 +54,13 @@ public:
     static double needleAngle(kit::Point p, const std::array<Magnet, 3>& magnets);
     static bool isCleared(kit::Point p, const std::array<Magnet, 3>& magnets);
 
-    const std::vector<Particle>& particles() const { return particles_; }
-    kit::Size lastGridSize() const { return lastGridSize_; }
-    kit::Date currentDate() const { return currentDate_; }
+    // What only tests and snapshots read.
+    struct Testing {
+        const std::vector<Particle>& particles;
+        const kit::Size& lastGridSize;
+        const kit::Date& currentDate;
+    };
+    Testing testing() const { return {particles_, lastGridSize_, currentDate_}; }
 
 private:
     void regenerateParticlesIfNeeded();
@@ -67,13 +72,16 @@ private:
     // Looked up on first draw and kept: the same fallbacks, without a font
     // search every frame.
     std::array<std::optional<kit::Font>, 3> labelFonts_;
+
+    // Where a frame can change the picture: around the needles and the
+    // labels' last and present ink, on whole device pixels. A frame redraws
+    // only there, in place: the margin that never changes is neither drawn
+    // again nor compared.
+    kit::Rect inkArea();
+    kit::Rect onPixels(const kit::Rect& rect) const;
+    kit::Rect lastLabels_ = kit::Rect::null();
 };
 
-struct RessarinBundle {
-    static constexpr const char* clockID = "ressarin";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<RessarinRenderer>(std::move(timeProvider));
-    }
-};
+using RessarinBundle = RendererBundle<"ressarin", RessarinRenderer>;
 
 }  // namespace tindrel

@@ -29,10 +29,17 @@ void SkellanRenderer::layout() {
 void SkellanRenderer::tick(kit::Date date) {
     currentDate_ = date;
     const SkellanFace::HandValues q = SkellanFace::quantised(date, movement_, kit::Calendar::current());
-    // A value that is not a number compares unequal, so it counts as a change.
-    const bool changed = !(q == lastQuantised_);
+    const SkellanFace::HandValues last = lastQuantised_;
     lastQuantised_ = q;
-    if (changed || theme_.isRunning(mediaNow())) setNeedsDisplay(bounds());
+    if (theme_.isRunning(mediaNow())) {
+        setNeedsDisplay(bounds());
+        greysInBetween_ = true;
+    } else if (!(q == last)) {  // a value that is not a number compares unequal: a change
+        // The last frame of a fade drew greys short of the new theme's; the
+        // next redraw brings all of the picture to them.
+        setNeedsDisplay(greysInBetween_ ? bounds() : movedHands(last, q));
+        greysInBetween_ = false;
+    }
 }
 
 void SkellanRenderer::themeDidChange(Theme theme) {
@@ -57,6 +64,37 @@ SkellanRenderer::Greys SkellanRenderer::blendedTheme() const {
 
 double SkellanRenderer::ease(double x) {
     return kGreyFade.valueAt(x);
+}
+
+kit::Rect SkellanRenderer::movedHands(const SkellanFace::HandValues& from,
+                                      const SkellanFace::HandValues& to) const {
+    using Hand = SkellanFace::Hand;
+    const kit::Rect b = bounds();
+    const double scale = backingScaleFactor();
+    const std::optional<SkellanFace::Geometry> g =
+        SkellanFace::geometry(b.size, scale, SkellanFace::fullRadiusFraction);
+    if (!g) return b;
+    const SkellanFace::HandAngles was = SkellanFace::angles(from), is = SkellanFace::angles(to);
+    const struct {
+        Hand hand;
+        double from, to, was, is;
+    } hands[] = {{Hand::hour, from.h, to.h, was.hour, is.hour},
+                 {Hand::minute, from.m, to.m, was.minute, is.minute},
+                 {Hand::second, from.s, to.s, was.second, is.second}};
+    kit::Rect pixels = kit::Rect::null();
+    for (const auto& h : hands) {
+        if (h.from == h.to) continue;
+        const kit::Rect before = SkellanFace::handPixels(*g, h.hand, h.was);
+        const kit::Rect after = SkellanFace::handPixels(*g, h.hand, h.is);
+        // A hand that was never drawn where `from` says, or cannot be placed.
+        if (before.isNull() || after.isNull() || h.from < 0) return b;
+        pixels = pixels.unionWith(before).unionWith(after);
+    }
+    if (pixels.isNull()) return b;
+    // Device pixels of the face, which draws from the bounds' corner.
+    return kit::Rect(b.origin.x + pixels.origin.x / scale, b.origin.y + pixels.origin.y / scale,
+                     pixels.size.width / scale, pixels.size.height / scale)
+        .intersection(b);
 }
 
 }  // namespace tindrel

@@ -1,5 +1,6 @@
 // The Skellan clock, live: a draw-style view that hands its whole picture to
-// the Skellan face and redraws only when a hand moves or the greys are fading.
+// the Skellan face and redraws only where a hand moved, or all of it while
+// the greys are fading.
 #pragma once
 
 #include <memory>
@@ -7,6 +8,7 @@
 #include "faces/SkellanFace.h"
 #include "faces/Theme.h"
 #include "kit/foundation/Date.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 #include "rendering/ThemeTransition.h"
 
@@ -28,25 +30,33 @@ public:
         Theme::Color background;
         Theme::Color foreground;
     };
-    Greys blendedTheme() const;
     // The fade's own curve, slower to settle than the layer background's.
     static double ease(double x);
 
-    SkellanFace::Movement movement() const { return movement_; }
+    // What only tests and snapshots read.
+    struct Testing {
+        Greys blendedTheme;
+        const SkellanFace::Movement& movement;
+    };
+    Testing testing() const { return {blendedTheme(), movement_}; }
 
 private:
+    Greys blendedTheme() const;
+
     const SkellanFace::Movement movement_ = SkellanFace::Movement::digital;
     kit::Date currentDate_;
     // Starts where no clock can stand, so the first tick always draws.
     SkellanFace::HandValues lastQuantised_{-1, -1, -1};
     ThemeTransition theme_;
+
+    // Whether the picture shows greys of a fade rather than a theme's own.
+    bool greysInBetween_ = false;
+    // What a redraw for hands moving from `from` to `to` covers, in bounds
+    // coordinates: the old and new places of the hands that moved; all of
+    // the bounds when they cannot be told apart.
+    kit::Rect movedHands(const SkellanFace::HandValues& from, const SkellanFace::HandValues& to) const;
 };
 
-struct SkellanBundle {
-    static constexpr const char* clockID = "skellan";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<SkellanRenderer>(std::move(timeProvider));
-    }
-};
+using SkellanBundle = RendererBundle<"skellan", SkellanRenderer>;
 
 }  // namespace tindrel

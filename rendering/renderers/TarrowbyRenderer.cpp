@@ -7,7 +7,6 @@
 
 #include "faces/Accent.h"
 #include "faces/FaceContext.h"
-#include "faces/StationDial.h"
 #include "faces/TarrowbyFace.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/layers/Transaction.h"
@@ -39,12 +38,7 @@ TarrowbyRenderer::TarrowbyRenderer(std::shared_ptr<TimeProvider> timeProvider, T
       block(block),
       clockLayer_(kit::Layer::make()),
       penLayer_(kit::ShapeLayer::make()),
-      hourHand_(kit::Layer::make()),
-      minuteHand_(kit::Layer::make()),
-      secondHand_(kit::Layer::make()),
-      secondTail_(kit::Layer::make()),
-      centerCap_(kit::Layer::make()),
-      centerCapInner_(kit::Layer::make()) {
+      hands_(AnalogDial::stationHands) {
     recomputeBlockGeometry();
 
     // Drawing order: marks, pen, hands, hub.
@@ -60,12 +54,7 @@ TarrowbyRenderer::TarrowbyRenderer(std::shared_ptr<TimeProvider> timeProvider, T
     penLayer_->setOpacity(0);
     penLayer_->setMasksToBounds(false);
     clockLayer_->addSublayer(penLayer_);
-    clockLayer_->addSublayer(hourHand_);
-    clockLayer_->addSublayer(minuteHand_);
-    clockLayer_->addSublayer(secondHand_);
-    secondHand_->addSublayer(secondTail_);
-    clockLayer_->addSublayer(centerCap_);
-    centerCap_->addSublayer(centerCapInner_);
+    hands_.addTo(*clockLayer_);
 
     applyTheme(currentTheme());
 }
@@ -86,8 +75,6 @@ void TarrowbyRenderer::layout() {
         const kit::Rect b = bounds();
         const double fp = ClockLayout::footprint(b, AnalogDial::stationInset);
         clockLayer_->setFrame(kit::Rect((b.width() - fp) / 2, (b.height() - fp) / 2, fp, fp));
-        const double c = fp / 2;
-        const double w = clockLayer_->bounds().width();
 
         for (int i = 0; i < markCount; ++i) {
             const AnalogDial::MinuteMark m = AnalogDial::minuteMark(i, fp);
@@ -103,14 +90,7 @@ void TarrowbyRenderer::layout() {
             applyMarkScale(i, markerScales_[i]);
         }
 
-        AnalogDial::standOnCentre(*hourHand_, StationDial::hourWidth, StationDial::hourLength * fp, w / 2);
-        AnalogDial::standOnCentre(*minuteHand_, StationDial::minuteWidth, StationDial::minuteLength * fp,
-                                  w / 2);
-        AnalogDial::standOnCentre(*secondHand_, StationDial::secondWidth, StationDial::secondLength * fp,
-                                  w / 2);
-        AnalogDial::hangTail(*secondTail_, StationDial::secondWidth, StationDial::tailLength * fp);
-        AnalogDial::placeDisc(*centerCap_, c, StationDial::hubDiameter);
-        AnalogDial::placeDisc(*centerCapInner_, StationDial::hubDiameter / 2, StationDial::innerHubDiameter);
+        hands_.layout(fp);
 
         penLayer_->setFrame(clockLayer_->bounds());
         penLayer_->setLineWidth(TarrowbyFace::penLineWidth(fp, 1, 0));
@@ -184,10 +164,7 @@ void TarrowbyRenderer::tick(kit::Date date) {
     }
 
     kit::Transaction::withoutActions([&] {
-        const AnalogClockMath::Hands hands = AnalogClockMath::handDegrees(date, calendar);
-        hourHand_->setTransform(AnalogDial::clockwise(hands.hour));
-        minuteHand_->setTransform(AnalogDial::clockwise(hands.minute));
-        secondHand_->setTransform(AnalogDial::clockwise(hands.second));
+        hands_.turn(AnalogClockMath::handDegrees(date, calendar));
 
         if (setupMode) {
             tickSetup(now);
@@ -273,12 +250,7 @@ void TarrowbyRenderer::applyTheme(Theme theme) {
     const kit::Color ink = theme.foreground().cgColor();
     withThemeFade([&] {
         for (const auto& mark : markerLayers_) mark->setBackgroundColor(ink);
-        hourHand_->setBackgroundColor(ink);
-        minuteHand_->setBackgroundColor(ink);
-        centerCap_->setBackgroundColor(Accent::red());
-        centerCapInner_->setBackgroundColor(ink);
-        secondHand_->setBackgroundColor(Accent::red());
-        secondTail_->setBackgroundColor(Accent::red());
+        hands_.applyTheme(theme);
         penLayer_->setStrokeColor(Accent::red());
     });
 }

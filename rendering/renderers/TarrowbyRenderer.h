@@ -13,6 +13,8 @@
 #include "faces/TarrowbyBlock.h"
 #include "kit/layers/Layer.h"
 #include "kit/layers/ShapeLayer.h"
+#include "rendering/ClockBundle.h"
+#include "rendering/DialHands.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
@@ -41,24 +43,25 @@ public:
     // Derives the arc of marks from `block` and lays a new pen for it.
     void recomputeBlockGeometry();
 
-    // --- the tree and its state, for hosts' tests and snapshots -------------------
-    const std::shared_ptr<kit::Layer>& clockLayer() const { return clockLayer_; }
-    const std::array<std::shared_ptr<kit::Layer>, markCount>& markerLayers() const { return markerLayers_; }
-    const std::shared_ptr<kit::ShapeLayer>& penLayer() const { return penLayer_; }
-    const std::shared_ptr<kit::Layer>& hourHand() const { return hourHand_; }
-    const std::shared_ptr<kit::Layer>& minuteHand() const { return minuteHand_; }
-    const std::shared_ptr<kit::Layer>& secondHand() const { return secondHand_; }
-    const std::shared_ptr<kit::Layer>& secondTail() const { return secondTail_; }
-    const std::shared_ptr<kit::Layer>& centerCap() const { return centerCap_; }
-    const std::shared_ptr<kit::Layer>& centerCapInner() const { return centerCapInner_; }
-    int gapStartTick() const { return gapStartTick_; }
-    int gapTickCount() const { return gapTickCount_; }
-    std::optional<bool> blockActive() const { return blockActive_; }
-    bool transitionSettled() const { return transitionSettled_; }
-    // The pen line in dial-diameter units, y down, and the day it was laid for.
-    const std::vector<kit::Point>& penPoints() const { return penPoints_; }
-    const std::string& penPathDayKey() const { return penPathDayKey_; }
-    const std::string& penDayKey() const { return penDayKey_; }
+    // What only tests and snapshots read of the tree and its state.
+    struct Testing {
+        kit::Layer& clockLayer;
+        const std::array<std::shared_ptr<kit::Layer>, markCount>& markerLayers;
+        kit::ShapeLayer& penLayer;
+        const DialHands& hands;
+        const int& gapStartTick;
+        const int& gapTickCount;
+        const std::optional<bool>& blockActive;
+        const bool& transitionSettled;
+        // The pen line in dial-diameter units, y down, and the day it was laid for.
+        const std::vector<kit::Point>& penPoints;
+        const std::string& penPathDayKey;
+        const std::string& penDayKey;
+    };
+    Testing testing() const {
+        return {*clockLayer_, markerLayers_,      *penLayer_, hands_,         gapStartTick_, gapTickCount_,
+                blockActive_, transitionSettled_, penPoints_, penPathDayKey_, penDayKey_};
+    }
 
 private:
     void rebuildPenPath();
@@ -84,12 +87,7 @@ private:
         return whole;
     }();
     std::shared_ptr<kit::ShapeLayer> penLayer_;
-    std::shared_ptr<kit::Layer> hourHand_;
-    std::shared_ptr<kit::Layer> minuteHand_;
-    std::shared_ptr<kit::Layer> secondHand_;
-    std::shared_ptr<kit::Layer> secondTail_;
-    std::shared_ptr<kit::Layer> centerCap_;
-    std::shared_ptr<kit::Layer> centerCapInner_;
+    DialHands hands_;
 
     std::vector<kit::Point> penPoints_;
     std::vector<double> penParam_;
@@ -106,11 +104,6 @@ private:
     int gapTickCount_ = 0;
 };
 
-struct TarrowbyBundle {
-    static constexpr const char* clockID = "tarrowby";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<TarrowbyRenderer>(std::move(timeProvider), TarrowbyBlock::current());
-    }
-};
+using TarrowbyBundle = RendererBundle<"tarrowby", TarrowbyRenderer>;
 
 }  // namespace tindrel

@@ -1,5 +1,7 @@
 #include "rendering/renderers/VelmarchRenderer.h"
 
+#include <cmath>
+
 #include "faces/FaceContext.h"
 
 namespace tindrel {
@@ -26,7 +28,22 @@ void VelmarchRenderer::tick(kit::Date date) {
     trail_.push_back(VelmarchFace::position(date, plot()));
     // At 60 frames a second, the last two seconds.
     if (trail_.size() > trailLength) trail_.erase(trail_.begin(), trail_.end() - trailLength);
-    setNeedsDisplay(bounds());
+
+    // The greys change everywhere until the frame that ends their fade.
+    const double progress = theme_.progress(mediaNow());
+    const bool fading = progress < 1 || lastProgress_ < 1;
+    lastProgress_ = progress;
+    const kit::Rect ink = inkBounds();
+    const kit::Rect changed = lastInk_.unionWith(ink);
+    lastInk_ = ink;
+    // The axis labels lie left of and below the plot: where a change reaches
+    // them, all is redrawn rather than a label cut by the rect.
+    const kit::Rect square = plot().square;
+    if (fading || changed.isNull() || changed.minX() < square.minX() || changed.minY() < square.minY()) {
+        setNeedsDisplay(bounds());
+        return;
+    }
+    setNeedsDisplay(changed);
 }
 
 void VelmarchRenderer::themeDidChange(Theme theme) {
@@ -55,6 +72,36 @@ void VelmarchRenderer::draw(kit::Context& context, const kit::Rect&) {
         VelmarchFace::fillTrailDot(context, trail_[i], double(i) / n, kUnit, ink);
     VelmarchFace::fillDot(context, point, VelmarchFace::pointRadius * kUnit, ink);
     VelmarchFace::drawReadout(context, p, point, readoutLine(VelmarchFace::readout(currentDate_, true), ink));
+}
+
+kit::Rect VelmarchRenderer::inkBounds() {
+    const kit::Rect b = bounds();
+    if (trail_.empty() || !(b.width() > 0) || !(b.height() > 0)) return kit::Rect::null();
+    const kit::Point point = VelmarchFace::position(currentDate_, plot());
+    kit::Rect dots = kit::Rect::null();
+    for (const kit::Point& at : trail_) dots = dots.unionWith(kit::Rect(at.x, at.y, 0, 0));
+    dots = dots.unionWith(kit::Rect(point.x, point.y, 0, 0));
+    const double reach = VelmarchFace::pointRadius * kUnit;
+    dots = dots.insetBy(-reach, -reach);
+    // The readout is set right of the point and centred on it: the band to
+    // the view's right edge, as tall as its line with room for the snap of
+    // its box to a device pixel.
+    const double half =
+        readoutLine(VelmarchFace::readout(currentDate_, true), blendedTheme().foreground.cgColor()).height() /
+            2 +
+        2;
+    const kit::Rect band(point.x, point.y - half, b.maxX() - point.x, 2 * half);
+    const kit::Rect ink = dots.unionWith(band).intersection(b);
+    if (ink.isNull() || !std::isfinite(ink.width()) || !std::isfinite(ink.height())) return kit::Rect::null();
+    // On whole device pixels with one to spare for antialiasing.
+    const double scale = backingScaleFactor();
+    const kit::Rect local = ink.offsetBy(-b.origin.x, -b.origin.y);
+    const kit::Rect pixels = kit::Rect(local.origin.x * scale, local.origin.y * scale,
+                                       local.size.width * scale, local.size.height * scale)
+                                 .insetBy(-1, -1)
+                                 .integral();
+    return kit::Rect(pixels.origin.x / scale + b.origin.x, pixels.origin.y / scale + b.origin.y,
+                     pixels.size.width / scale, pixels.size.height / scale);
 }
 
 VelmarchFace::Plot VelmarchRenderer::plot() const {

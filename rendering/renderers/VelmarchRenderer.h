@@ -14,6 +14,7 @@
 #include "faces/VelmarchFace.h"
 #include "kit/foundation/Date.h"
 #include "kit/text/Font.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 #include "rendering/ThemeTransition.h"
 
@@ -32,20 +33,26 @@ public:
     bool wantsDraw() const override { return true; }
     void draw(kit::Context& context, const kit::Rect& dirty) override;
 
-    // The plot for the current bounds, in points.
-    VelmarchFace::Plot plot() const;
-    // The point's positions at the latest ticks in view coordinates, oldest first.
-    const std::vector<kit::Point>& trail() const { return trail_; }
-    kit::Date currentDate() const { return currentDate_; }
-
     // The two greys drawn at this media time, part way through the last fade.
     struct Greys {
         Theme::Color background;
         Theme::Color foreground;
     };
-    Greys blendedTheme() const;
+
+    // What only tests and snapshots read.
+    struct Testing {
+        // The plot for the current bounds, in points.
+        VelmarchFace::Plot plot;
+        // The point's positions at the latest ticks in view coordinates, oldest first.
+        const std::vector<kit::Point>& trail;
+        const kit::Date& currentDate;
+        Greys blendedTheme;
+    };
+    Testing testing() const { return {plot(), trail_, currentDate_, blendedTheme()}; }
 
 private:
+    VelmarchFace::Plot plot() const;
+    Greys blendedTheme() const;
     const kit::Font& axisLabelFont();
     const kit::Font& readoutFont();
     const std::vector<FaceText::Line>& axisLabels(const kit::Color& ink);
@@ -64,13 +71,14 @@ private:
     std::optional<FaceText::Line> readout_;
     std::string readoutText_;
     kit::Color readoutInk_;
+
+    // What a frame changes: the point, its trail and the band right of them
+    // that holds the readout, on whole device pixels.
+    kit::Rect inkBounds();
+    kit::Rect lastInk_ = kit::Rect::null();
+    double lastProgress_ = 0;
 };
 
-struct VelmarchBundle {
-    static constexpr const char* clockID = "velmarch";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<VelmarchRenderer>(std::move(timeProvider));
-    }
-};
+using VelmarchBundle = RendererBundle<"velmarch", VelmarchRenderer>;
 
 }  // namespace tindrel

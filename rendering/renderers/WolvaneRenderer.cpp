@@ -51,12 +51,17 @@ double taper(double distance, double length) {
     return std::max(1 - distance / length, 0.0);
 }
 
-void drawSegment(kit::Context& context, const WolvaneRenderer::BranchSegment& s, double length) {
+// Half the width of a segment at its start and at its end.
+std::pair<double, double> halfWidths(const WolvaneRenderer::BranchSegment& s, double length) {
     const double t = s.thickness * kStrokeWidth;
     const double ws = t * std::pow(taper(s.startDistance, length), kTaper);
     const double hs = ws < kThinnestStart ? kThinStartHalf : ws * 0.5;
     const double we = std::max(t * std::pow(taper(s.endDistance, length), kTaper) * kTipShare, kThinnestEnd);
-    const double he = we * 0.5;
+    return {hs, we * 0.5};
+}
+
+void drawSegment(kit::Context& context, const WolvaneRenderer::BranchSegment& s, double length) {
+    const auto [hs, he] = halfWidths(s, length);
 
     const double q = std::atan2(s.y2 - s.y1, s.x2 - s.x1) + kPi / 2;
     const double nx = std::cos(q), ny = std::sin(q);
@@ -164,7 +169,11 @@ void WolvaneRenderer::tick(kit::Date date) {
         secondBranches_ = generateBranch(double(seed), kSecondLength * base, kSecondComplexity);
         lastSeedSecond_ = seed;
     }
-    setNeedsDisplay(bounds());
+    // Only the branches move: the frame redraws where they were and are.
+    const kit::Rect ink = inkBounds();
+    const kit::Rect changed = lastInk_.unionWith(ink);
+    lastInk_ = ink;
+    if (!changed.isNull()) setNeedsDisplay(changed);
 }
 
 // --- theme -------------------------------------------------------------------------
@@ -188,6 +197,47 @@ WolvaneRenderer::HandAngles WolvaneRenderer::handAngles(kit::Date date) {
         (0.1 * second + minute * 6 + 0.0001 * ms) * degrees,
         (ms * 0.006 + second * 6) * degrees,
     };
+}
+
+kit::Rect WolvaneRenderer::inkBounds() const {
+    const kit::Rect b = bounds();
+    const double base = std::min(b.height(), b.width()) * kBaseShare;
+    const HandAngles angles = handAngles(currentDate_);
+    const struct {
+        const std::vector<BranchSegment>& segments;
+        double length;
+        double angle;
+    } branches[] = {
+        {hourBranches_, kHourLength * base, angles.hour},
+        {minuteBranches_, kMinuteLength * base, angles.minute},
+        {secondBranches_, kSecondLength * base, angles.second},
+    };
+    kit::Rect ink = kit::Rect::null();
+    for (const auto& branch : branches) {
+        if (branch.segments.empty() || !(branch.length > 0)) continue;
+        // As drawn: about the centre, y down, turned clockwise on screen.
+        const double c = std::cos(branch.angle), s = std::sin(branch.angle);
+        const auto place = [&](double x, double y, double reach) {
+            const double px = b.midX() + x * c - y * s, py = b.midY() - (x * s + y * c);
+            ink = ink.unionWith(kit::Rect(px - reach, py - reach, 2 * reach, 2 * reach));
+        };
+        for (const BranchSegment& segment : branch.segments) {
+            const auto [hs, he] = halfWidths(segment, branch.length);
+            place(segment.x1, segment.y1, hs);
+            place(segment.x2, segment.y2, he);
+        }
+    }
+    if (ink.isNull() || !std::isfinite(ink.width()) || !std::isfinite(ink.height())) return bounds();
+    // On whole device pixels with one to spare for antialiasing: the
+    // branches then lie wholly inside, and come out as a whole redraw draws them.
+    const double scale = backingScaleFactor();
+    const kit::Rect local = ink.offsetBy(-b.origin.x, -b.origin.y);
+    const kit::Rect pixels = kit::Rect(local.origin.x * scale, local.origin.y * scale,
+                                       local.size.width * scale, local.size.height * scale)
+                                 .insetBy(-1, -1)
+                                 .integral();
+    return kit::Rect(pixels.origin.x / scale + b.origin.x, pixels.origin.y / scale + b.origin.y,
+                     pixels.size.width / scale, pixels.size.height / scale);
 }
 
 void WolvaneRenderer::draw(kit::Context& context, const kit::Rect&) {

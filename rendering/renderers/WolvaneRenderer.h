@@ -8,12 +8,22 @@
 #include <vector>
 
 #include "kit/foundation/Date.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
 namespace tindrel {
 
 class WolvaneRenderer : public DisplayLinkView {
 public:
+    explicit WolvaneRenderer(std::shared_ptr<TimeProvider> timeProvider);
+
+    void layout() override;
+    void tick(kit::Date date) override;
+    void themeDidChange(Theme theme) override;
+    bool isOpaque() const override { return true; }
+    bool wantsDraw() const override { return true; }
+    void draw(kit::Context& context, const kit::Rect& dirty) override;
+
     // One straight piece of a branch, in branch coordinates: origin at the
     // dial centre, the first piece pointing along -y.
     struct BranchSegment {
@@ -35,15 +45,6 @@ public:
         double second = 0;
     };
 
-    explicit WolvaneRenderer(std::shared_ptr<TimeProvider> timeProvider);
-
-    void layout() override;
-    void tick(kit::Date date) override;
-    void themeDidChange(Theme theme) override;
-    bool isOpaque() const override { return true; }
-    bool wantsDraw() const override { return true; }
-    void draw(kit::Context& context, const kit::Rect& dirty) override;
-
     // At most `complexity` pieces, the first exactly `length` long; empty when
     // the complexity is not positive or the length is below 1.
     static std::vector<BranchSegment> generateBranch(double seed, double length, int complexity);
@@ -55,11 +56,17 @@ public:
     static long secondSeed(int hour, int minute, int second);
     static HandAngles handAngles(kit::Date date);
 
-    const std::vector<BranchSegment>& hourBranches() const { return hourBranches_; }
-    const std::vector<BranchSegment>& minuteBranches() const { return minuteBranches_; }
-    const std::vector<BranchSegment>& secondBranches() const { return secondBranches_; }
-    double lastBaseLength() const { return lastBaseLength_; }
-    kit::Date currentDate() const { return currentDate_; }
+    // What only tests and snapshots read.
+    struct Testing {
+        const std::vector<BranchSegment>& hourBranches;
+        const std::vector<BranchSegment>& minuteBranches;
+        const std::vector<BranchSegment>& secondBranches;
+        const double& lastBaseLength;
+        const kit::Date& currentDate;
+    };
+    Testing testing() const {
+        return {hourBranches_, minuteBranches_, secondBranches_, lastBaseLength_, currentDate_};
+    }
 
 private:
     std::vector<BranchSegment> hourBranches_;
@@ -73,13 +80,13 @@ private:
     long lastSeedSecond_ = -1;
     double lastBaseLength_ = -1.0;
     kit::Date currentDate_;
+
+    // Where the three branches ink the view now, on whole device pixels; a
+    // frame redraws only there and where they were.
+    kit::Rect inkBounds() const;
+    kit::Rect lastInk_ = kit::Rect::null();
 };
 
-struct WolvaneBundle {
-    static constexpr const char* clockID = "wolvane";
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<WolvaneRenderer>(std::move(timeProvider));
-    }
-};
+using WolvaneBundle = RendererBundle<"wolvane", WolvaneRenderer>;
 
 }  // namespace tindrel

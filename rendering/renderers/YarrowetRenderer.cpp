@@ -13,12 +13,12 @@ const char* const kCableKey = "cable";
 
 }  // namespace
 
-const ClockOption& YarrowetBundle::rimOption() {
+const ClockOption& YarrowetOptions::rimOption() {
     static const ClockOption option{kRimKey, "Rim", {{"frame", "Frame"}, {"circle", "Circle"}}, "frame"};
     return option;
 }
 
-const ClockOption& YarrowetBundle::cableOption() {
+const ClockOption& YarrowetOptions::cableOption() {
     // Listed tensioned, cut, straight: not the simulation's own order of modes.
     static const ClockOption option{kCableKey,
                                     "Cable",

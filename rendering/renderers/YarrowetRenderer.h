@@ -12,6 +12,7 @@
 #include "faces/YarrowetFace.h"
 #include "faces/YarrowetSim.h"
 #include "kit/foundation/Date.h"
+#include "rendering/ClockBundle.h"
 #include "rendering/ClockOptions.h"
 #include "rendering/DisplayLinkView.h"
 #include "rendering/ThemeTransition.h"
@@ -36,28 +37,32 @@ public:
         Theme::Color background;
         Theme::Color foreground;
     };
-    Greys blendedTheme() const;
 
     // The modes a stored option text gives; anything else gives the first mode.
     static YarrowetSim::CableMode cableMode(const std::string& text);
     static YarrowetSim::RimMode rimMode(const std::string& text);
 
-    const YarrowetFace& face() const { return face_; }
+    // What only tests and snapshots read.
+    struct Testing {
+        Greys blendedTheme;
+        const YarrowetFace& face;
+    };
+    Testing testing() const { return {blendedTheme(), face_}; }
 
 private:
+    Greys blendedTheme() const;
+
     YarrowetFace face_;
     ThemeTransition theme_;
 };
 
-struct YarrowetBundle {
-    static constexpr const char* clockID = "yarrowet";
+struct YarrowetOptions {
     static const ClockOption& rimOption();
     static const ClockOption& cableOption();
     // Rim first.
     static std::vector<ClockOption> options() { return {rimOption(), cableOption()}; }
-    static std::shared_ptr<DisplayLinkView> makeView(std::shared_ptr<TimeProvider> timeProvider) {
-        return std::make_shared<YarrowetRenderer>(std::move(timeProvider));
-    }
 };
+
+using YarrowetBundle = RendererBundle<"yarrowet", YarrowetRenderer, YarrowetOptions>;
 
 }  // namespace tindrel

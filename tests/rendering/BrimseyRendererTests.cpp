@@ -48,20 +48,22 @@ TEST(BrimseyRenderer, LayoutCentresTracksAndDiscsOnTheFootprint) {
         const BrimseyRenderer& r = *shown.renderer;
         const std::string label = std::to_string(c.size.width) + "x" + std::to_string(c.size.height);
         const double fp = std::min(c.size.width, c.size.height) * 0.8 / 0.92;
-        const kit::Rect frame = r.clockLayer()->frame();
+        const kit::Rect frame = r.testing().clockLayer.frame();
         EXPECT_NEAR(frame.width(), fp, 1e-9) << label;
         EXPECT_NEAR(frame.height(), fp, 1e-9) << label;
         EXPECT_NEAR(frame.midX(), c.size.width / 2, 1e-9) << label;
         EXPECT_NEAR(frame.midY(), c.size.height / 2, 1e-9) << label;
-        EXPECT_EQ(r.center(), (kit::Point{fp / 2, fp / 2})) << label;
-        EXPECT_NEAR(r.hourRadius(), c.hour, 1e-9) << label;
-        EXPECT_NEAR(r.minuteRadius(), c.minute, 1e-9) << label;
-        EXPECT_NEAR(r.secondRadius(), c.second, 1e-9) << label;
+        EXPECT_EQ(r.testing().center, (kit::Point{fp / 2, fp / 2})) << label;
+        EXPECT_NEAR(r.testing().hourRadius, c.hour, 1e-9) << label;
+        EXPECT_NEAR(r.testing().minuteRadius, c.minute, 1e-9) << label;
+        EXPECT_NEAR(r.testing().secondRadius, c.second, 1e-9) << label;
 
         const struct {
             const kit::ShapeLayer& track;
             double radius;
-        } tracks[] = {{*r.hourTrack(), c.hour}, {*r.minuteTrack(), c.minute}, {*r.secondTrack(), c.second}};
+        } tracks[] = {{r.testing().hourTrack, c.hour},
+                      {r.testing().minuteTrack, c.minute},
+                      {r.testing().secondTrack, c.second}};
         for (const auto& t : tracks) {
             const kit::Rect box = t.track.path().pathBoundingBox();
             EXPECT_NEAR(box.midX(), fp / 2, 1e-9) << label;
@@ -74,21 +76,24 @@ TEST(BrimseyRenderer, LayoutCentresTracksAndDiscsOnTheFootprint) {
         const struct {
             const kit::Layer& disc;
             double diameter;
-        } discs[] = {{*r.secondDot(), 8}, {*r.minuteDot(), 10}, {*r.hourDot(), 12}, {*r.centerSun(), 16}};
+        } discs[] = {{r.testing().secondDot, 8},
+                     {r.testing().minuteDot, 10},
+                     {r.testing().hourDot, 12},
+                     {r.testing().centerSun, 16}};
         for (const auto& d : discs) {
             EXPECT_EQ(d.disc.bounds().size, (kit::Size{d.diameter, d.diameter})) << label;
             EXPECT_EQ(d.disc.cornerRadius(), d.diameter / 2) << label;
         }
-        EXPECT_EQ(r.centerSun()->position(), r.center()) << label;
+        EXPECT_EQ(r.testing().centerSun.position(), r.testing().center) << label;
     }
 }
 
 TEST(BrimseyRenderer, ZeroSizedViewHasNothingToPlace) {
     Shown shown(FixedClocks::utc(3, 0, 0), {0, 0});
     shown.frameAfter(1.0 / 60);
-    EXPECT_EQ(shown.renderer->hourRadius(), 0);
-    EXPECT_EQ(shown.renderer->clockLayer()->frame().size, (kit::Size{0, 0}));
-    EXPECT_EQ(shown.renderer->hourDot()->position(), (kit::Point{0, 0}));
+    EXPECT_EQ(shown.renderer->testing().hourRadius, 0);
+    EXPECT_EQ(shown.renderer->testing().clockLayer.frame().size, (kit::Size{0, 0}));
+    EXPECT_EQ(shown.renderer->testing().hourDot.position(), (kit::Point{0, 0}));
     EXPECT_EQ(shown.host->snapshot(kit::RenderMode::model()).width(), 0);
 }
 
@@ -97,26 +102,26 @@ TEST(BrimseyRenderer, ZeroSizedViewHasNothingToPlace) {
 TEST(BrimseyRenderer, LayoutPlacesTheDotsOfTheLastTick) {
     Shown shown(FixedClocks::utc(3, 0, 0), {400, 400});
     const BrimseyRenderer& r = *shown.renderer;
-    EXPECT_NEAR(r.hourDot()->position().x, r.center().x + r.hourRadius(), 1e-9);
-    EXPECT_NEAR(r.hourDot()->position().y, r.center().y, 1e-9);
+    EXPECT_NEAR(r.testing().hourDot.position().x, r.testing().center.x + r.testing().hourRadius, 1e-9);
+    EXPECT_NEAR(r.testing().hourDot.position().y, r.testing().center.y, 1e-9);
     shown.host->setContentSize({1000, 800});
     shown.renderer->layoutIfNeeded();
-    EXPECT_NEAR(r.hourDot()->position().x, r.center().x + 320, 1e-9);
-    EXPECT_NEAR(r.minuteDot()->position().y, r.center().y + 211.2, 1e-9);
+    EXPECT_NEAR(r.testing().hourDot.position().x, r.testing().center.x + 320, 1e-9);
+    EXPECT_NEAR(r.testing().minuteDot.position().y, r.testing().center.y + 211.2, 1e-9);
 }
 
 TEST(BrimseyRenderer, DotsStackAboveTheTracksWithTheSunOnTop) {
     Shown shown(FixedClocks::utc(12, 0, 0), {400, 400});
     const BrimseyRenderer& r = *shown.renderer;
-    const auto& layers = r.clockLayer()->sublayers();
+    const auto& layers = r.testing().clockLayer.sublayers();
     ASSERT_EQ(layers.size(), 7u);
-    EXPECT_EQ(layers[0], r.secondTrack());
-    EXPECT_EQ(layers[1], r.minuteTrack());
-    EXPECT_EQ(layers[2], r.hourTrack());
-    EXPECT_EQ(layers[3], r.secondDot());
-    EXPECT_EQ(layers[4], r.minuteDot());
-    EXPECT_EQ(layers[5], r.hourDot());
-    EXPECT_EQ(layers[6], r.centerSun());
+    EXPECT_EQ(layers[0].get(), &r.testing().secondTrack);
+    EXPECT_EQ(layers[1].get(), &r.testing().minuteTrack);
+    EXPECT_EQ(layers[2].get(), &r.testing().hourTrack);
+    EXPECT_EQ(layers[3].get(), &r.testing().secondDot);
+    EXPECT_EQ(layers[4].get(), &r.testing().minuteDot);
+    EXPECT_EQ(layers[5].get(), &r.testing().hourDot);
+    EXPECT_EQ(layers[6].get(), &r.testing().centerSun);
 }
 
 TEST(BrimseyRenderer, DotsCircleClockwiseFromTheTop) {
@@ -138,13 +143,13 @@ TEST(BrimseyRenderer, DotsCircleClockwiseFromTheTop) {
         const struct {
             const kit::Layer& dot;
             double radius, degrees;
-        } dots[] = {{*r.hourDot(), r.hourRadius(), c.hour},
-                    {*r.minuteDot(), r.minuteRadius(), c.minute},
-                    {*r.secondDot(), r.secondRadius(), c.second}};
+        } dots[] = {{r.testing().hourDot, r.testing().hourRadius, c.hour},
+                    {r.testing().minuteDot, r.testing().minuteRadius, c.minute},
+                    {r.testing().secondDot, r.testing().secondRadius, c.second}};
         for (const auto& d : dots) {
             const kit::Point p = d.dot.position();
-            EXPECT_NEAR(distance(p, r.center()), d.radius, 1e-9) << d.degrees;
-            const double b = bearing(p, r.center());
+            EXPECT_NEAR(distance(p, r.testing().center), d.radius, 1e-9) << d.degrees;
+            const double b = bearing(p, r.testing().center);
             EXPECT_NEAR(std::remainder(b - d.degrees, 360), 0, 1e-6) << c.hour << " " << d.degrees;
         }
     }
@@ -155,11 +160,11 @@ TEST(BrimseyRenderer, DotsCircleClockwiseFromTheTop) {
 TEST(BrimseyRenderer, SecondDotMovesEveryFrame) {
     Shown shown(FixedClocks::utc(10, 8, 41, 900'000'000), {400, 400});
     const BrimseyRenderer& r = *shown.renderer;
-    double previous = bearing(r.secondDot()->position(), r.center());
+    double previous = bearing(r.testing().secondDot.position(), r.testing().center);
     EXPECT_NEAR(previous, 41.9 * 6, 1e-6);
     for (int i = 1; i <= 12; ++i) {
         shown.frameAfter(i / 60.0);
-        const double now = bearing(r.secondDot()->position(), r.center());
+        const double now = bearing(r.testing().secondDot.position(), r.testing().center);
         // Dates carry nanoseconds to about a tenth of a microsecond.
         EXPECT_NEAR(now - previous, 0.1, 1e-5) << i;
         previous = now;
@@ -176,9 +181,10 @@ TEST(BrimseyRenderer, PaintsTheInkOfTheHourWithFaintTracks) {
         const BrimseyRenderer& r = *shown.renderer;
         const kit::Color ink = c.theme.foreground().cgColor();
         const kit::Color background = c.theme.background().cgColor();
-        for (const auto& track : {r.secondTrack(), r.minuteTrack(), r.hourTrack()})
+        for (const auto& track : {&r.testing().secondTrack, &r.testing().minuteTrack, &r.testing().hourTrack})
             EXPECT_EQ(track->strokeColor(), ink.withAlpha(48.0 / 255)) << c.hour;
-        for (const auto& disc : {r.secondDot(), r.minuteDot(), r.hourDot(), r.centerSun()})
+        for (const auto& disc :
+             {&r.testing().secondDot, &r.testing().minuteDot, &r.testing().hourDot, &r.testing().centerSun})
             EXPECT_EQ(disc->backgroundColor(), ink) << c.hour;
 
         // At three o'clock the hour dot sits at the right of the hour track,
@@ -204,22 +210,24 @@ TEST(BrimseyRenderer, ThemeFlipFadesBackgroundAndInkOverHalfASecond) {
     const BrimseyRenderer& r = *shown.renderer;
     const kit::Color dayInk = Theme(Theme::day).foreground().cgColor();
     const kit::Color nightInk = Theme(Theme::night).foreground().cgColor();
-    EXPECT_EQ(r.hourDot()->backgroundColor(), dayInk);
+    EXPECT_EQ(r.testing().hourDot.backgroundColor(), dayInk);
     shown.frameAfter(0.5);
     EXPECT_EQ(r.currentTheme(), Theme::day);
 
     shown.frameAfter(1);
     const double flip = 101;
-    EXPECT_EQ(r.hourDot()->backgroundColor(), nightInk);
-    EXPECT_EQ(r.hourTrack()->strokeColor(), nightInk.withAlpha(48.0 / 255));
+    EXPECT_EQ(r.testing().hourDot.backgroundColor(), nightInk);
+    EXPECT_EQ(r.testing().hourTrack.strokeColor(), nightInk.withAlpha(48.0 / 255));
     EXPECT_EQ(r.layer()->backgroundColor(), Theme(Theme::night).background().cgColor());
     const double halfway = DisplayLinkView::themeFadeTiming().valueAt(0.5);
-    for (const kit::Layer* layer : {r.hourDot().get(), r.centerSun().get(), r.layer().get()}) {
+    for (const kit::Layer* layer : {&r.testing().hourDot, &r.testing().centerSun, r.layer().get()}) {
         EXPECT_TRUE(layer->isAnimating(kit::LayerProperty::backgroundColor, flip + 0.49));
         EXPECT_FALSE(layer->isAnimating(kit::LayerProperty::backgroundColor, flip + 0.5));
     }
-    const kit::Color mid = *r.hourDot()->presentedColor(kit::LayerProperty::backgroundColor, flip + 0.25);
+    const kit::Color mid =
+        *r.testing().hourDot.presentedColor(kit::LayerProperty::backgroundColor, flip + 0.25);
     EXPECT_NEAR(mid.red, dayInk.red + (nightInk.red - dayInk.red) * halfway, 1e-6);
-    const kit::Color track = *r.hourTrack()->presentedColor(kit::LayerProperty::strokeColor, flip + 0.25);
+    const kit::Color track =
+        *r.testing().hourTrack.presentedColor(kit::LayerProperty::strokeColor, flip + 0.25);
     EXPECT_NEAR(track.alpha, 48.0 / 255, 1e-9);
 }

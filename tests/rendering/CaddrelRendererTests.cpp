@@ -16,7 +16,7 @@ namespace {
 struct Shown : tindrel::testing::ShownRunning<CaddrelRenderer> {
     using ShownRunning::ShownRunning;
 
-    const kit::Path& pie(int i) const { return renderer->circles()[i].pie->path(); }
+    const kit::Path& pie(int i) const { return renderer->testing().circles[i].pie->path(); }
 };
 
 kit::Path disc(double d) {
@@ -39,12 +39,12 @@ TEST(CaddrelRenderer, RowLayoutFollowsTheWidth) {
     };
     for (const auto& c : cases) {
         Shown shown(FixedClocks::utc(3, 15, 0), c.size);
-        EXPECT_EQ(shown.renderer->circleDiameter(), c.diameter) << c.size.width;
+        EXPECT_EQ(shown.renderer->testing().circleDiameter, c.diameter) << c.size.width;
         const double row = 12 * c.diameter + 11 * c.gap;
         const double x0 = (c.size.width - row) / 2, y0 = (c.size.height - c.diameter) / 2;
         for (int i = 0; i < 12; ++i) {
             const kit::Rect frame(x0 + i * (c.diameter + c.gap), y0, c.diameter, c.diameter);
-            const auto& pair = shown.renderer->circles()[i];
+            const auto& pair = shown.renderer->testing().circles[i];
             EXPECT_EQ(pair.border->frame(), frame) << c.size.width << " " << i;
             EXPECT_EQ(pair.pie->frame(), frame) << c.size.width << " " << i;
             EXPECT_EQ(pair.border->path(), disc(c.diameter));
@@ -52,16 +52,16 @@ TEST(CaddrelRenderer, RowLayoutFollowsTheWidth) {
     }
     // W = 400: a row of 460 overflowing the view by 30 points on each side.
     Shown narrow(FixedClocks::utc(3, 15, 0), {400, 400});
-    EXPECT_EQ(narrow.renderer->circles()[0].border->frame().minX(), -30);
-    EXPECT_EQ(narrow.renderer->circles()[11].border->frame().maxX(), 430);
+    EXPECT_EQ(narrow.renderer->testing().circles[0].border->frame().minX(), -30);
+    EXPECT_EQ(narrow.renderer->testing().circles[11].border->frame().maxX(), 430);
 }
 
 TEST(CaddrelRenderer, LayersAreOutlinesAndPies) {
     Shown shown(FixedClocks::utc(10, 15, 0), {800, 600});
     const kit::Color ink = Theme(Theme::day).foreground().cgColor();
     // The circles stand in the view's own coordinates.
-    EXPECT_EQ(shown.renderer->clockLayer()->parentFromLayer(), kit::AffineTransform::identity());
-    for (const auto& pair : shown.renderer->circles()) {
+    EXPECT_EQ(shown.renderer->testing().clockLayer.parentFromLayer(), kit::AffineTransform::identity());
+    for (const auto& pair : shown.renderer->testing().circles) {
         EXPECT_FALSE(pair.border->fillColor());
         EXPECT_EQ(pair.border->strokeColor(), ink);
         EXPECT_EQ(pair.border->lineWidth(), 1);
@@ -124,11 +124,11 @@ TEST(CaddrelRenderer, ResizeRebuildsEveryPieAtOnce) {
     Shown shown(FixedClocks::utc(3, 15, 0), {800, 600});
     shown.host->setContentSize({1000, 800});
     shown.renderer->layoutIfNeeded();
-    EXPECT_EQ(shown.renderer->circleDiameter(), 40);
+    EXPECT_EQ(shown.renderer->testing().circleDiameter, 40);
     EXPECT_EQ(shown.pie(0), disc(40));
     EXPECT_EQ(shown.pie(3), CaddrelFace::pie(40, 0.25));
     EXPECT_EQ(shown.pie(4), kNoPie);
-    EXPECT_EQ(shown.renderer->circles()[0].border->path(), disc(40));
+    EXPECT_EQ(shown.renderer->testing().circles[0].border->path(), disc(40));
 }
 
 TEST(CaddrelRenderer, ThemeRecoloursOutlinesAndPies) {
@@ -137,14 +137,14 @@ TEST(CaddrelRenderer, ThemeRecoloursOutlinesAndPies) {
     EXPECT_EQ(shown.renderer->currentTheme(), Theme::night);
     const kit::Color ink = Theme(Theme::night).foreground().cgColor();
     EXPECT_EQ(shown.renderer->layer()->backgroundColor(), Theme(Theme::night).background().cgColor());
-    for (const auto& pair : shown.renderer->circles()) {
+    for (const auto& pair : shown.renderer->testing().circles) {
         EXPECT_EQ(pair.border->strokeColor(), ink);
         EXPECT_EQ(pair.pie->fillColor(), ink);
         EXPECT_TRUE(pair.pie->isAnimating(kit::LayerProperty::fillColor, shown.clocks.media + 0.25));
     }
     // In pixels: circle 0 is a full disc in the night's ink.
     const kit::Image image = shown.host->snapshot(kit::RenderMode::model());
-    const kit::Rect first = shown.renderer->circles()[0].pie->frame();
+    const kit::Rect first = shown.renderer->testing().circles[0].pie->frame();
     EXPECT_NEAR(image.pixel(int(first.midX()), image.height() - 1 - int(first.midY())).red, 1.0, 1.0 / 255);
     EXPECT_NEAR(image.pixel(2, 2).red, Theme(Theme::night).background().red, 1.0 / 255);
 }

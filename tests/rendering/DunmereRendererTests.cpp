@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "RendererFixture.h"
 #include "kit/views/ManualViewHost.h"
@@ -187,26 +189,26 @@ TEST(DunmereRenderer, DrawsTheWedgesOverTheWheel) {
 
 TEST(DunmereRenderer, WheelIsBakedOncePerDiameterAndScale) {
     Shown shown(utcDate(2026, 4, 1, 12, 0, 0), {800, 800});
-    EXPECT_EQ(shown.renderer->ringBakes(), 1);
-    EXPECT_EQ(shown.renderer->cachedRingKey(), "640@1.0");
+    EXPECT_EQ(shown.renderer->testing().ringBakes, 1);
+    EXPECT_EQ(shown.renderer->testing().cachedRingKey, "640@1.0");
     for (int i = 1; i <= 10; ++i) shown.frameAfter(i * kFrame);
-    EXPECT_EQ(shown.renderer->ringBakes(), 1);
+    EXPECT_EQ(shown.renderer->testing().ringBakes, 1);
 
     shown.host->setBackingScaleFactor(2);
     shown.frameAfter(11 * kFrame);
-    EXPECT_EQ(shown.renderer->ringBakes(), 2);
-    EXPECT_EQ(shown.renderer->cachedRingKey(), "640@2.0");
-    ASSERT_TRUE(shown.renderer->seasonalRing());
-    EXPECT_EQ(shown.renderer->seasonalRing()->width(), 1280);
+    EXPECT_EQ(shown.renderer->testing().ringBakes, 2);
+    EXPECT_EQ(shown.renderer->testing().cachedRingKey, "640@2.0");
+    ASSERT_TRUE(shown.renderer->testing().seasonalRing);
+    EXPECT_EQ(shown.renderer->testing().seasonalRing->width(), 1280);
 
     // The short side sets the diameter: a wider view keeps the wheel.
     shown.host->setContentSize({1000, 800});
     shown.frameAfter(12 * kFrame);
-    EXPECT_EQ(shown.renderer->ringBakes(), 2);
+    EXPECT_EQ(shown.renderer->testing().ringBakes, 2);
     shown.host->setContentSize({750, 750});
     shown.frameAfter(13 * kFrame);
-    EXPECT_EQ(shown.renderer->ringBakes(), 3);
-    EXPECT_EQ(shown.renderer->cachedRingKey(), "600@2.0");
+    EXPECT_EQ(shown.renderer->testing().ringBakes, 3);
+    EXPECT_EQ(shown.renderer->testing().cachedRingKey, "600@2.0");
 }
 
 // The drawn background takes the new theme at once; only the view's own
@@ -225,10 +227,65 @@ TEST(DunmereRenderer, ZeroAndTinyViews) {
     Shown empty(utcDate(2026, 4, 1, 12, 0, 0), {0, 0});
     empty.frameAfter(kFrame);
     EXPECT_EQ(empty.renderer->draws, 0);
-    EXPECT_EQ(empty.renderer->ringBakes(), 0);
+    EXPECT_EQ(empty.renderer->testing().ringBakes, 0);
     Shown tiny(utcDate(2026, 4, 1, 12, 0, 0), {1, 1}, 2);
-    tiny.frameAfter(kFrame);
+    // Seconds on, so that the minute wedge has moved even in so small a view.
+    tiny.frameAfter(5);
     EXPECT_EQ(tiny.renderer->draws, 2);
-    EXPECT_EQ(tiny.renderer->ringBakes(), 1);
+    EXPECT_EQ(tiny.renderer->testing().ringBakes, 1);
     EXPECT_EQ(tiny.picture().width(), 2);
+}
+
+// Each frame redraws only the box of the wedges that moved; across the turn of
+// a second, a minute and an hour the picture kept that way is the whole
+// picture of the moment, but for a level where Cairo cuts a long edge at the
+// border of the redrawn part, and a frame that moves nothing on screen draws
+// nothing.
+TEST(DunmereRenderer, FramesDrawnWhereTheWedgesMovedMatchWholeFrames) {
+    struct Recording : DunmereRenderer {
+        using DunmereRenderer::DunmereRenderer;
+        void draw(kit::Context& context, const kit::Rect& dirty) override {
+            dirties.push_back(dirty);
+            DunmereRenderer::draw(context, dirty);
+        }
+        std::vector<kit::Rect> dirties;
+    };
+    // Still through second 59, when the minute wedge is a full disc.
+    const kit::Date at = utcDate(2026, 12, 16, 10, 59, 59);
+    const kit::Size size{300, 240};
+    for (const double scale : {1.0, 2.0}) {
+        tindrel::testing::ShownRunning<Recording> shown(at, size, scale);
+        shown.frameAfter(kFrame);  // the first theme's styling
+        shown.renderer->dirties.clear();
+        int partial = 0;
+        for (int i = 2; i <= 90; ++i) {
+            const double t = i * kFrame;
+            shown.frameAfter(t);
+            for (const kit::Rect& d : shown.renderer->dirties) {
+                partial += d.width() * d.height() < size.width * size.height / 2;
+                EXPECT_GE(i, 60) << "a still frame drew";
+            }
+            shown.renderer->dirties.clear();
+            if (i % 15 != 0 && i != 61) continue;
+            tindrel::testing::ShownRunning<Recording> whole(at, size, scale);
+            whole.renderer->setNeedsDisplay();
+            whole.frameAfter(t);
+            const kit::Image kept = shown.host->snapshot(kit::RenderMode::model());
+            const kit::Image fresh = whole.host->snapshot(kit::RenderMode::model());
+            ASSERT_EQ(kept.width(), fresh.width());
+            double largest = 0;
+            for (int y = 0; y < kept.height(); ++y)
+                for (int x = 0; x < kept.width(); ++x) {
+                    const kit::Color a = kept.pixel(x, y), b = fresh.pixel(x, y);
+                    largest = std::max({largest, std::fabs(a.red - b.red), std::fabs(a.green - b.green),
+                                        std::fabs(a.blue - b.blue)});
+                }
+            EXPECT_LE(largest, kLevel * 1.01) << "scale " << scale << ", frame " << i;
+        }
+        EXPECT_EQ(partial, 31) << "scale " << scale;
+
+        // The same moment again changes nothing.
+        shown.frameAfter(90 * kFrame);
+        EXPECT_TRUE(shown.renderer->dirties.empty()) << "scale " << scale;
+    }
 }

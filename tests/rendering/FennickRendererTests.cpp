@@ -34,7 +34,7 @@ protected:
     }
     static std::vector<std::string> texts(const FennickRenderer& renderer) {
         std::vector<std::string> out;
-        for (const auto& slot : renderer.slotLayers()) out.push_back(slot->string());
+        for (const auto& slot : renderer.testing().slotLayers) out.push_back(slot->string());
         return out;
     }
 
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(FennickRendererTest, OneThousandByEightHundredPlacesDotsAndSlotsAsDesigned) {
     Shown shown(FixedClocks::utc(10, 8, 42), {1000, 800});
-    const auto& points = shown.renderer->points();
+    const auto& points = shown.renderer->testing().points;
     ASSERT_EQ(points.size(), 12u);
     const double d = 2 * (800.0 / 15) / 7;
     EXPECT_NEAR(d, 15.24, 0.005);
@@ -66,7 +66,7 @@ TEST_F(FennickRendererTest, OneThousandByEightHundredPlacesDotsAndSlotsAsDesigne
 
     // The slots stand on the middle row; their baselines sit half a cap
     // height below the cell centre, so capital digits centre on it.
-    const auto& slots = shown.renderer->slotLayers();
+    const auto& slots = shown.renderer->testing().slotLayers;
     const double xs[] = {290, 500, 710};
     for (int i = 0; i < 3; ++i) {
         const kit::Rect frame = slots[i]->frame();
@@ -112,11 +112,11 @@ TEST_F(FennickRendererTest, TallViewsUseThePortraitGridAndSquaresTheLandscape) {
     };
     for (const auto& c : cases) {
         Shown shown(FixedClocks::utc(10, 8, 42), c.size);
-        const auto& point = shown.renderer->points().at(c.hour);
+        const auto& point = shown.renderer->testing().points.at(c.hour);
         EXPECT_NEAR(point->position().x, c.x, 1e-9) << c.size.width << " " << c.hour;
         EXPECT_NEAR(point->position().y, c.y, 1e-9) << c.size.width << " " << c.hour;
         for (int i = 0; i < 3; ++i) {
-            const auto& slot = shown.renderer->slotLayers()[i];
+            const auto& slot = shown.renderer->testing().slotLayers[i];
             const double baseline = slot->frame().maxY() - slot->effectiveFont().ascent();
             EXPECT_NEAR(baseline + slot->effectiveFont().capHeight() / 2, c.slotYs[i], 1e-9)
                 << c.size.width << " slot " << i;
@@ -127,29 +127,29 @@ TEST_F(FennickRendererTest, TallViewsUseThePortraitGridAndSquaresTheLandscape) {
 TEST_F(FennickRendererTest, ATickWithinTheSameSecondChangesNothing) {
     Shown shown(FixedClocks::utc(10, 8, 42, 100'000'000), {1000, 800});
     EXPECT_EQ(texts(*shown.renderer), (std::vector<std::string>{"10", "08", "42"}));
-    EXPECT_EQ(shown.renderer->curHour12(), 10);
+    EXPECT_EQ(shown.renderer->testing().curHour12, 10);
 
     // Marks the layers, so a rewrite would show.
     kit::Transaction::withoutActions([&] {
-        shown.renderer->slotLayers()[2]->setString("mark");
-        shown.renderer->points().at(10)->setBackgroundColor(kit::Color::clear());
+        shown.renderer->testing().slotLayers[2]->setString("mark");
+        shown.renderer->testing().points.at(10)->setBackgroundColor(kit::Color::clear());
     });
     shown.frameAfter(0.5);
     shown.frameAfter(0.85);
-    EXPECT_EQ(shown.renderer->slotLayers()[2]->string(), "mark");
-    EXPECT_EQ(shown.renderer->points().at(10)->backgroundColor(), kit::Color::clear());
+    EXPECT_EQ(shown.renderer->testing().slotLayers[2]->string(), "mark");
+    EXPECT_EQ(shown.renderer->testing().points.at(10)->backgroundColor(), kit::Color::clear());
 
     // The next second rewrites the texts; the hour's highlight stays as it was.
     shown.frameAfter(0.95);
     EXPECT_EQ(texts(*shown.renderer), (std::vector<std::string>{"10", "08", "43"}));
-    EXPECT_EQ(shown.renderer->points().at(10)->backgroundColor(), kit::Color::clear());
+    EXPECT_EQ(shown.renderer->testing().points.at(10)->backgroundColor(), kit::Color::clear());
 }
 
 TEST_F(FennickRendererTest, AtTheHourTheHighlightFadesToTheNewDot) {
     Shown shown(FixedClocks::utc(12, 59, 59, 500'000'000), {1000, 800}, 1.0, 100);
     const kit::Color tile = FennickFace::dotColor(Theme::day).cgColor();
     const kit::Color current = FennickFace::highlightColor(Theme::day).cgColor();
-    const auto& points = shown.renderer->points();
+    const auto& points = shown.renderer->testing().points;
     EXPECT_EQ(points.at(12)->backgroundColor(), current);
     EXPECT_EQ(points.at(1)->backgroundColor(), tile);
 
@@ -191,7 +191,8 @@ TEST_F(FennickRendererTest, StoredReadoutPicksTimeOrDate) {
             ClockOptions::backing = backing;
         }
         Shown shown(FixedClocks::utc(10, 8, 42), {1000, 800});
-        EXPECT_EQ(shown.renderer->readout(), c.readout) << c.file.value_or("-") << c.backing.value_or("-");
+        EXPECT_EQ(shown.renderer->testing().readout, c.readout)
+            << c.file.value_or("-") << c.backing.value_or("-");
         EXPECT_EQ(texts(*shown.renderer), c.texts) << c.file.value_or("-") << c.backing.value_or("-");
     }
 }
@@ -204,20 +205,20 @@ TEST_F(FennickRendererTest, TheReadoutIsReadAgainWhenTheApplicationBecomesActive
     // A change alone is not seen, not even at the next second.
     storeReadout("date");
     shown.frameAfter(1);
-    EXPECT_EQ(shown.renderer->readout(), FennickFace::Readout::time);
+    EXPECT_EQ(shown.renderer->testing().readout, FennickFace::Readout::time);
     EXPECT_EQ(texts(*shown.renderer), (std::vector<std::string>{"10", "08", "43"}));
 
     // Activation reads it; the next tick rewrites the texts within the same second.
     kit::NotificationCenter::shared().post(kit::kApplicationDidBecomeActive);
-    EXPECT_EQ(shown.renderer->readout(), FennickFace::Readout::date);
+    EXPECT_EQ(shown.renderer->testing().readout, FennickFace::Readout::date);
     shown.frameAfter(1.2);
     EXPECT_EQ(texts(*shown.renderer), (std::vector<std::string>{"16", "12", "26"}));
 
     // An activation that finds the same value leaves the texts to the clock.
-    kit::Transaction::withoutActions([&] { shown.renderer->slotLayers()[0]->setString("mark"); });
+    kit::Transaction::withoutActions([&] { shown.renderer->testing().slotLayers[0]->setString("mark"); });
     kit::NotificationCenter::shared().post(kit::kApplicationDidBecomeActive);
     shown.frameAfter(1.4);
-    EXPECT_EQ(shown.renderer->slotLayers()[0]->string(), "mark");
+    EXPECT_EQ(shown.renderer->testing().slotLayers[0]->string(), "mark");
 
     // A renderer that is gone hears nothing.
     shown.host->setContentView(nullptr);
@@ -230,9 +231,9 @@ TEST_F(FennickRendererTest, ThemePaintsEveryLayer) {
     auto renderer = std::make_shared<FennickRenderer>(clocks.provider(FixedClocks::utc(22, 0, 0)));
     renderer->primeTheme(Theme::night);
     EXPECT_EQ(renderer->layer()->backgroundColor(), Theme(Theme::night).background().cgColor());
-    for (const auto& [hour, point] : renderer->points())
+    for (const auto& [hour, point] : renderer->testing().points)
         EXPECT_EQ(point->backgroundColor(), FennickFace::dotColor(Theme::night).cgColor()) << hour;
-    for (const auto& slot : renderer->slotLayers())
+    for (const auto& slot : renderer->testing().slotLayers)
         EXPECT_EQ(slot->foregroundColor(), FennickFace::highlightColor(Theme::night).cgColor());
 
     // The night palette's numbers.
@@ -245,7 +246,7 @@ TEST_F(FennickRendererTest, ThemePaintsEveryLayer) {
 
     // Shown at night, the current hour's dot is lit in the night's colour.
     Shown shown(FixedClocks::utc(22, 8, 42), {1000, 800});
-    EXPECT_EQ(shown.renderer->points().at(10)->backgroundColor(),
+    EXPECT_EQ(shown.renderer->testing().points.at(10)->backgroundColor(),
               FennickFace::highlightColor(Theme::night).cgColor());
     const kit::Image image = shown.host->snapshot(kit::RenderMode::model());
     EXPECT_NEAR(image.pixel(30, 30).red * 255, 10, 0.5);
@@ -254,11 +255,11 @@ TEST_F(FennickRendererTest, ThemePaintsEveryLayer) {
 
 TEST_F(FennickRendererTest, ZeroSizedViewPlacesNothing) {
     Shown shown(FixedClocks::utc(10, 8, 42), {0, 0});
-    for (const auto& [hour, point] : shown.renderer->points()) {
+    for (const auto& [hour, point] : shown.renderer->testing().points) {
         EXPECT_EQ(point->bounds(), kit::Rect()) << hour;
         EXPECT_EQ(point->position(), kit::Point()) << hour;
     }
-    for (const auto& slot : shown.renderer->slotLayers()) EXPECT_EQ(slot->frame(), kit::Rect());
+    for (const auto& slot : shown.renderer->testing().slotLayers) EXPECT_EQ(slot->frame(), kit::Rect());
 }
 
 TEST_F(FennickRendererTest, BundleOffersTheReadoutOption) {

@@ -150,9 +150,9 @@ TEST(FrameDamage, AMovingQuorletSecondHandDamagesItsOldAndNewPlaceAndLittleElse)
     // The hand's centre line in window pixels, rows from the top.
     auto handPixels = [&] {
         std::vector<kit::PixelRect> along;
-        const kit::Layer& hand = *quorlet->secondHand();
+        const kit::Layer& hand = quorlet->testing().hands.secondHand();
         const kit::AffineTransform toClock = hand.parentFromLayer();
-        const kit::AffineTransform toView = quorlet->clockLayer()->parentFromLayer();
+        const kit::AffineTransform toView = quorlet->testing().clockLayer.parentFromLayer();
         const kit::Rect b = hand.bounds();
         for (int k = 1; k < 20; ++k) {
             const kit::Point p = toView.apply(toClock.apply({b.midX(), b.minY() + b.height() * k / 20}));

@@ -75,18 +75,18 @@ TEST(LumbrookRenderer, LayoutSizesRingsAndNumeralsFromTheFootprint) {
     for (const auto& c : cases) {
         Shown shown(FixedClocks::utc(12, 0, 0), c.size, c.scale);
         const LumbrookRenderer& r = *shown.renderer;
-        EXPECT_EQ(r.clockLayer()->frame(), kit::Rect(0, 0, c.size.width, c.size.height));
-        EXPECT_NEAR(r.hourRing().radius, c.hourRadius, 1e-9);
-        EXPECT_NEAR(r.minuteRing().radius, c.hourRadius * 0.8, 1e-9);
-        EXPECT_NEAR(r.secondRing().radius, c.hourRadius * 0.64, 1e-9);
-        EXPECT_NEAR(r.hourRing().lastFont, c.hourFont, 1e-9);
-        EXPECT_NEAR(r.minuteRing().lastFont, c.minuteFont, 1e-9);
-        EXPECT_NEAR(r.secondRing().lastFont, c.secondFont, 1e-9);
-        ASSERT_TRUE(r.hourRing().glyphs);
-        EXPECT_EQ(r.hourRing().glyphs->tileSize, c.hourTile);
+        EXPECT_EQ(r.testing().clockLayer.frame(), kit::Rect(0, 0, c.size.width, c.size.height));
+        EXPECT_NEAR(r.testing().hourRing.radius, c.hourRadius, 1e-9);
+        EXPECT_NEAR(r.testing().minuteRing.radius, c.hourRadius * 0.8, 1e-9);
+        EXPECT_NEAR(r.testing().secondRing.radius, c.hourRadius * 0.64, 1e-9);
+        EXPECT_NEAR(r.testing().hourRing.lastFont, c.hourFont, 1e-9);
+        EXPECT_NEAR(r.testing().minuteRing.lastFont, c.minuteFont, 1e-9);
+        EXPECT_NEAR(r.testing().secondRing.lastFont, c.secondFont, 1e-9);
+        ASSERT_TRUE(r.testing().hourRing.glyphs);
+        EXPECT_EQ(r.testing().hourRing.glyphs->tileSize, c.hourTile);
 
         const kit::Point centre{c.size.width / 2, c.size.height / 2};
-        for (const Ring* ring : {&r.hourRing(), &r.minuteRing(), &r.secondRing()}) {
+        for (const Ring* ring : {&r.testing().hourRing, &r.testing().minuteRing, &r.testing().secondRing}) {
             EXPECT_EQ(ring->layer->position(), centre);
             EXPECT_EQ(ring->layer->bounds(), kit::Rect(0, 0, c.size.width, c.size.height));
             const std::size_t count = ring->labels.size();
@@ -104,10 +104,10 @@ TEST(LumbrookRenderer, LayoutSizesRingsAndNumeralsFromTheFootprint) {
                           int(std::round(c.scale * ring->glyphs->tileSize.height)));
             }
         }
-        EXPECT_EQ(r.hourRing().strings.front(), "12");
-        EXPECT_EQ(r.hourRing().strings.back(), "11");
-        EXPECT_EQ(r.minuteRing().strings.front(), "0");
-        EXPECT_EQ(r.secondRing().strings.back(), "59");
+        EXPECT_EQ(r.testing().hourRing.strings.front(), "12");
+        EXPECT_EQ(r.testing().hourRing.strings.back(), "11");
+        EXPECT_EQ(r.testing().minuteRing.strings.front(), "0");
+        EXPECT_EQ(r.testing().secondRing.strings.back(), "59");
     }
 }
 
@@ -117,12 +117,12 @@ TEST(LumbrookRenderer, NumeralsAreInkedAtTheFirstLayout) {
     FixedClocks clocks;
     auto renderer = std::make_shared<LumbrookRenderer>(clocks.provider(FixedClocks::utc(22, 0, 0)));
     renderer->primeTheme(Theme::night);
-    EXPECT_FALSE(renderer->hourRing().glyphs);
-    EXPECT_FALSE(renderer->hourRing().labels[0]->contents());
+    EXPECT_FALSE(renderer->testing().hourRing.glyphs);
+    EXPECT_FALSE(renderer->testing().hourRing.labels[0]->contents());
 
     for (const auto& [hour, theme] : {std::pair{22, Theme(Theme::night)}, std::pair{10, Theme(Theme::day)}}) {
         Shown shown(FixedClocks::utc(hour, 0, 0), {400, 400}, 2);
-        const auto& images = shown.renderer->hourRing().glyphs->images;
+        const auto& images = shown.renderer->testing().hourRing.glyphs->images;
         const kit::Color ink = theme.foreground().cgColor();
         for (const char* text : {"12", "7"}) {
             const kit::Color regular = inkOf(images.at(text).regular);
@@ -149,19 +149,19 @@ TEST(LumbrookRenderer, RingsRestWithTheTimeAtTheTop) {
         Turned shown(c.at, {800, 800});
         const LumbrookRenderer& r = *shown.renderer;
         auto degrees = [](double d) { return std::remainder(d, 360); };
-        EXPECT_NEAR(degrees(turn(*r.hourRing().layer) - c.hour), 0, 1e-9);
-        EXPECT_NEAR(degrees(turn(*r.minuteRing().layer) - c.minute), 0, 1e-9);
+        EXPECT_NEAR(degrees(turn(*r.testing().hourRing.layer) - c.hour), 0, 1e-9);
+        EXPECT_NEAR(degrees(turn(*r.testing().minuteRing.layer) - c.minute), 0, 1e-9);
         // Dates carry nanoseconds to about a tenth of a microsecond.
-        EXPECT_NEAR(degrees(turn(*r.secondRing().layer) - c.second - kFrame * 6), 0, 1e-6);
-        EXPECT_EQ(r.displayedHourRotation(), -c.hour);
-        EXPECT_EQ(r.displayedMinuteRotation(), -c.minute);
+        EXPECT_NEAR(degrees(turn(*r.testing().secondRing.layer) - c.second - kFrame * 6), 0, 1e-6);
+        EXPECT_EQ(r.testing().displayedHourRotation, -c.hour);
+        EXPECT_EQ(r.testing().displayedMinuteRotation, -c.minute);
 
-        EXPECT_EQ(boldLabels(r.hourRing()), std::vector<std::size_t>{c.hourLabel});
-        EXPECT_EQ(boldLabels(r.minuteRing()), std::vector<std::size_t>{c.minuteLabel});
+        EXPECT_EQ(boldLabels(r.testing().hourRing), std::vector<std::size_t>{c.hourLabel});
+        EXPECT_EQ(boldLabels(r.testing().minuteRing), std::vector<std::size_t>{c.minuteLabel});
         // The top numeral is opaque, the one opposite at a fifth, and all stay upright.
-        EXPECT_DOUBLE_EQ(r.hourRing().labels[c.hourLabel]->opacity(), 1);
-        EXPECT_NEAR(r.hourRing().labels[(c.hourLabel + 6) % 12]->opacity(), 0.2, 1e-12);
-        for (const Ring* ring : {&r.hourRing(), &r.minuteRing(), &r.secondRing()})
+        EXPECT_DOUBLE_EQ(r.testing().hourRing.labels[c.hourLabel]->opacity(), 1);
+        EXPECT_NEAR(r.testing().hourRing.labels[(c.hourLabel + 6) % 12]->opacity(), 0.2, 1e-12);
+        for (const Ring* ring : {&r.testing().hourRing, &r.testing().minuteRing, &r.testing().secondRing})
             for (const auto& label : ring->labels) {
                 const kit::AffineTransform t = ring->layer->transform().concat(label->transform());
                 EXPECT_NEAR(t.a, 1, 1e-12);
@@ -178,14 +178,14 @@ TEST(LumbrookRenderer, LayoutTurnsTheNewNumeralsAsTheLastTickLeftThem) {
     for (const kit::Size size : {kit::Size{800, 800}, kit::Size{500, 300}}) {
         shown.host->setContentSize(size);
         shown.renderer->layoutIfNeeded();
-        EXPECT_NEAR(std::remainder(turn(*r.hourRing().layer) - 300, 360), 0, 1e-9);
-        EXPECT_NEAR(std::remainder(turn(*r.secondRing().layer) - 252, 360), 0, 1e-6);
-        EXPECT_EQ(boldLabels(r.hourRing()), std::vector<std::size_t>{10});
-        EXPECT_EQ(boldLabels(r.minuteRing()), std::vector<std::size_t>{8});
-        EXPECT_EQ(boldLabels(r.secondRing()), std::vector<std::size_t>{42});
-        EXPECT_NEAR(r.hourRing().labels[4]->opacity(), 0.2, 1e-12);
-        const auto& bold = r.hourRing().glyphs->images.at("10").bold;
-        EXPECT_EQ(r.hourRing().labels[10]->contents()->impl(), bold.impl());
+        EXPECT_NEAR(std::remainder(turn(*r.testing().hourRing.layer) - 300, 360), 0, 1e-9);
+        EXPECT_NEAR(std::remainder(turn(*r.testing().secondRing.layer) - 252, 360), 0, 1e-6);
+        EXPECT_EQ(boldLabels(r.testing().hourRing), std::vector<std::size_t>{10});
+        EXPECT_EQ(boldLabels(r.testing().minuteRing), std::vector<std::size_t>{8});
+        EXPECT_EQ(boldLabels(r.testing().secondRing), std::vector<std::size_t>{42});
+        EXPECT_NEAR(r.testing().hourRing.labels[4]->opacity(), 0.2, 1e-12);
+        const auto& bold = r.testing().hourRing.glyphs->images.at("10").bold;
+        EXPECT_EQ(r.testing().hourRing.labels[10]->contents()->impl(), bold.impl());
     }
 }
 
@@ -206,8 +206,8 @@ TEST(LumbrookRenderer, SecondNumeralsTurnBoldNearTheTop) {
     for (const auto& c : cases) {
         Shown shown(c.at, {800, 800});
         shown.renderer->tick(c.at);
-        EXPECT_EQ(boldLabels(shown.renderer->secondRing()), c.bold);
-        const auto& ring = shown.renderer->secondRing();
+        EXPECT_EQ(boldLabels(shown.renderer->testing().secondRing), c.bold);
+        const auto& ring = shown.renderer->testing().secondRing;
         for (std::size_t j = 0; j < ring.labels.size(); ++j) {
             const auto& images = ring.glyphs->images.at(ring.strings[j]);
             const kit::Image& shownImage = *ring.labels[j]->contents();
@@ -227,17 +227,17 @@ TEST(LumbrookRenderer, JumpGlidesAtEightPercentAFrameAndSnaps) {
     int settled = 0;
     for (int frame = 1; frame <= 130; ++frame) {
         r.tick(jump);
-        EXPECT_EQ(r.targetHourRotation(), -120);
-        EXPECT_EQ(r.targetMinuteRotation(), -240);
+        EXPECT_EQ(r.testing().targetHourRotation, -120);
+        EXPECT_EQ(r.testing().targetMinuteRotation, -240);
         approach(hour, -120);
         approach(minute, -240);
-        EXPECT_NEAR(r.displayedHourRotation(), hour, 1e-9) << frame;
-        EXPECT_NEAR(r.displayedMinuteRotation(), minute, 1e-9) << frame;
-        if (!settled && r.displayedHourRotation() == -120) settled = frame;
+        EXPECT_NEAR(r.testing().displayedHourRotation, hour, 1e-9) << frame;
+        EXPECT_NEAR(r.testing().displayedMinuteRotation, minute, 1e-9) << frame;
+        if (!settled && r.testing().displayedHourRotation == -120) settled = frame;
     }
     // 180 x 0.92^118 is the first distance below a hundredth of a degree.
     EXPECT_EQ(settled, 119);
-    EXPECT_EQ(r.displayedMinuteRotation(), -240);
+    EXPECT_EQ(r.testing().displayedMinuteRotation, -240);
 }
 
 // 10:59:59 to 11:00:00 and 11:59 to 12:00: the ring turns one step on the
@@ -245,22 +245,22 @@ TEST(LumbrookRenderer, JumpGlidesAtEightPercentAFrameAndSnaps) {
 TEST(LumbrookRenderer, WrapKeepsTurningTheSameWay) {
     Shown shown(FixedClocks::utc(11, 59, 59), {800, 800});
     LumbrookRenderer& r = *shown.renderer;
-    EXPECT_EQ(r.targetMinuteRotation(), -354);
-    EXPECT_EQ(r.targetHourRotation(), -330);
+    EXPECT_EQ(r.testing().targetMinuteRotation, -354);
+    EXPECT_EQ(r.testing().targetHourRotation, -330);
     r.tick(FixedClocks::utc(12, 0, 0));
-    EXPECT_EQ(r.targetMinuteRotation(), -360);
-    EXPECT_EQ(r.targetHourRotation(), -360);
+    EXPECT_EQ(r.testing().targetMinuteRotation, -360);
+    EXPECT_EQ(r.testing().targetHourRotation, -360);
 
-    double lastMinute = r.displayedMinuteRotation(), lastHour = r.displayedHourRotation();
-    double lastTurn = turn(*r.minuteRing().layer);
+    double lastMinute = r.testing().displayedMinuteRotation, lastHour = r.testing().displayedHourRotation;
+    double lastTurn = turn(*r.testing().minuteRing.layer);
     bool folded = false;
     for (int i = 0; i < 200; ++i) {
         r.tick(FixedClocks::utc(12, 0, 0));
-        const double minute = r.displayedMinuteRotation(), hour = r.displayedHourRotation();
+        const double minute = r.testing().displayedMinuteRotation, hour = r.testing().displayedHourRotation;
         if (minute > lastMinute + 300) {
             folded = true;
             EXPECT_NEAR(minute, 0, 0.1);
-            EXPECT_NEAR(r.targetMinuteRotation(), 0, 1e-12);
+            EXPECT_NEAR(r.testing().targetMinuteRotation, 0, 1e-12);
         } else {
             EXPECT_LE(minute, lastMinute) << i;
         }
@@ -268,22 +268,22 @@ TEST(LumbrookRenderer, WrapKeepsTurningTheSameWay) {
             EXPECT_LE(hour, lastHour) << i;
         }
         // On screen the ring only ever turns counter-clockwise, by small steps.
-        const double step = std::remainder(turn(*r.minuteRing().layer) - lastTurn, 360);
+        const double step = std::remainder(turn(*r.testing().minuteRing.layer) - lastTurn, 360);
         EXPECT_GE(step, 0) << i;
         EXPECT_LT(step, 1) << i;
-        lastTurn = turn(*r.minuteRing().layer);
+        lastTurn = turn(*r.testing().minuteRing.layer);
         lastMinute = minute;
         lastHour = hour;
     }
     EXPECT_TRUE(folded);
-    EXPECT_EQ(r.displayedMinuteRotation(), 0);
-    EXPECT_EQ(r.displayedHourRotation(), 0);
-    EXPECT_EQ(r.targetHourRotation(), 0);
+    EXPECT_EQ(r.testing().displayedMinuteRotation, 0);
+    EXPECT_EQ(r.testing().displayedHourRotation, 0);
+    EXPECT_EQ(r.testing().targetHourRotation, 0);
 
     // The next minute goes on the same way.
     r.tick(FixedClocks::utc(12, 1, 0));
-    EXPECT_EQ(r.targetMinuteRotation(), -6);
-    EXPECT_LT(r.displayedMinuteRotation(), 0);
+    EXPECT_EQ(r.testing().targetMinuteRotation, -6);
+    EXPECT_LT(r.testing().displayedMinuteRotation, 0);
 }
 
 // Ticks that stall part way through a wrap (an off-screen preview paused)
@@ -301,8 +301,10 @@ TEST(LumbrookRenderer, TicksResumingMidWrapGlideForward) {
     for (const auto& c : cases) {
         Turned shown(c.before, {800, 800});
         LumbrookRenderer& r = *shown.renderer;
-        auto displayed = [&] { return c.hour ? r.displayedHourRotation() : r.displayedMinuteRotation(); };
-        const kit::Layer& ring = *(c.hour ? r.hourRing() : r.minuteRing()).layer;
+        auto displayed = [&] {
+            return c.hour ? r.testing().displayedHourRotation : r.testing().displayedMinuteRotation;
+        };
+        const kit::Layer& ring = *(c.hour ? r.testing().hourRing : r.testing().minuteRing).layer;
         for (int i = 0; i < 10; ++i) r.tick(c.wrap);
         EXPECT_LT(displayed(), -340);
         EXPECT_GT(displayed(), -360);
@@ -325,21 +327,21 @@ TEST(LumbrookRenderer, ThemeFlipCrossFadesNewNumerals) {
     Shown shown(FixedClocks::utc(17, 59, 59, 750'000'000), {400, 400}, 1.0, 100);
     LumbrookRenderer& r = *shown.renderer;
     shown.frameAfter(kFrame);
-    const kit::Layer& label = *r.minuteRing().labels[7];
+    const kit::Layer& label = *r.testing().minuteRing.labels[7];
     EXPECT_NEAR(inkOf(*label.contents()).red, 26 / 255.0, 1.5 / 255);
 
     shown.frameAfter(0.25);
     const double flip = 100.25;
     EXPECT_EQ(r.currentTheme(), Theme::night);
     EXPECT_NEAR(inkOf(*label.contents()).red, 1, 1.5 / 255);
-    EXPECT_EQ(r.minuteRing().glyphs->images.at("7").regular.impl(), label.contents()->impl());
+    EXPECT_EQ(r.testing().minuteRing.glyphs->images.at("7").regular.impl(), label.contents()->impl());
     EXPECT_TRUE(label.isAnimating(kit::LayerProperty::contents, flip + 0.49));
     EXPECT_FALSE(label.isAnimating(kit::LayerProperty::contents, flip + 0.5));
     EXPECT_TRUE(r.layer()->isAnimating(kit::LayerProperty::backgroundColor, flip + 0.49));
     EXPECT_EQ(r.layer()->backgroundColor(), Theme(Theme::night).background().cgColor());
     // A bold numeral stays bold through the change: "5", still near the top
     // while the ring sets off for six.
-    const Ring& hours = r.hourRing();
+    const Ring& hours = r.testing().hourRing;
     ASSERT_TRUE(hours.isBold[5]);
     EXPECT_EQ(hours.labels[5]->contents()->impl(), hours.glyphs->images.at("5").bold.impl());
 }
@@ -347,7 +349,7 @@ TEST(LumbrookRenderer, ThemeFlipCrossFadesNewNumerals) {
 TEST(LumbrookRenderer, NewBackingScaleRedrawsTheNumerals) {
     Turned shown(FixedClocks::utc(10, 8, 42), {400, 400}, 1);
     shown.host->setBackingScaleFactor(2);
-    const Ring& hours = shown.renderer->hourRing();
+    const Ring& hours = shown.renderer->testing().hourRing;
     for (std::size_t j = 0; j < hours.labels.size(); ++j) {
         const kit::Layer& label = *hours.labels[j];
         EXPECT_EQ(label.contentsScale(), 2);
@@ -362,16 +364,16 @@ TEST(LumbrookRenderer, ZeroSizedViewKeepsOnlyTheAngles) {
     Shown shown(FixedClocks::utc(10, 15, 0), {0, 0});
     LumbrookRenderer& r = *shown.renderer;
     shown.frameAfter(kFrame);
-    EXPECT_EQ(r.hourRing().lastFont, 0);
-    for (const Ring* ring : {&r.hourRing(), &r.minuteRing(), &r.secondRing()}) {
+    EXPECT_EQ(r.testing().hourRing.lastFont, 0);
+    for (const Ring* ring : {&r.testing().hourRing, &r.testing().minuteRing, &r.testing().secondRing}) {
         EXPECT_FALSE(ring->glyphs);
         EXPECT_EQ(ring->layer->transform(), kit::AffineTransform::identity());
         for (const auto& label : ring->labels) EXPECT_FALSE(label->contents());
     }
     r.tick(FixedClocks::utc(16, 40, 0));
-    EXPECT_EQ(r.targetHourRotation(), -120);
-    EXPECT_EQ(r.targetMinuteRotation(), -240);
-    EXPECT_NE(r.displayedMinuteRotation(), -90);
+    EXPECT_EQ(r.testing().targetHourRotation, -120);
+    EXPECT_EQ(r.testing().targetMinuteRotation, -240);
+    EXPECT_NE(r.testing().displayedMinuteRotation, -90);
     const kit::Image image = shown.host->snapshot(kit::RenderMode::model());
     EXPECT_EQ(image.width(), 0);
 }

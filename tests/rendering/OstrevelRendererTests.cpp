@@ -18,7 +18,9 @@ namespace {
 struct Shown : tindrel::testing::ShownRunning<OstrevelRenderer> {
     using ShownRunning::ShownRunning;
 
-    const kit::Layer& block(int column, int index) const { return *renderer->columnBlocks()[column][index]; }
+    const kit::Layer& block(int column, int index) const {
+        return *renderer->testing().columnBlocks[column][index];
+    }
 };
 
 void expectRect(const kit::Rect& actual, const kit::Rect& expected, const std::string& label) {
@@ -36,25 +38,25 @@ kit::Color ink(Theme theme) {
 
 TEST(OstrevelRenderer, BuildsTwelveColumnsOfSeventyEightBlocks) {
     Shown shown(FixedClocks::utc(5, 30, 1), {1000, 800});
-    ASSERT_EQ(shown.renderer->columnBlocks().size(), 12u);
+    ASSERT_EQ(shown.renderer->testing().columnBlocks.size(), 12u);
     int blocks = 0;
     for (int i = 0; i < 12; ++i) {
-        ASSERT_EQ(shown.renderer->columnBlocks()[i].size(), std::size_t(i + 1));
-        for (const auto& block : shown.renderer->columnBlocks()[i]) {
-            EXPECT_EQ(block->superlayer(), shown.renderer->clockLayer());
+        ASSERT_EQ(shown.renderer->testing().columnBlocks[i].size(), std::size_t(i + 1));
+        for (const auto& block : shown.renderer->testing().columnBlocks[i]) {
+            EXPECT_EQ(block->superlayer().get(), &shown.renderer->testing().clockLayer);
             EXPECT_EQ(block->borderWidth(), 1);
             ++blocks;
         }
     }
     EXPECT_EQ(blocks, 78);
-    EXPECT_EQ(shown.renderer->clockLayer()->superlayer(), shown.renderer->layer());
+    EXPECT_EQ(shown.renderer->testing().clockLayer.superlayer(), shown.renderer->layer());
 }
 
 // On a 1000 x 800 view the gap is round(6.4) = 6 and the columns
 // (1000 - 12 - 66) / 12 = 76.83 wide; each column's blocks share its height.
 TEST(OstrevelRenderer, LayoutOfAThousandByEightHundredView) {
     Shown shown(FixedClocks::utc(5, 30, 1), {1000, 800});
-    expectRect(shown.renderer->clockLayer()->frame(), {0, 0, 1000, 800}, "clock layer");
+    expectRect(shown.renderer->testing().clockLayer.frame(), {0, 0, 1000, 800}, "clock layer");
     const double cw = 922.0 / 12;
     const struct {
         int column, block;
@@ -87,7 +89,7 @@ TEST(OstrevelRenderer, FilledCountsAtFixtureTimes) {
     };
     for (const auto& c : cases) {
         Shown shown(c.date, {600, 400});
-        EXPECT_EQ(shown.renderer->lastFilledCounts(), c.counts) << c.name;
+        EXPECT_EQ(shown.renderer->testing().lastFilledCounts, c.counts) << c.name;
         const kit::Color filled = ink(ThemeProvider::theme(kit::Calendar::current().hour(c.date)));
         for (int i = 0; i < 12; ++i)
             for (int j = 0; j <= i; ++j) {
@@ -103,11 +105,11 @@ TEST(OstrevelRenderer, FilledCountsAtFixtureTimes) {
 TEST(OstrevelRenderer, ANewBlockFadesInOverAThirdOfASecond) {
     Shown shown(FixedClocks::utc(5, 29, 59, 500'000'000), {600, 400});
     shown.frameAfter(0.4);  // the first tick's own fade-ins are over
-    EXPECT_EQ(shown.renderer->lastFilledCounts()[5], 2);
+    EXPECT_EQ(shown.renderer->testing().lastFilledCounts[5], 2);
     EXPECT_FALSE(shown.block(5, 2).backgroundColor());
 
     shown.frameAfter(0.5);  // 05:30:00.0
-    EXPECT_EQ(shown.renderer->lastFilledCounts()[5], 3);
+    EXPECT_EQ(shown.renderer->testing().lastFilledCounts[5], 3);
     const kit::Layer& due = shown.block(5, 2);
     EXPECT_EQ(due.backgroundColor(), ink(Theme::night));
     const double began = shown.clocks.media;
@@ -129,11 +131,11 @@ TEST(OstrevelRenderer, ANewBlockFadesInOverAThirdOfASecond) {
 TEST(OstrevelRenderer, TheTurnOfTheCycleEmptiesEveryColumnInOneFade) {
     Shown shown(FixedClocks::utc(11, 59, 59, 500'000'000), {600, 400});
     shown.frameAfter(0.4);
-    EXPECT_EQ(shown.renderer->lastFilledCounts()[11], 11);
+    EXPECT_EQ(shown.renderer->testing().lastFilledCounts[11], 11);
     shown.frameAfter(0.5);  // 12:00:00.0
     const double began = shown.clocks.media;
     for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(shown.renderer->lastFilledCounts()[i], 0);
+        EXPECT_EQ(shown.renderer->testing().lastFilledCounts[i], 0);
         for (int j = 0; j <= i; ++j) {
             const kit::Layer& block = shown.block(i, j);
             EXPECT_FALSE(block.backgroundColor());
@@ -149,7 +151,7 @@ TEST(OstrevelRenderer, TheTurnOfTheCycleEmptiesEveryColumnInOneFade) {
 TEST(OstrevelRenderer, TicksWithinABlockTouchNothing) {
     Shown shown(FixedClocks::utc(5, 31, 0), {600, 400});
     for (int i = 1; i <= 60; ++i) shown.frameAfter(0.4 + i * kFrame);
-    for (const auto& column : shown.renderer->columnBlocks())
+    for (const auto& column : shown.renderer->testing().columnBlocks)
         for (const auto& block : column) EXPECT_FALSE(block->hasAnimations());
 }
 
@@ -159,7 +161,7 @@ TEST(OstrevelRenderer, ThemeRecoloursBordersAndFilledBlocks) {
     auto renderer = std::make_shared<OstrevelRenderer>(clocks.provider(FixedClocks::utc(22, 0, 0)));
     renderer->primeTheme(Theme::night);
     EXPECT_EQ(renderer->layer()->backgroundColor(), Theme(Theme::night).background().cgColor());
-    for (const auto& column : renderer->columnBlocks())
+    for (const auto& column : renderer->testing().columnBlocks)
         for (const auto& block : column) {
             EXPECT_EQ(block->borderColor(), ink(Theme::night));
             EXPECT_FALSE(block->backgroundColor());

@@ -49,15 +49,15 @@ TEST(PallowinRenderer, HourAndMinuteTurnClockwiseAndTheSecondHandTheOtherWay) {
     for (const auto& c : cases) {
         Shown shown(c.at, {800, 800});
         const PallowinRenderer& r = *shown.renderer;
-        EXPECT_NEAR(pointing(*r.hourHand()), c.hour, 1e-9);
-        EXPECT_NEAR(pointing(*r.minuteHand()), c.minute, 1e-9);
-        EXPECT_NEAR(pointing(*r.secondHand()), c.second, 1e-9);
+        EXPECT_NEAR(pointing(r.testing().hands.hourHand()), c.hour, 1e-9);
+        EXPECT_NEAR(pointing(r.testing().hands.minuteHand()), c.minute, 1e-9);
+        EXPECT_NEAR(pointing(r.testing().hands.secondHand()), c.second, 1e-9);
 
         // The tail hangs from the hub on the side away from the tip.
-        const kit::Rect dial = r.clockLayer()->bounds();
+        const kit::Rect dial = r.testing().clockLayer.bounds();
         const double c0 = dial.width() / 2;
-        const kit::AffineTransform toDial = r.secondHand()->parentFromLayer();
-        const kit::Rect tail = r.secondTail()->frame();
+        const kit::AffineTransform toDial = r.testing().hands.secondHand().parentFromLayer();
+        const kit::Rect tail = r.testing().hands.secondTail().frame();
         const kit::Point tailEnd = toDial.apply({tail.midX(), tail.minY()});
         EXPECT_NEAR(std::hypot(tailEnd.x - c0, tailEnd.y - c0), 0.07 * dial.width(), 1e-9);
         EXPECT_NEAR(std::fmod(bearing(tailEnd, c0) + 180, 360), c.second, 1e-6);
@@ -80,22 +80,23 @@ TEST(PallowinRenderer, LayoutPlacesTheDialForTheCurrentSize) {
         shown.renderer->layoutIfNeeded();
         const PallowinRenderer& r = *shown.renderer;
         const double fp = std::min(c.size.width, c.size.height) * 0.8 / 0.9867;
-        const kit::Rect frame = r.clockLayer()->frame();
+        const kit::Rect frame = r.testing().clockLayer.frame();
         EXPECT_NEAR(frame.width(), fp, 1e-9);
         EXPECT_NEAR(frame.midX(), c.size.width / 2, 1e-9);
         EXPECT_NEAR(frame.midY(), c.size.height / 2, 1e-9);
 
         const double centre = fp / 2;
-        for (const auto& hand : {r.hourHand(), r.minuteHand(), r.secondHand()}) {
+        for (const auto& hand : {&r.testing().hands.hourHand(), &r.testing().hands.minuteHand(),
+                                 &r.testing().hands.secondHand()}) {
             EXPECT_NEAR(hand->position().x, centre, 1e-9);
             EXPECT_NEAR(hand->position().y, centre, 1e-9);
         }
-        EXPECT_NEAR(r.centerCap()->frame().midX(), centre, 1e-9);
-        EXPECT_NEAR(r.secondHand()->bounds().height(), 0.43335 * fp, 1e-9);
+        EXPECT_NEAR(r.testing().hands.centerCap().frame().midX(), centre, 1e-9);
+        EXPECT_NEAR(r.testing().hands.secondHand().bounds().height(), 0.43335 * fp, 1e-9);
         const double outer = centre - 0.00665 * fp;
-        ASSERT_EQ(r.markerLayers().size(), 60u);
+        ASSERT_EQ(r.testing().markerLayers.size(), 60u);
         for (int i = 0; i < 60; ++i) {
-            const kit::Layer& mark = *r.markerLayers()[i];
+            const kit::Layer& mark = *r.testing().markerLayers[i];
             const bool isLong = i % 5 == 0;
             const kit::Rect b = mark.bounds();
             EXPECT_NEAR(b.width(), (isLong ? 0.03 : 0.01335) * fp, 1e-9) << i;

@@ -26,17 +26,17 @@ using Shown = tindrel::testing::Shown<QuorletRenderer>;
 
 TEST(QuorletRenderer, DialIsCentredAtEightTenthsOfTheShortSide) {
     Shown shown(FixedClocks::utc(12, 0, 0), {1000, 800});
-    EXPECT_EQ(shown.renderer->clockLayer()->frame(), kit::Rect(180, 80, 640, 640));
-    const auto& digits = shown.renderer->digitLayers();
+    EXPECT_EQ(shown.renderer->testing().clockLayer.frame(), kit::Rect(180, 80, 640, 640));
+    const auto& digits = shown.renderer->testing().digitLayers;
     EXPECT_NEAR(digits[0]->position().x, 320, 1e-9);  // twelve o'clock
     EXPECT_NEAR(digits[0]->position().y, 320 + 306, 1e-9);
     EXPECT_NEAR(digits[3]->position().x, 320 + 306, 1e-9);  // three o'clock
     EXPECT_NEAR(digits[3]->position().y, 320, 1e-9);
     // The tail hangs from the second hand's foot to the far side of the hub.
-    EXPECT_EQ(shown.renderer->secondTail()->frame(), kit::Rect(0, -64, 2, 64));
+    EXPECT_EQ(shown.renderer->testing().hands.secondTail().frame(), kit::Rect(0, -64, 2, 64));
 
     Shown empty(FixedClocks::utc(12, 0, 0), {0, 0});
-    EXPECT_EQ(empty.renderer->clockLayer()->frame().size, (kit::Size{0, 0}));
+    EXPECT_EQ(empty.renderer->testing().clockLayer.frame().size, (kit::Size{0, 0}));
 }
 
 TEST(QuorletRenderer, HandsFollowTheTime) {
@@ -50,16 +50,16 @@ TEST(QuorletRenderer, HandsFollowTheTime) {
     };
     for (const auto& c : cases) {
         Shown shown(FixedClocks::utc(c.hour, c.minute, c.second), {800, 800});
-        EXPECT_NEAR(pointing(*shown.renderer->hourHand()), c.h, 1e-9);
-        EXPECT_NEAR(pointing(*shown.renderer->minuteHand()), c.m, 1e-9);
-        EXPECT_NEAR(std::fmod(pointing(*shown.renderer->secondHand()), 360), c.s, 1e-9);
+        EXPECT_NEAR(pointing(shown.renderer->testing().hands.hourHand()), c.h, 1e-9);
+        EXPECT_NEAR(pointing(shown.renderer->testing().hands.minuteHand()), c.m, 1e-9);
+        EXPECT_NEAR(std::fmod(pointing(shown.renderer->testing().hands.secondHand()), 360), c.s, 1e-9);
     }
 }
 
 TEST(QuorletRenderer, DigitsAlternateRingsAndOnes) {
     Shown shown(FixedClocks::utc(12, 0, 0), {800, 800});
     for (int i = 0; i < 12; ++i) {
-        const auto& digit = *shown.renderer->digitLayers()[i];
+        const auto& digit = *shown.renderer->testing().digitLayers[i];
         const bool ring = i % 2 == 0;
         EXPECT_EQ(digit.fillRule(), ring ? kit::FillRule::evenOdd : kit::FillRule::winding) << i;
         // The ring's hole and the one's empty lower left.
@@ -103,8 +103,10 @@ TEST(QuorletRenderer, ThemeChangeOffScreenRecoloursEveryLayer) {
     renderer->primeTheme(Theme::night);
     const kit::Color ink = Theme(Theme::night).foreground().cgColor();
     EXPECT_EQ(renderer->layer()->backgroundColor(), Theme(Theme::night).background().cgColor());
-    for (const auto& layer : {renderer->hourHand(), renderer->minuteHand(), renderer->secondHand(),
-                              renderer->secondTail(), renderer->centerCap()})
+    for (const auto& layer :
+         {&renderer->testing().hands.hourHand(), &renderer->testing().hands.minuteHand(),
+          &renderer->testing().hands.secondHand(), &renderer->testing().hands.secondTail(),
+          &renderer->testing().hands.centerCap()})
         EXPECT_EQ(layer->backgroundColor(), ink);
-    for (const auto& digit : renderer->digitLayers()) EXPECT_EQ(digit->fillColor(), ink);
+    for (const auto& digit : renderer->testing().digitLayers) EXPECT_EQ(digit->fillColor(), ink);
 }

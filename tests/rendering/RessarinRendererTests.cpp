@@ -59,7 +59,7 @@ TEST(RessarinRenderer, GridSpacingFollowsTheBackingScaleInPoints) {
     };
     for (const auto& c : cases) {
         Shown shown(FixedClocks::utc(12, 0, 0), c.size, c.scale);
-        const auto& needles = shown.renderer->particles();
+        const auto& needles = shown.renderer->testing().particles;
         const std::string label = std::to_string(c.size.width) + " @" + std::to_string(c.scale);
         ASSERT_EQ(needles.size(), c.columns * c.rows) << label;
         EXPECT_EQ(needles[0].x, c.first.x) << label;
@@ -68,7 +68,7 @@ TEST(RessarinRenderer, GridSpacingFollowsTheBackingScaleInPoints) {
         EXPECT_EQ(needles[1].y, c.second.y) << label;
         EXPECT_EQ(needles[c.rows].y, c.first.y) << label << " second column";
         EXPECT_GT(needles[c.rows].x, c.first.x) << label;
-        EXPECT_EQ(shown.renderer->lastGridSize(), c.size) << label;
+        EXPECT_EQ(shown.renderer->testing().lastGridSize, c.size) << label;
     }
 }
 
@@ -77,27 +77,27 @@ TEST(RessarinRenderer, WithoutAWindowTheGridIsLaidForTwoTimes) {
     auto renderer = std::make_shared<RessarinRenderer>(clocks.provider(FixedClocks::utc(12, 0, 0)));
     renderer->setFrame({0, 0, 800, 800});
     renderer->layoutIfNeeded();
-    ASSERT_EQ(renderer->particles().size(), 169u);
-    EXPECT_EQ(renderer->particles()[0].x, 30);
+    ASSERT_EQ(renderer->testing().particles.size(), 169u);
+    EXPECT_EQ(renderer->testing().particles[0].x, 30);
 }
 
 TEST(RessarinRenderer, GridIsRebuiltOnlyForANewSize) {
     Shown shown(FixedClocks::utc(12, 0, 0), {800, 800}, 1);
-    const RessarinRenderer::Particle* grid = shown.renderer->particles().data();
+    const RessarinRenderer::Particle* grid = shown.renderer->testing().particles.data();
     shown.renderer->setNeedsLayout();
     shown.renderer->layoutIfNeeded();
-    EXPECT_EQ(shown.renderer->particles().data(), grid) << "same size, same grid";
+    EXPECT_EQ(shown.renderer->testing().particles.data(), grid) << "same size, same grid";
 
     // A new scale alone keeps the grid until the size changes.
     shown.host->setBackingScaleFactor(2);
     shown.renderer->setNeedsLayout();
     shown.frameAfter(1.0 / 60);
-    EXPECT_EQ(shown.renderer->particles().size(), 729u);
+    EXPECT_EQ(shown.renderer->testing().particles.size(), 729u);
 
     shown.host->setContentSize({801, 800});
     shown.frameAfter(2.0 / 60);
-    EXPECT_EQ(shown.renderer->particles().size(), 169u);
-    EXPECT_EQ(shown.renderer->lastGridSize(), (kit::Size{801, 800}));
+    EXPECT_EQ(shown.renderer->testing().particles.size(), 169u);
+    EXPECT_EQ(shown.renderer->testing().lastGridSize, (kit::Size{801, 800}));
 }
 
 TEST(RessarinRenderer, MagnetsRideTheHandTipsInReverseOrderOfLength) {
@@ -165,9 +165,9 @@ TEST(RessarinRenderer, DrawStoresEachNeedlesAngleAndClearance) {
     Shown shown(FixedClocks::utc(15, 30, 45), {800, 800}, 1);
     shown.frameAfter(1.0 / 60);
     const RessarinRenderer& r = *shown.renderer;
-    const Magnets m = RessarinRenderer::magnets({800, 800}, r.currentDate());
+    const Magnets m = RessarinRenderer::magnets({800, 800}, r.testing().currentDate);
     int hidden = 0;
-    for (const auto& needle : r.particles()) {
+    for (const auto& needle : r.testing().particles) {
         EXPECT_DOUBLE_EQ(needle.angle, RessarinRenderer::needleAngle({needle.x, needle.y}, m));
         EXPECT_EQ(needle.hidden, RessarinRenderer::isCleared({needle.x, needle.y}, m));
         hidden += needle.hidden;
@@ -215,10 +215,59 @@ TEST(RessarinRenderer, ThemeLeavesThePictureUnchanged) {
     EXPECT_EQ(night.renderer->layer()->backgroundColor(), Theme(Theme::night).background().cgColor());
 }
 
+// A frame redraws in place only where needles and labels can ink, and the
+// labels' last places: the corner outside the needles is never drawn again,
+// and after seconds of such frames, with the labels passing each other, and
+// a leap of the clock, the picture is exactly a whole redraw of the moment.
+TEST(RessarinRenderer, FramesRedrawOnlyWhereInkCanBeAndEqualAWholeRedraw) {
+    const struct {
+        kit::Date at;
+        double scale;
+        kit::Size size;
+    } cases[] = {
+        {FixedClocks::utc(10, 8, 42), 1, {640, 480}},
+        {FixedClocks::utc(10, 8, 42), 2, {640, 480}},
+        // The second magnet passes the minute magnet, its label over theirs.
+        {FixedClocks::utc(6, 29, 27), 1, {640, 480}},
+        {FixedClocks::utc(6, 29, 27), 2, {640, 480}},
+        // In a low view the second label passes over the top row of needles
+        // into the margin above them, the others low, until the leap.
+        {FixedClocks::utc(6, 29, 58), 1, {640, 74}},
+        {FixedClocks::utc(6, 29, 58), 2, {640, 74}},
+    };
+    for (const auto& c : cases) {
+        Shown shown(c.at, c.size, c.scale);
+        shown.host->drawFrame(shown.clocks.media);
+        const std::string label = std::to_string(c.at.secondsSince1970) + " @" + std::to_string(c.scale);
+        const kit::PixelRect corner{0, 0, 1, 1};
+        for (int i = 1; i <= 240; ++i) {
+            shown.frameAfter(i / 60.0);
+            const kit::PixelRegion& drawn = shown.host->drawFrame(shown.clocks.media);
+            ASSERT_FALSE(drawn.isEmpty()) << label << " frame " << i;
+            // The first frame after a whole one still shows all of it.
+            if (i > 1) {
+                ASSERT_FALSE(drawn.intersects(corner)) << label << " frame " << i;
+            }
+        }
+        // A jump of the wall clock, as after a sleep: the labels leap away.
+        shown.frameAfter(240 / 60.0 + 20);
+        shown.host->drawFrame(shown.clocks.media);
+
+        const kit::Image kept = shown.host->snapshot(kit::RenderMode::model());
+        shown.renderer->setNeedsDisplay();
+        shown.renderer->displayIfNeeded();
+        const kit::Image redrawn = shown.host->snapshot(kit::RenderMode::model());
+        ASSERT_EQ(kept.width(), redrawn.width());
+        for (int y = 0; y < kept.height(); ++y)
+            for (int x = 0; x < kept.width(); ++x)
+                ASSERT_EQ(kept.pixel(x, y), redrawn.pixel(x, y)) << label << " at " << x << "," << y;
+    }
+}
+
 TEST(RessarinRenderer, SmallAndEmptyViews) {
     // Narrower than half a spacing: no needles, but the three labels.
     Shown small(FixedClocks::utc(10, 8, 42), {14, 40}, 1);
-    EXPECT_TRUE(small.renderer->particles().empty());
+    EXPECT_TRUE(small.renderer->testing().particles.empty());
     const kit::Image image = small.host->snapshot(kit::RenderMode::model());
     int ink = 0;
     for (int y = 0; y < 40; ++y)
@@ -227,6 +276,6 @@ TEST(RessarinRenderer, SmallAndEmptyViews) {
 
     Shown empty(FixedClocks::utc(10, 8, 42), {0, 300}, 1);
     empty.frameAfter(1.0 / 60);
-    EXPECT_TRUE(empty.renderer->particles().empty());
-    EXPECT_EQ(empty.renderer->lastGridSize(), (kit::Size{0, 0}));
+    EXPECT_TRUE(empty.renderer->testing().particles.empty());
+    EXPECT_EQ(empty.renderer->testing().lastGridSize, (kit::Size{0, 0}));
 }

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "RendererFixture.h"
 #include "faces/Accent.h"
 #include "faces/SkellanFace.h"
+#include "kit/graphics/BitmapContext.h"
 #include "kit/views/ManualViewHost.h"
 #include "rendering/renderers/SkellanRenderer.h"
 
@@ -165,6 +167,65 @@ TEST(SkellanRenderer, RedrawsOnlyWhenAHandMoves) {
     EXPECT_EQ(shown.renderer->draws, 4);
 }
 
+// Remembers what each redraw was asked to cover.
+class DirtyRecording : public SkellanRenderer {
+public:
+    using SkellanRenderer::SkellanRenderer;
+    void draw(kit::Context& context, const kit::Rect& dirty) override {
+        dirties.push_back(dirty);
+        SkellanRenderer::draw(context, dirty);
+    }
+    std::vector<kit::Rect> dirties;
+};
+
+TEST(SkellanRenderer, RedrawsOnlyWhereHandsMovedAndKeepsTheWholePicture) {
+    // 10:59:58.5: the second hand alone moves at 59, all three at eleven.
+    const kit::Date at = FixedClocks::utc(10, 59, 58, 500'000'000);
+    const struct {
+        kit::Size size;
+        double scale;
+    } cases[] = {{{300, 200}, 1}, {{300, 200}, 2}, {{301, 199}, 1.5}, {{160, 240}, 2}};
+    for (const auto& c : cases) {
+        const std::string label = std::to_string(c.size.width) + "x" + std::to_string(c.size.height) + "@" +
+                                  std::to_string(c.scale);
+        tindrel::testing::ShownRunning<DirtyRecording> shown(at, c.size, c.scale);
+        const kit::Rect whole(0, 0, c.size.width, c.size.height);
+        double previous = 0;
+        for (const double after : {0.25, 0.5, 1.0, 1.5, 1.5 + kFrame, 2.5}) {
+            const std::size_t before = shown.renderer->dirties.size();
+            shown.frameAfter(after);
+            const kit::Date date = at.adding(after);
+            const bool newSecond = std::floor(58.5 + after) != std::floor(58.5 + previous);
+            previous = after;
+            ASSERT_EQ(shown.renderer->dirties.size(), before + (newSecond ? 1 : 0))
+                << label << " at " << after;
+
+            // Every pixel as a whole redraw for that moment draws it.
+            kit::BitmapContext expected(c.size, c.scale);
+            const SkellanRenderer::Greys greys = shown.renderer->testing().blendedTheme;
+            SkellanFace::draw(expected, c.size, c.scale, date, greys.background.cgColor(),
+                              greys.foreground.cgColor(), SkellanFace::red(), SkellanFace::Movement::digital,
+                              SkellanFace::fullRadiusFraction);
+            const kit::Image& shownPicture = *shown.renderer->layer()->contents();
+            const kit::Image want = expected.makeImage();
+            ASSERT_EQ(shownPicture.width(), want.width());
+            for (int y = 0; y < want.height(); ++y)
+                for (int x = 0; x < want.width(); ++x)
+                    ASSERT_EQ(shownPicture.pixel(x, y), want.pixel(x, y))
+                        << label << " at " << after << ", pixel " << x << "," << y;
+        }
+        // The first draw is whole; a moved second hand is a part of the
+        // picture, and all three hands at the hour lie within it.
+        const std::vector<kit::Rect>& dirties = shown.renderer->dirties;
+        ASSERT_EQ(dirties.size(), 4u) << label;
+        EXPECT_EQ(dirties[0], whole) << label;
+        for (const std::size_t second : {1u, 3u})
+            EXPECT_LT(dirties[second].width() * dirties[second].height(), whole.width() * whole.height() / 2)
+                << label << ", redraw " << second;
+        EXPECT_EQ(dirties[2].intersection(whole), dirties[2]) << label;
+    }
+}
+
 TEST(SkellanRenderer, RedrawsEveryFrameWhileTheGreysFade) {
     // Day until the frame half a second in, which reads 18:00:00.0.
     Shown shown(FixedClocks::utc(17, 59, 59, 500'000'000), {200, 200});
@@ -183,7 +244,7 @@ TEST(SkellanRenderer, RedrawsEveryFrameWhileTheGreysFade) {
     for (int i = 1; i < 30; ++i) {
         shown.frameAfter(0.5 + i * kFrame);
         EXPECT_EQ(shown.renderer->draws, 2 + i) << i;
-        const SkellanRenderer::Greys greys = shown.renderer->blendedTheme();
+        const SkellanRenderer::Greys greys = shown.renderer->testing().blendedTheme;
         const double e = referenceEase(i * kFrame * 2);
         EXPECT_NEAR(greys.background.red,
                     day.background().red + e * (night.background().red - day.background().red), 1e-6)
@@ -196,7 +257,7 @@ TEST(SkellanRenderer, RedrawsEveryFrameWhileTheGreysFade) {
     }
     const kit::Image midway = shown.host->snapshot(kit::RenderMode::model());
     // Eight-bit channels: within one level of the blended grey.
-    EXPECT_NEAR(pixelUp(midway, 1, 1).red, shown.renderer->blendedTheme().background.red, 1.0 / 255);
+    EXPECT_NEAR(pixelUp(midway, 1, 1).red, shown.renderer->testing().blendedTheme.background.red, 1.0 / 255);
 
     // Once the half second is over, the seconds alone draw again.
     const int drawn = shown.renderer->draws;
@@ -206,7 +267,7 @@ TEST(SkellanRenderer, RedrawsEveryFrameWhileTheGreysFade) {
     }
     shown.frameAfter(1.5);
     EXPECT_EQ(shown.renderer->draws, drawn + 1);
-    const SkellanRenderer::Greys settled = shown.renderer->blendedTheme();
+    const SkellanRenderer::Greys settled = shown.renderer->testing().blendedTheme;
     EXPECT_NEAR(settled.background.red, night.background().red, 1e-12);
     EXPECT_NEAR(settled.foreground.red, night.foreground().red, 1e-12);
     const kit::Image after = shown.host->snapshot(kit::RenderMode::model());
@@ -215,7 +276,7 @@ TEST(SkellanRenderer, RedrawsEveryFrameWhileTheGreysFade) {
 
 TEST(SkellanRenderer, FirstThemeArrivesWithoutAFade) {
     Shown shown(FixedClocks::utc(22, 0, 0), {200, 200});
-    const SkellanRenderer::Greys greys = shown.renderer->blendedTheme();
+    const SkellanRenderer::Greys greys = shown.renderer->testing().blendedTheme;
     EXPECT_NEAR(greys.background.red, Theme(Theme::night).background().red, 1e-12);
     EXPECT_NEAR(greys.foreground.red, Theme(Theme::night).foreground().red, 1e-12);
     // The next second's frame is the only other draw: no fade is running.

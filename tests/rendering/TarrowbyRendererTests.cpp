@@ -40,7 +40,7 @@ struct Shown {
         host->fire(t);
     }
 
-    const kit::Layer& mark(int i) const { return *renderer->markerLayers()[i]; }
+    const kit::Layer& mark(int i) const { return *renderer->testing().markerLayers[i]; }
 };
 
 // The mark's width after its transform: 1 for a whole bar, 0 for a gone one.
@@ -119,8 +119,8 @@ TEST(TarrowbyRenderer, BlockArcRoundsToWholeMarks) {
     FixedClocks clocks;
     for (const auto& c : cases) {
         TarrowbyRenderer renderer(clocks.provider(FixedClocks::utc(12, 0, 0)), {c.start, c.end});
-        EXPECT_EQ(renderer.gapStartTick(), c.gapStart) << c.start << "-" << c.end;
-        EXPECT_EQ(renderer.gapTickCount(), c.gapCount) << c.start << "-" << c.end;
+        EXPECT_EQ(renderer.testing().gapStartTick, c.gapStart) << c.start << "-" << c.end;
+        EXPECT_EQ(renderer.testing().gapTickCount, c.gapCount) << c.start << "-" << c.end;
     }
 }
 
@@ -128,8 +128,8 @@ TEST(TarrowbyRenderer, FirstFrameInsideTheWorkingDayShowsTheEndStateAtOnce) {
     Shown shown(FixedClocks::utc(12, 0, 0), TarrowbyBlock::defaultBlock);
     shown.frame(0);
     const auto& r = *shown.renderer;
-    EXPECT_EQ(r.blockActive(), std::optional<bool>(true));
-    EXPECT_TRUE(r.transitionSettled());
+    EXPECT_EQ(r.testing().blockActive, std::optional<bool>(true));
+    EXPECT_TRUE(r.testing().transitionSettled);
     // Marks 45 to 59 and 0 to 24 are gone; the rest stand as bars toward the centre.
     for (int i = 0; i < 60; ++i) {
         const bool gone = i >= 45 || i <= 24;
@@ -142,11 +142,11 @@ TEST(TarrowbyRenderer, FirstFrameInsideTheWorkingDayShowsTheEndStateAtOnce) {
     EXPECT_NEAR(inward.y, 1, 1e-12);
 
     // The day's line, cut after the last point reached by 3/8 of the block.
-    EXPECT_EQ(r.penPathDayKey(), "2026-12-16");
-    EXPECT_EQ(r.penLayer()->opacity(), 1.0);
+    EXPECT_EQ(r.testing().penPathDayKey, "2026-12-16");
+    EXPECT_EQ(r.testing().penLayer.opacity(), 1.0);
     const auto pen = TarrowbyFace::generatePenWithLengths("2026-12-16", 540, 480);
-    EXPECT_EQ(r.penLayer()->strokeEnd(), pen.lengths[*TarrowbyFace::lastPoint(0.375, pen.pen.params)]);
-    EXPECT_NEAR(hourGap(clockHour(r.penPoints().front()), 9), 0, 1e-9);
+    EXPECT_EQ(r.testing().penLayer.strokeEnd(), pen.lengths[*TarrowbyFace::lastPoint(0.375, pen.pen.params)]);
+    EXPECT_NEAR(hourGap(clockHour(r.testing().penPoints.front()), 9), 0, 1e-9);
 
     // On screen: red along the rim from nine o'clock to just before twelve, none after.
     const kit::Image image = shown.host->snapshot(kit::RenderMode::model());
@@ -169,15 +169,15 @@ TEST(TarrowbyRenderer, MarksPointAtTheCentreFromTheFirstLayoutWhetherOrNotATickC
             clocks.media = 1;
             renderer->primeTheme(Theme::day);
             renderer->tickIfStale(0);
-            ASSERT_EQ(renderer->blockActive(), std::optional<bool>(true));
+            ASSERT_EQ(renderer->testing().blockActive, std::optional<bool>(true));
         }
         auto host = kit::ManualViewHost::make({400, 400}, 1.0);
         host->setContentView(renderer);
         renderer->layoutIfNeeded();
 
-        const double centre = renderer->clockLayer()->bounds().width() / 2;
+        const double centre = renderer->testing().clockLayer.bounds().width() / 2;
         for (int i = 0; i < 60; ++i) {
-            const kit::Layer& mark = *renderer->markerLayers()[i];
+            const kit::Layer& mark = *renderer->testing().markerLayers[i];
             // 09:00 to 17:00 at noon: marks 45 to 24 are gone once a tick has said so.
             const bool gone = tickFirst && (i >= 45 || i <= 24);
             EXPECT_NEAR(markScale(mark), gone ? 0.0 : 1.0, 1e-12) << i << (tickFirst ? " tick first" : "");
@@ -217,16 +217,16 @@ TEST(TarrowbyRenderer, InsideAndProgressFollowTheBlock) {
         shown.frame(0);
         const auto& r = *shown.renderer;
         SCOPED_TRACE(block.stored() + " at " + std::to_string(c.hour) + ":" + std::to_string(c.minute));
-        EXPECT_EQ(r.blockActive(), std::optional<bool>(c.inside));
-        EXPECT_EQ(r.penLayer()->opacity(), c.inside ? 1.0 : 0.0);
+        EXPECT_EQ(r.testing().blockActive, std::optional<bool>(c.inside));
+        EXPECT_EQ(r.testing().penLayer.opacity(), c.inside ? 1.0 : 0.0);
         for (int i = 0; i < 60; ++i) {
-            const bool gone = c.inside && onArc(i, r.gapStartTick(), r.gapTickCount());
+            const bool gone = c.inside && onArc(i, r.testing().gapStartTick, r.testing().gapTickCount);
             EXPECT_EQ(shown.mark(i).opacity(), gone ? 0.0 : 1.0) << i;
         }
         if (c.inside) {
             const auto pen = TarrowbyFace::generatePenWithLengths("2026-12-16", c.start, block.duration());
             const auto last = TarrowbyFace::lastPoint(c.progress, pen.pen.params);
-            EXPECT_EQ(r.penLayer()->strokeEnd(), last ? pen.lengths[*last] : 0.0);
+            EXPECT_EQ(r.testing().penLayer.strokeEnd(), last ? pen.lengths[*last] : 0.0);
         }
     }
 }
@@ -248,8 +248,9 @@ TEST(TarrowbyRenderer, LineSweepsTheBlockOnATwelveHourDial) {
         renderer->setFrame({0, 0, 400, 400});
         renderer->layoutIfNeeded();
         renderer->tick(FixedClocks::utc(12, 0, 0));
-        EXPECT_NEAR(winding(renderer->penPoints()) / (2 * kPi), c.turns, 0.01) << c.start;
-        EXPECT_NEAR(hourGap(clockHour(renderer->penPoints().front()), c.startHour), 0, 1e-9) << c.start;
+        EXPECT_NEAR(winding(renderer->testing().penPoints) / (2 * kPi), c.turns, 0.01) << c.start;
+        EXPECT_NEAR(hourGap(clockHour(renderer->testing().penPoints.front()), c.startHour), 0, 1e-9)
+            << c.start;
     }
 }
 
@@ -258,54 +259,54 @@ TEST(TarrowbyRenderer, PenWaitsForLayoutAndIsRelaidForANewBlockOrDay) {
     auto renderer = std::make_shared<TarrowbyRenderer>(clocks.provider(FixedClocks::utc(12, 0, 0)),
                                                        TarrowbyBlock::defaultBlock);
     renderer->tick(FixedClocks::utc(12, 0, 0));
-    EXPECT_EQ(renderer->penDayKey(), "2026-12-16");
-    EXPECT_TRUE(renderer->penPoints().empty()) << "no size yet, so no line";
+    EXPECT_EQ(renderer->testing().penDayKey, "2026-12-16");
+    EXPECT_TRUE(renderer->testing().penPoints.empty()) << "no size yet, so no line";
 
     renderer->setFrame({0, 0, 400, 400});
     renderer->layoutIfNeeded();
-    ASSERT_FALSE(renderer->penPoints().empty());
-    const std::vector<kit::Point> workingDay = renderer->penPoints();
-    const kit::Path workingDayPath = renderer->penLayer()->path();
+    ASSERT_FALSE(renderer->testing().penPoints.empty());
+    const std::vector<kit::Point> workingDay = renderer->testing().penPoints;
+    const kit::Path workingDayPath = renderer->testing().penLayer.path();
 
     // The editor moves the block: the same day's strokes on the new arc.
     renderer->block = {600, 1080};
     renderer->recomputeBlockGeometry();
-    EXPECT_EQ(renderer->gapStartTick(), 50);
-    EXPECT_NEAR(hourGap(clockHour(renderer->penPoints().front()), 10), 0, 1e-9);
-    EXPECT_EQ(renderer->penPoints().size(), workingDay.size());
-    EXPECT_NE(renderer->penLayer()->path(), workingDayPath);
+    EXPECT_EQ(renderer->testing().gapStartTick, 50);
+    EXPECT_NEAR(hourGap(clockHour(renderer->testing().penPoints.front()), 10), 0, 1e-9);
+    EXPECT_EQ(renderer->testing().penPoints.size(), workingDay.size());
+    EXPECT_NE(renderer->testing().penLayer.path(), workingDayPath);
 
     // Another day, another line for the same block.
-    const std::vector<kit::Point> moved = renderer->penPoints();
+    const std::vector<kit::Point> moved = renderer->testing().penPoints;
     renderer->tick(FixedClocks::utc(12, 0, 0).adding(86400));
-    EXPECT_EQ(renderer->penPathDayKey(), "2026-12-17");
-    EXPECT_NE(renderer->penPoints(), moved);
+    EXPECT_EQ(renderer->testing().penPathDayKey, "2026-12-17");
+    EXPECT_NE(renderer->testing().penPoints, moved);
 }
 
 TEST(TarrowbyRenderer, MidnightInsideABlockSwapsTheLineAndKeepsTheProgress) {
     Shown shown(FixedClocks::utc(23, 59, 59, 500'000'000), {1320, 120});
     shown.frame(0);
-    const std::vector<kit::Point> before = shown.renderer->penPoints();
-    EXPECT_EQ(shown.renderer->penPathDayKey(), "2026-12-16");
+    const std::vector<kit::Point> before = shown.renderer->testing().penPoints;
+    EXPECT_EQ(shown.renderer->testing().penPathDayKey, "2026-12-16");
 
     shown.frame(1.0);  // 00:00:00.5 of the next day, halfway through the block
-    EXPECT_EQ(shown.renderer->penPathDayKey(), "2026-12-17");
-    EXPECT_NE(shown.renderer->penPoints(), before);
-    EXPECT_TRUE(shown.renderer->transitionSettled()) << "still inside: no transition";
-    EXPECT_EQ(shown.renderer->penLayer()->opacity(), 1.0);
+    EXPECT_EQ(shown.renderer->testing().penPathDayKey, "2026-12-17");
+    EXPECT_NE(shown.renderer->testing().penPoints, before);
+    EXPECT_TRUE(shown.renderer->testing().transitionSettled) << "still inside: no transition";
+    EXPECT_EQ(shown.renderer->testing().penLayer.opacity(), 1.0);
     const auto pen = TarrowbyFace::generatePenWithLengths("2026-12-17", 1320, 240);
     const double progress = (120 + 0.5 / 60) / 240;
-    EXPECT_EQ(shown.renderer->penLayer()->strokeEnd(),
+    EXPECT_EQ(shown.renderer->testing().penLayer.strokeEnd(),
               pen.lengths[*TarrowbyFace::lastPoint(progress, pen.pen.params)]);
 }
 
 TEST(TarrowbyRenderer, LeavingTheBlockBringsTheMarksBackOneByOne) {
     Shown shown(FixedClocks::utc(16, 59, 59), TarrowbyBlock::defaultBlock);
     shown.frame(0);
-    const double lastLength = shown.renderer->penLayer()->strokeEnd();
+    const double lastLength = shown.renderer->testing().penLayer.strokeEnd();
     shown.frame(1.0);  // 17:00:00: the block ends, the transition starts now
-    ASSERT_EQ(shown.renderer->blockActive(), std::optional<bool>(false));
-    EXPECT_FALSE(shown.renderer->transitionSettled());
+    ASSERT_EQ(shown.renderer->testing().blockActive, std::optional<bool>(false));
+    EXPECT_FALSE(shown.renderer->testing().transitionSettled);
 
     // Mark 45 is the block's first, mark 24 its last; mark 30 is off the arc.
     const struct {
@@ -328,16 +329,16 @@ TEST(TarrowbyRenderer, LeavingTheBlockBringsTheMarksBackOneByOne) {
         EXPECT_NEAR(shown.mark(24).opacity(), f.last, 1e-9);
         EXPECT_NEAR(markScale(shown.mark(46)), f.second, 1e-9) << "the bar shrinks with its fade";
         EXPECT_EQ(shown.mark(30).opacity(), 1.0);
-        EXPECT_NEAR(shown.renderer->penLayer()->opacity(), f.pen, 1e-9);
-        EXPECT_EQ(shown.renderer->penLayer()->strokeEnd(), lastLength) << "the line keeps its length";
-        EXPECT_EQ(shown.renderer->transitionSettled(), f.settled);
+        EXPECT_NEAR(shown.renderer->testing().penLayer.opacity(), f.pen, 1e-9);
+        EXPECT_EQ(shown.renderer->testing().penLayer.strokeEnd(), lastLength) << "the line keeps its length";
+        EXPECT_EQ(shown.renderer->testing().transitionSettled, f.settled);
     }
 }
 
 TEST(TarrowbyRenderer, EnteringTheBlockClearsTheMarksAndFadesThePenIn) {
     Shown shown(FixedClocks::utc(8, 59, 59), TarrowbyBlock::defaultBlock);
     shown.frame(0);
-    EXPECT_EQ(shown.renderer->penLayer()->opacity(), 0.0);
+    EXPECT_EQ(shown.renderer->testing().penLayer.opacity(), 0.0);
     EXPECT_EQ(shown.mark(45).opacity(), 1.0);
 
     const struct {
@@ -349,9 +350,9 @@ TEST(TarrowbyRenderer, EnteringTheBlockClearsTheMarksAndFadesThePenIn) {
         shown.frame(1.0 + f.elapsed);
         SCOPED_TRACE(f.elapsed);
         EXPECT_NEAR(shown.mark(45).opacity(), f.first, 1e-9);
-        EXPECT_NEAR(shown.renderer->penLayer()->opacity(), f.pen, 1e-9);
+        EXPECT_NEAR(shown.renderer->testing().penLayer.opacity(), f.pen, 1e-9);
     }
-    EXPECT_TRUE(shown.renderer->transitionSettled());
+    EXPECT_TRUE(shown.renderer->testing().transitionSettled);
 }
 
 // A block shorter than six minutes has no marks to wait for; its pen still
@@ -366,14 +367,14 @@ TEST(TarrowbyRenderer, ShortBlockPenFadesRatherThanPops) {
     };
     for (const auto& c : cases) {
         Shown shown(FixedClocks::utc(c.hour, c.minute, c.second), *TarrowbyBlock::parse("540-543"));
-        ASSERT_EQ(shown.renderer->gapTickCount(), 0);
+        ASSERT_EQ(shown.renderer->testing().gapTickCount, 0);
         shown.frame(0);
         const double elapsed[] = {0, 0.4, 0.79, 0.81};
         for (int i = 0; i < 4; ++i) {
             shown.frame(1.0 + elapsed[i]);
-            EXPECT_NEAR(shown.renderer->penLayer()->opacity(), c.pen[i], 1e-9)
+            EXPECT_NEAR(shown.renderer->testing().penLayer.opacity(), c.pen[i], 1e-9)
                 << c.hour << " +" << elapsed[i];
-            EXPECT_EQ(shown.renderer->transitionSettled(), i == 3) << c.hour << " +" << elapsed[i];
+            EXPECT_EQ(shown.renderer->testing().transitionSettled, i == 3) << c.hour << " +" << elapsed[i];
         }
     }
 }
@@ -388,7 +389,7 @@ TEST(TarrowbyRenderer, SetupModeStepsMarksTowardTheirTargets) {
         EXPECT_EQ(shown.mark(i).opacity(), cleared ? 0.0 : 1.0) << i;
         EXPECT_NEAR(markScale(shown.mark(i)), cleared ? 0.0001 : 1.0, 1e-12) << "kept invertible " << i;
     }
-    EXPECT_EQ(shown.renderer->penLayer()->opacity(), 0.0);
+    EXPECT_EQ(shown.renderer->testing().penLayer.opacity(), 0.0);
 
     // The editor drags the block to 10:00-11:00 (marks 50 to 54) and its handle to mark 35.
     shown.renderer->block = {600, 660};
@@ -408,13 +409,13 @@ TEST(TarrowbyRenderer, SetupModeStepsMarksTowardTheirTargets) {
         EXPECT_NEAR(shown.mark(35).opacity(), 1 - TarrowbyFace::Ease::value(t.progress), 1e-9);
         EXPECT_EQ(shown.mark(50).opacity(), 0.0);
         EXPECT_EQ(shown.mark(40).opacity(), 1.0) << "never cleared";
-        EXPECT_EQ(shown.renderer->penLayer()->opacity(), 0.0);
+        EXPECT_EQ(shown.renderer->testing().penLayer.opacity(), 0.0);
     }
     for (double media = 3.12; media < 4.0; media += 0.05) shown.frame(media);
     EXPECT_EQ(shown.mark(45).opacity(), 1.0);
     EXPECT_EQ(shown.mark(35).opacity(), 0.0);
     // The hands keep turning: 20:00:04 (the hour hand on eight o'clock).
-    const kit::Point tip = shown.renderer->hourHand()->transform().apply({0, 1});
+    const kit::Point tip = shown.renderer->testing().hands.hourHand().transform().apply({0, 1});
     EXPECT_NEAR(std::atan2(tip.x, tip.y) * 180 / kPi, -120, 0.01);
 }
 
@@ -428,10 +429,12 @@ TEST(TarrowbyRenderer, PaintsInkAndAccentForTheHour) {
         shown.frame(0);
         const auto& r = *shown.renderer;
         EXPECT_EQ(shown.mark(0).backgroundColor(), std::optional<kit::Color>(kit::Color::grey(c.ink)));
-        EXPECT_EQ(r.minuteHand()->backgroundColor(), std::optional<kit::Color>(kit::Color::grey(c.ink)));
-        EXPECT_EQ(r.centerCapInner()->backgroundColor(), std::optional<kit::Color>(kit::Color::grey(c.ink)));
-        EXPECT_EQ(r.centerCap()->backgroundColor(), std::optional<kit::Color>(Accent::red()));
-        EXPECT_EQ(r.secondTail()->backgroundColor(), std::optional<kit::Color>(Accent::red()));
+        EXPECT_EQ(r.testing().hands.minuteHand().backgroundColor(),
+                  std::optional<kit::Color>(kit::Color::grey(c.ink)));
+        EXPECT_EQ(r.testing().hands.centerCapInner()->backgroundColor(),
+                  std::optional<kit::Color>(kit::Color::grey(c.ink)));
+        EXPECT_EQ(r.testing().hands.centerCap().backgroundColor(), std::optional<kit::Color>(Accent::red()));
+        EXPECT_EQ(r.testing().hands.secondTail().backgroundColor(), std::optional<kit::Color>(Accent::red()));
 
         const kit::Image image = shown.host->snapshot(kit::RenderMode::model());
         EXPECT_NEAR(image.pixel(2, 2).red, c.background, 1.0 / 255) << c.hour;

@@ -212,8 +212,8 @@ TEST(TarrowbySetupView, DiscsHideTheMarksBeneathThemOnceThereIsADial) {
     EXPECT_TRUE(editor.view->renderer()->setupMode);
     editor.view->setBlock({0, 360});
     EXPECT_EQ(editor.view->renderer()->block, (TarrowbyBlock{0, 360}));
-    EXPECT_EQ(editor.view->renderer()->gapStartTick(), 0);
-    EXPECT_EQ(editor.view->renderer()->gapTickCount(), 30);
+    EXPECT_EQ(editor.view->renderer()->testing().gapStartTick, 0);
+    EXPECT_EQ(editor.view->renderer()->testing().gapTickCount, 30);
 
     FixedClocks clocks;
     auto empty = TarrowbySetupView::make(clocks.provider(FixedClocks::utc(12, 0, 0)));

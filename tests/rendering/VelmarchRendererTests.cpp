@@ -38,11 +38,11 @@ double distance(kit::Point a, kit::Point b) {
 
 TEST(VelmarchRenderer, PlotsTheTimeInAThousandByEightHundredView) {
     Shown shown(FixedClocks::utc(12, 30, 0), {1000, 800});
-    const VelmarchFace::Plot plot = shown.renderer->plot();
+    const VelmarchFace::Plot plot = shown.renderer->testing().plot;
     EXPECT_EQ(plot.square, kit::Rect(180, 80, 640, 640));
     EXPECT_EQ(plot.unit, 1);
-    ASSERT_EQ(shown.renderer->trail().size(), 1u);
-    const kit::Point point = shown.renderer->trail().back();
+    ASSERT_EQ(shown.renderer->testing().trail.size(), 1u);
+    const kit::Point point = shown.renderer->testing().trail.back();
     EXPECT_NEAR(point.x, 180 + 12.5 / 24 * 640, 1e-6);
     EXPECT_NEAR(point.y, 400, 1e-6);
 
@@ -72,7 +72,7 @@ TEST(VelmarchRenderer, PositionsAtFixtureTimes) {
     };
     for (const auto& c : cases) {
         Shown shown(c.date, {1000, 800});
-        const kit::Point point = shown.renderer->trail().back();
+        const kit::Point point = shown.renderer->testing().trail.back();
         EXPECT_NEAR(point.x, c.expected.x, 1e-6);
         EXPECT_NEAR(point.y, c.expected.y, 1e-6);
     }
@@ -84,10 +84,10 @@ TEST(VelmarchRenderer, TrailKeepsTheLastHundredAndTwentyTicks) {
     Shown shown(start, {1000, 800});
     for (int i = 1; i <= 200; ++i) {
         shown.frameAfter(i * kFrame);
-        ASSERT_EQ(shown.renderer->trail().size(), std::min<std::size_t>(i + 1, 120)) << i;
+        ASSERT_EQ(shown.renderer->testing().trail.size(), std::min<std::size_t>(i + 1, 120)) << i;
     }
-    const VelmarchFace::Plot plot = shown.renderer->plot();
-    const auto& trail = shown.renderer->trail();
+    const VelmarchFace::Plot plot = shown.renderer->testing().plot;
+    const auto& trail = shown.renderer->testing().trail;
     const kit::Point oldest = VelmarchFace::position(start.adding(81 * kFrame), plot);
     const kit::Point newest = VelmarchFace::position(start.adding(200 * kFrame), plot);
     EXPECT_NEAR(distance(trail.front(), oldest), 0, 1e-6);
@@ -99,7 +99,7 @@ TEST(VelmarchRenderer, TrailKeepsTheLastHundredAndTwentyTicks) {
 TEST(VelmarchRenderer, TrailCrossesTheHourToTheTop) {
     Shown shown(FixedClocks::utc(9, 59, 59), {1000, 800});
     for (int i = 1; i <= 90; ++i) shown.frameAfter(i * kFrame);
-    const auto& trail = shown.renderer->trail();
+    const auto& trail = shown.renderer->testing().trail;
     ASSERT_EQ(trail.size(), 91u);
     EXPECT_NEAR(trail.front().y, 720 - 640 / 3600.0, 1e-6);
     EXPECT_NEAR(trail.back().y, 80 + 640 * 0.5 / 3600, 1e-6);
@@ -117,7 +117,7 @@ TEST(VelmarchRenderer, FirstThemeIsTakenAtOnceLaterOnesFadeWithASmoothstep) {
     // The frame a quarter second in reads 18:00:00.0 and turns the theme.
     Shown shown(FixedClocks::utc(17, 59, 59, 750'000'000), {300, 200});
     const Theme day = Theme::day, night = Theme::night;
-    const VelmarchRenderer::Greys seeded = shown.renderer->blendedTheme();
+    const VelmarchRenderer::Greys seeded = shown.renderer->testing().blendedTheme;
     EXPECT_EQ(seeded.background, day.background());
     EXPECT_EQ(seeded.foreground, day.foreground());
 
@@ -129,7 +129,7 @@ TEST(VelmarchRenderer, FirstThemeIsTakenAtOnceLaterOnesFadeWithASmoothstep) {
     };
     for (const auto& f : frames) {
         shown.frameAfter(f.after);
-        const VelmarchRenderer::Greys greys = shown.renderer->blendedTheme();
+        const VelmarchRenderer::Greys greys = shown.renderer->testing().blendedTheme;
         const double background = tindrel::testing::fadedGrey(&Theme::background, f.progress);
         const double ink = tindrel::testing::fadedGrey(&Theme::foreground, f.progress);
         EXPECT_NEAR(greys.background.red, background, 1e-12) << f.after;
@@ -154,19 +154,57 @@ TEST(VelmarchRenderer, RedrawsEveryFrame) {
     }
 }
 
+// A frame redraws only the point, its trail and the readout's band: the
+// corner far from them is drawn again only in whole frames, which a fade of
+// the greys and a point at the foot of the plot (by the hour labels) take.
+// After seconds of frames, across such a fade and the hour's turn, the
+// picture is exactly a whole redraw of the moment.
+TEST(VelmarchRenderer, FramesRedrawAroundThePointAndEqualAWholeRedraw) {
+    const struct {
+        kit::Date at;
+        bool keepsTheCorner;
+    } cases[] = {
+        {FixedClocks::utc(10, 30, 58), true},
+        // Night falls a second in, as the point goes to the foot of the plot.
+        {FixedClocks::utc(17, 59, 59), false},
+    };
+    for (const auto& c : cases) {
+        Shown shown(c.at, {500, 400});
+        shown.host->drawFrame(shown.clocks.media);
+        const kit::PixelRect corner{0, 0, 20, 20};  // top left, rows from the top
+        for (int i = 1; i <= 180; ++i) {
+            shown.frameAfter(i * kFrame);
+            const bool whole = shown.host->drawFrame(shown.clocks.media).intersects(corner);
+            // The first frame after a whole one still shows all of it.
+            if (c.keepsTheCorner && i > 1) {
+                ASSERT_FALSE(whole) << "frame " << i;
+            }
+        }
+        const kit::Image kept = shown.picture();
+        shown.renderer->setNeedsDisplay();
+        shown.renderer->displayIfNeeded();
+        const kit::Image redrawn = shown.picture();
+        ASSERT_EQ(kept.width(), redrawn.width());
+        for (int y = 0; y < kept.height(); ++y)
+            for (int x = 0; x < kept.width(); ++x)
+                ASSERT_EQ(kept.pixel(x, y), redrawn.pixel(x, y))
+                    << c.at.secondsSince1970 << " at " << x << "," << y;
+    }
+}
+
 // The trail keeps view coordinates: after a resize the older points stay
 // where they were until they age out, and new ones land on the new plot.
 TEST(VelmarchRenderer, ResizeKeepsOlderTrailPoints) {
     Shown shown(FixedClocks::utc(12, 30, 0), {1000, 800});
     shown.frameAfter(kFrame);
-    const kit::Point before = shown.renderer->trail().front();
+    const kit::Point before = shown.renderer->testing().trail.front();
     shown.host->setContentSize({500, 400});
     shown.frameAfter(2 * kFrame);
-    const auto& trail = shown.renderer->trail();
+    const auto& trail = shown.renderer->testing().trail;
     ASSERT_EQ(trail.size(), 3u);
     EXPECT_EQ(trail.front(), before);
     EXPECT_NEAR(trail.back().x, 90 + (12.5 + 2 * kFrame / 3600) / 24 * 320, 1e-6);
-    EXPECT_EQ(shown.renderer->plot().square, kit::Rect(90, 40, 320, 320));
+    EXPECT_EQ(shown.renderer->testing().plot.square, kit::Rect(90, 40, 320, 320));
 }
 
 TEST(VelmarchRenderer, ZeroAndTinyViews) {

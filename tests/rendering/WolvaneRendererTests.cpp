@@ -25,7 +25,7 @@ struct Branches {
 };
 
 Branches branchesOf(const WolvaneRenderer& r) {
-    return {r.hourBranches(), r.minuteBranches(), r.secondBranches()};
+    return {r.testing().hourBranches, r.testing().minuteBranches, r.testing().secondBranches};
 }
 
 // What a renderer of `size` grows at `at` when it starts there.
@@ -99,12 +99,12 @@ TEST(WolvaneRenderer, FirstTickGrowsAllThreeBranchesAtTheirLengths) {
     Shown shown(FixedClocks::utc(10, 8, 42), {1000, 800});
     const WolvaneRenderer& r = *shown.renderer;
     const double base = 800 * 0.4;
-    EXPECT_EQ(r.lastBaseLength(), base);
-    EXPECT_EQ(r.hourBranches(),
+    EXPECT_EQ(r.testing().lastBaseLength, base);
+    EXPECT_EQ(r.testing().hourBranches,
               WolvaneRenderer::generateBranch(WolvaneRenderer::hourSeed(10), 0.65 * base, 5));
-    EXPECT_EQ(r.minuteBranches(),
+    EXPECT_EQ(r.testing().minuteBranches,
               WolvaneRenderer::generateBranch(WolvaneRenderer::minuteSeed(10, 8), 0.85 * base, 6));
-    EXPECT_EQ(r.secondBranches(),
+    EXPECT_EQ(r.testing().secondBranches,
               WolvaneRenderer::generateBranch(WolvaneRenderer::secondSeed(10, 8, 42), base, 7));
 }
 
@@ -118,12 +118,12 @@ TEST(WolvaneRenderer, SameMomentGrowsTheSameBranchesWheneverItComesBack) {
                                FixedClocks::utc(11, 8, 42), FixedClocks::utc(22, 8, 42)};
     for (const kit::Date date : later) {
         r.tick(date);
-        EXPECT_NE(r.secondBranches(), first.second);
+        EXPECT_NE(r.testing().secondBranches, first.second);
     }
     r.tick(FixedClocks::utc(10, 8, 42).adding(86400));  // the next day
-    EXPECT_EQ(r.hourBranches(), first.hour);
-    EXPECT_EQ(r.minuteBranches(), first.minute);
-    EXPECT_EQ(r.secondBranches(), first.second);
+    EXPECT_EQ(r.testing().hourBranches, first.hour);
+    EXPECT_EQ(r.testing().minuteBranches, first.minute);
+    EXPECT_EQ(r.testing().secondBranches, first.second);
 }
 
 TEST(WolvaneRenderer, OnlyTheBranchWhoseValueChangedIsRegrown) {
@@ -132,20 +132,20 @@ TEST(WolvaneRenderer, OnlyTheBranchWhoseValueChangedIsRegrown) {
     const Branches before = branchesOf(r);
     // Within the second: the shape stays while the angle moves on.
     r.tick(FixedClocks::utc(10, 8, 59, 900'000'000));
-    EXPECT_EQ(r.secondBranches(), before.second);
+    EXPECT_EQ(r.testing().secondBranches, before.second);
     // The next second is a new minute too.
     r.tick(FixedClocks::utc(10, 9, 0));
-    EXPECT_EQ(r.hourBranches(), before.hour);
-    EXPECT_NE(r.minuteBranches(), before.minute);
-    EXPECT_NE(r.secondBranches(), before.second);
+    EXPECT_EQ(r.testing().hourBranches, before.hour);
+    EXPECT_NE(r.testing().minuteBranches, before.minute);
+    EXPECT_NE(r.testing().secondBranches, before.second);
     const Branches expected = fresh(FixedClocks::utc(10, 9, 0), {800, 800});
-    EXPECT_EQ(r.minuteBranches(), expected.minute);
-    EXPECT_EQ(r.secondBranches(), expected.second);
+    EXPECT_EQ(r.testing().minuteBranches, expected.minute);
+    EXPECT_EQ(r.testing().secondBranches, expected.second);
     // A second later: only the second branch.
     r.tick(FixedClocks::utc(10, 9, 1));
-    EXPECT_EQ(r.hourBranches(), before.hour);
-    EXPECT_EQ(r.minuteBranches(), expected.minute);
-    EXPECT_NE(r.secondBranches(), expected.second);
+    EXPECT_EQ(r.testing().hourBranches, before.hour);
+    EXPECT_EQ(r.testing().minuteBranches, expected.minute);
+    EXPECT_NE(r.testing().secondBranches, expected.second);
 }
 
 // A jump that keeps the minute and second (a clock change, a preview resumed
@@ -166,9 +166,9 @@ TEST(WolvaneRenderer, JumpThatKeepsTheMinuteRegrowsFromTheWholeSeed) {
         r.tick(jump.to);
         const Branches expected = fresh(jump.to, {800, 800});
         EXPECT_NE(expected.minute, before.minute);
-        EXPECT_EQ(r.hourBranches(), expected.hour);
-        EXPECT_EQ(r.minuteBranches(), expected.minute);
-        EXPECT_EQ(r.secondBranches(), expected.second);
+        EXPECT_EQ(r.testing().hourBranches, expected.hour);
+        EXPECT_EQ(r.testing().minuteBranches, expected.minute);
+        EXPECT_EQ(r.testing().secondBranches, expected.second);
     }
 
     // The same jump through a change of time zone.
@@ -189,25 +189,25 @@ TEST(WolvaneRenderer, ResizeRegrowsEveryBranchAtItsNewLength) {
     shown.renderer->layoutIfNeeded();
     shown.renderer->tick(FixedClocks::utc(10, 8, 42));
     const WolvaneRenderer& r = *shown.renderer;
-    EXPECT_EQ(r.lastBaseLength(), 200);
-    EXPECT_DOUBLE_EQ(r.hourBranches().front().endDistance, 0.65 * 200);
-    EXPECT_DOUBLE_EQ(r.minuteBranches().front().endDistance, 0.85 * 200);
-    EXPECT_DOUBLE_EQ(r.secondBranches().front().endDistance, 200);
+    EXPECT_EQ(r.testing().lastBaseLength, 200);
+    EXPECT_DOUBLE_EQ(r.testing().hourBranches.front().endDistance, 0.65 * 200);
+    EXPECT_DOUBLE_EQ(r.testing().minuteBranches.front().endDistance, 0.85 * 200);
+    EXPECT_DOUBLE_EQ(r.testing().secondBranches.front().endDistance, 200);
 }
 
 TEST(WolvaneRenderer, TinyAndEmptyViews) {
     // Short side 3: the hour branch would be 0.78 long and is not grown; the
     // minute branch, 1.02, is one piece.
     Shown tiny(FixedClocks::utc(3, 0, 0), {3, 10});
-    EXPECT_TRUE(tiny.renderer->hourBranches().empty());
-    EXPECT_EQ(tiny.renderer->minuteBranches().size(), 1u);
-    EXPECT_FALSE(tiny.renderer->secondBranches().empty());
+    EXPECT_TRUE(tiny.renderer->testing().hourBranches.empty());
+    EXPECT_EQ(tiny.renderer->testing().minuteBranches.size(), 1u);
+    EXPECT_FALSE(tiny.renderer->testing().secondBranches.empty());
     tiny.frameAfter(1.0 / 60);
 
     Shown empty(FixedClocks::utc(3, 0, 0), {0, 0});
     empty.frameAfter(1.0 / 60);
-    EXPECT_TRUE(empty.renderer->hourBranches().empty());
-    EXPECT_TRUE(empty.renderer->secondBranches().empty());
+    EXPECT_TRUE(empty.renderer->testing().hourBranches.empty());
+    EXPECT_TRUE(empty.renderer->testing().secondBranches.empty());
     EXPECT_FALSE(empty.renderer->layer()->contents());
 }
 
@@ -264,4 +264,30 @@ TEST(WolvaneRenderer, ThemeFlipSwitchesTheDrawnGreysAtOnce) {
                      Theme(Theme::night).background().cgColor()));
     EXPECT_TRUE(shown.renderer->layer()->isAnimating(kit::LayerProperty::backgroundColor, 100.25 + 0.49));
     EXPECT_FALSE(shown.renderer->layer()->isAnimating(kit::LayerProperty::backgroundColor, 100.25 + 0.5));
+}
+
+// A frame redraws only where the branches were and are: a good part of the
+// view is not drawn again, and after seconds of frames that regrow the second
+// branch the picture is exactly a whole redraw of the moment.
+TEST(WolvaneRenderer, FramesRedrawOnlyAroundTheBranchesAndEqualAWholeRedraw) {
+    for (const double scale : {1.0, 2.0}) {
+        Shown shown(FixedClocks::utc(10, 8, 42, 900'000'000), {600, 300}, scale);
+        shown.host->drawFrame(shown.clocks.media);
+        constexpr int frames = 150;
+        long long drawn = 0;
+        for (int i = 1; i <= frames; ++i) {
+            shown.frameAfter(i / 60.0);
+            drawn += shown.host->drawFrame(shown.clocks.media).area();
+        }
+        const long long whole = static_cast<long long>(600 * scale) * static_cast<long long>(300 * scale);
+        EXPECT_LT(drawn, whole * frames * 3 / 4) << scale;
+        const kit::Image kept = shown.host->snapshot(kit::RenderMode::model());
+        shown.renderer->setNeedsDisplay();
+        shown.renderer->displayIfNeeded();
+        const kit::Image redrawn = shown.host->snapshot(kit::RenderMode::model());
+        ASSERT_EQ(kept.width(), redrawn.width());
+        for (int y = 0; y < kept.height(); ++y)
+            for (int x = 0; x < kept.width(); ++x)
+                ASSERT_EQ(kept.pixel(x, y), redrawn.pixel(x, y)) << scale << " at " << x << "," << y;
+    }
 }

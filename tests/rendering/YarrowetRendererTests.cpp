@@ -96,8 +96,8 @@ TEST_F(YarrowetRendererTest, ModesComeFromTheStoredTextsWhateverTheChoicesOrder)
             ClockOptions::backing = inBacking ? backing : nullptr;
 
             const YarrowetRenderer renderer(clocks.provider(FixedClocks::utc(12, 0, 0)));
-            EXPECT_EQ(renderer.face().sim().cable(), c.expectedCable) << what;
-            EXPECT_EQ(renderer.face().sim().rim(), c.expectedRim) << what;
+            EXPECT_EQ(renderer.testing().face.sim().cable(), c.expectedCable) << what;
+            EXPECT_EQ(renderer.testing().face.sim().rim(), c.expectedRim) << what;
         }
     }
     // A backing value that is no choice gives the default; the file is not asked.
@@ -106,13 +106,13 @@ TEST_F(YarrowetRendererTest, ModesComeFromTheStoredTextsWhateverTheChoicesOrder)
     ClockOptions::backing = backing;
     storeInFile(R"({"yarrowet":{"cable":"cut","rim":"circle"}})");
     const YarrowetRenderer renderer(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_EQ(renderer.face().sim().cable(), Cable::tensioned);
-    EXPECT_EQ(renderer.face().sim().rim(), Rim::circle);
+    EXPECT_EQ(renderer.testing().face.sim().cable(), Cable::tensioned);
+    EXPECT_EQ(renderer.testing().face.sim().rim(), Rim::circle);
 }
 
 TEST_F(YarrowetRendererTest, ZeroSizedViewDrawsNothingAndAsksForNoRedraws) {
     Shown shown(FixedClocks::utc(10, 8, 42), {0, 0});
-    EXPECT_EQ(shown.renderer->face().sim().width(), 0);
+    EXPECT_EQ(shown.renderer->testing().face.sim().width(), 0);
     for (int i = 1; i <= 3; ++i) {
         shown.clocks.media = kRunningStart + i * kFrame;
         shown.host->fire(shown.clocks.media);
@@ -127,7 +127,7 @@ TEST_F(YarrowetRendererTest, ZeroSizedViewDrawsNothingAndAsksForNoRedraws) {
 
 TEST_F(YarrowetRendererTest, LaidOutItRedrawsEveryFrameAndStepsByMediaTime) {
     Shown shown(FixedClocks::utc(10, 8, 42), {1000, 800});
-    const YarrowetFace& face = shown.renderer->face();
+    const YarrowetFace& face = shown.renderer->testing().face;
     EXPECT_EQ(face.sim().width(), 1000);
     EXPECT_EQ(face.sim().height(), 800);
     EXPECT_EQ(face.lastStepAt(), 0) << "the first frame came before the first layout";
@@ -152,10 +152,10 @@ TEST_F(YarrowetRendererTest, LaidOutItRedrawsEveryFrameAndStepsByMediaTime) {
 TEST_F(YarrowetRendererTest, AResizeRescalesTheSimulation) {
     Shown shown(FixedClocks::utc(10, 8, 42), {800, 600});
     shown.frameAfter(kFrame);
-    const YarrowetSim before = shown.renderer->face().sim();
+    const YarrowetSim before = shown.renderer->testing().face.sim();
     shown.host->setContentSize({400, 300});
     shown.frameAfter(2 * kFrame);
-    const YarrowetSim& after = shown.renderer->face().sim();
+    const YarrowetSim& after = shown.renderer->testing().face.sim();
     EXPECT_EQ(after.width(), 400);
     EXPECT_EQ(after.height(), 300);
     // Roughly where the old knot was, scaled by half: not settled afresh.
@@ -167,11 +167,12 @@ TEST_F(YarrowetRendererTest, ThemeChangeFadesThePaintedGreysAlongASmoothstep) {
     // The frame a quarter second in reads 18:00:00.0 and turns the theme.
     Shown shown(FixedClocks::utc(17, 59, 59, 750'000'000), {300, 200});
     const Theme day = Theme::day, night = Theme::night;
-    EXPECT_EQ(shown.renderer->blendedTheme().background, day.background()) << "the first theme comes at once";
+    EXPECT_EQ(shown.renderer->testing().blendedTheme.background, day.background())
+        << "the first theme comes at once";
 
     for (const auto& f : tindrel::testing::kThemeFade) {
         shown.frameAfter(f.after);
-        const YarrowetRenderer::Greys greys = shown.renderer->blendedTheme();
+        const YarrowetRenderer::Greys greys = shown.renderer->testing().blendedTheme;
         const double background = tindrel::testing::fadedGrey(&Theme::background, f.progress);
         const double ink = tindrel::testing::fadedGrey(&Theme::foreground, f.progress);
         EXPECT_NEAR(greys.background.red, background, 1e-12) << f.after;

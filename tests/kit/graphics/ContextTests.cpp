@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "kit/graphics/BitmapContext.h"
 #include "kit/graphics/CairoContext.h"
@@ -756,4 +757,32 @@ TEST(Context, ALongLineStrokedIntoRowsEqualsItsWholeStrokeThere) {
             }
         }
     }
+}
+
+TEST(BitmapContextTest, DifferencesAreTheTilesWithAnyPixelChanged) {
+    // 100 x 70 pixels in tiles of 32: the last column and row of tiles are narrower.
+    const struct {
+        std::vector<PixelRect> changed;  // single pixels, rows from the top
+        std::vector<PixelRect> tiles;
+    } cases[] = {
+        {{}, {}},
+        {{{0, 0, 1, 1}}, {{0, 0, 32, 32}}},
+        {{{99, 69, 1, 1}}, {{96, 64, 4, 6}}},
+        {{{31, 40, 1, 1}, {32, 40, 1, 1}}, {{0, 32, 32, 32}, {32, 32, 32, 32}}},
+        {{{70, 5, 1, 1}, {70, 6, 1, 1}, {10, 66, 1, 1}}, {{64, 0, 32, 32}, {0, 64, 32, 6}}},
+    };
+    for (const auto& c : cases) {
+        BitmapContext a({100, 70}), b({100, 70});
+        for (BitmapContext* bitmap : {&a, &b}) {
+            bitmap->setFillColor(Color::sRGB(0.2, 0.4, 0.6, 1));
+            bitmap->fillRect({0, 0, 100, 70});
+        }
+        b.setFillColor(Color::sRGB(0.2, 0.4, 0.61, 1));
+        for (const PixelRect& p : c.changed) b.fillRect({double(p.x), double(69 - p.y), 1, 1});
+        PixelRegion expected;
+        for (const PixelRect& t : c.tiles) expected.add(t);
+        EXPECT_EQ(a.differences(b, 32).rects(), expected.rects()) << c.changed.size() << " pixels changed";
+    }
+    EXPECT_EQ(BitmapContext({10, 10}).differences(BitmapContext({10, 11}), 32).area(), 100)
+        << "all of it when the sizes differ";
 }

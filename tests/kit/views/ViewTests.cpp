@@ -2,6 +2,7 @@
 // stores, window moves, display links, events and coordinates.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,58 @@ TEST(ViewDrawTest, PartialRedrawsOfTheTwoBuffersKeepEveryEarlierRedraw) {
                 ASSERT_EQ(shown.pixel(x, y), want.pixel(x, y))
                     << "after redraw " << view->draws - 1 << " at " << x << "," << y;
     }
+}
+
+// Paints the parts it is asked for, each in a colour of its own redraw, and
+// what it is given otherwise.
+class Patches : public View {
+public:
+    bool wantsDraw() const override { return true; }
+    bool isOpaque() const override { return true; }
+    void draw(Context& context, const Rect& dirty) override {
+        given = dirty;
+        parts = partsBeingDrawn();
+        context.setFillColor(colour(draws++));
+        if (parts.empty()) context.fillRect(dirty);
+        for (const Rect& part : parts) context.fillRect(part);
+    }
+    static Color colour(int k) { return Color::sRGB(k % 3 / 2.0, k % 5 / 4.0, k % 7 / 6.0); }
+    Rect given;
+    std::vector<Rect> parts;
+    int draws = 0;
+};
+
+TEST(ViewDrawTest, PartsAskedForTogetherAreDrawnAndReportedAlone) {
+    auto host = ManualViewHost::make({100, 80}, 1.0);
+    auto view = std::make_shared<Patches>();
+    host->setContentView(view);
+    host->drawFrame(0);
+    const Color first = Patches::colour(0);
+    const std::vector<Rect> parts = {{5, 5, 10, 10}, {70, 50, 20, 10}};
+
+    view->setNeedsDisplay(parts);
+    const PixelRegion damage = host->drawFrame(0);
+    EXPECT_EQ(view->parts, parts);
+    EXPECT_EQ(view->given, Rect(5, 5, 85, 55)) << "draw() gets the union";
+    // Grown by a few pixels for antialiasing, still a fraction of the union.
+    EXPECT_LT(damage.area(), 85 * 55 / 4) << "the parts alone, not their union";
+    const Image picture = host->frameImage();
+    const auto same = [](const Color& a, const Color& b) {
+        return std::abs(a.red - b.red) < 1.0 / 255 && std::abs(a.green - b.green) < 1.0 / 255 &&
+               std::abs(a.blue - b.blue) < 1.0 / 255;
+    };
+    // Rows from the top: y-up points (5, 5) are pixel row 80 - 15.
+    EXPECT_TRUE(same(picture.pixel(10, 70), Patches::colour(1)));
+    EXPECT_TRUE(same(picture.pixel(80, 25), Patches::colour(1)));
+    EXPECT_TRUE(same(picture.pixel(50, 40), first)) << "between the parts";
+
+    // A plain request in the same frame redraws the union.
+    view->setNeedsDisplay(parts);
+    view->setNeedsDisplay(Rect(40, 30, 1, 1));
+    host->drawFrame(0);
+    EXPECT_TRUE(view->parts.empty());
+    EXPECT_EQ(view->given, Rect(5, 5, 85, 55));
+    EXPECT_TRUE(same(host->frameImage().pixel(50, 40), Patches::colour(2)));
 }
 
 // Asked to redraw all of itself, it moves one small square.

@@ -176,6 +176,39 @@ TEST_F(X11ViewHostTest, SendsOnlyWhatChangedWithSharedMemoryOrWithout) {
     }
 }
 
+TEST_F(X11ViewHostTest, AnUnmappedWindowSleepsUntilItIsShownAgain) {
+    const Window window = makeWindow(200, 100);
+    std::string error;
+    auto host = X11ViewHost::open({X11WindowRequest::Kind::handedWindow, window}, error);
+    ASSERT_NE(host, nullptr) << error;
+    auto view = std::make_shared<ProbeView>();
+    view->layer()->setBackgroundColor(Color::sRGB(0, 0, 1));
+    host->setContentView(view);
+    runFrames(*host, 3);
+
+    XUnmapWindow(display, window);
+    XSync(display, False);
+    const std::uint64_t before = host->wakeups();
+    {
+        Timer stop(0.5, [&] { host->quit(); });
+        host->run();
+    }
+    EXPECT_FALSE(host->isVisible());
+    // Half a second at 60 frames a second would be 30.
+    EXPECT_LE(host->wakeups() - before, 3u);
+
+    // Mapped again, it draws again at once.
+    XMapRaised(display, window);
+    XSync(display, False);
+    const int frames = view->frames;
+    EXPECT_EQ(runFrames(*host, 5), X11ViewHost::EndReason::quit);
+    EXPECT_GE(view->frames - frames, 5);
+    EXPECT_EQ(pixel(window, 100, 50), 0x0000ffu);
+    host.reset();
+    XDestroyWindow(display, window);
+    XSync(display, False);
+}
+
 TEST_F(X11ViewHostTest, EndsWhenItsWindowIsDestroyed) {
     const Window window = makeWindow(200, 100);
     std::string error;
