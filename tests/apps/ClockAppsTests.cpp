@@ -10,13 +10,15 @@
 #include "faces/Theme.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/Date.h"
-#include "tests/apps/AppProcess.h"
-#include "tests/apps/XDisplay.h"
+#include "tests/apps/SessionMenus.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Wait.h"
+#include "tests/support/XDisplay.h"
 
 namespace tindrel {
 namespace {
 
-using testing::Program;
+using testing::ChildProcess;
 using testing::waitUntil;
 using testing::XDisplay;
 
@@ -52,7 +54,7 @@ bool isGrey(testing::Pixel p, double grey) {
 
 TEST_P(ClockApps, StartsFullScreenOnItsClockAndQuitsWhenItsWindowCloses) {
     const App& app = GetParam();
-    Program program(app.program);
+    ChildProcess program({app.program});
     Window window = 0;
     ASSERT_TRUE(waitUntil([&] {
         const auto windows = x_.windowsOf(program.pid());
@@ -61,7 +63,7 @@ TEST_P(ClockApps, StartsFullScreenOnItsClockAndQuitsWhenItsWindowCloses) {
             x_.geometry(windows.front(), x, y, w, h) && w == x_.screenWidth() && h == x_.screenHeight())
             window = windows.front();
         return window != 0;
-    })) << program.errorOutput();
+    })) << program.output();
 
     // The background of the hour in the corners and the clock drawn in its
     // ink, once the first frame is up and the theme has faded in (a grab at
@@ -89,7 +91,7 @@ TEST_P(ClockApps, StartsFullScreenOnItsClockAndQuitsWhenItsWindowCloses) {
     x_.requestClose(window);
     const std::optional<int> status = program.waitForExit(30);
     ASSERT_TRUE(status.has_value()) << "still running after its window was closed";
-    EXPECT_EQ(*status, 0) << program.errorOutput();
+    EXPECT_EQ(*status, 0) << program.output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, ClockApps, ::testing::ValuesIn(kApps),

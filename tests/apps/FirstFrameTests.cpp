@@ -13,17 +13,17 @@
 #include "faces/Theme.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/Date.h"
-#include "tests/apps/AppProcess.h"
 #include "tests/apps/FirstMapWatch.h"
-#include "tests/apps/XDisplay.h"
-#include "tests/kit/foundation/ScopedEnv.h"
-#include "tests/kit/foundation/TemporaryFolder.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScratchHome.h"
+#include "tests/support/Wait.h"
+#include "tests/support/XDisplay.h"
 
 namespace tindrel {
 namespace {
 
+using testing::ChildProcess;
 using testing::FirstMapWatch;
-using testing::Program;
 using testing::waitUntil;
 using testing::XDisplay;
 using Clock = std::chrono::steady_clock;
@@ -72,10 +72,7 @@ protected:
         if (!x_.isOpen() || !watch_.isOpen()) GTEST_SKIP() << "no display to open";
     }
     // The program's settings stay in scratch folders.
-    kit::test::TemporaryFolder scratch_;
-    kit::test::ScopedEnv home_{"HOME", scratch_.path()};
-    kit::test::ScopedEnv config_{"XDG_CONFIG_HOME", scratch_ / "config"};
-    kit::test::ScopedEnv data_{"XDG_DATA_HOME", scratch_ / "data"};
+    testing::ScratchHome home_;
     XDisplay x_;
     FirstMapWatch watch_;
 };
@@ -84,7 +81,7 @@ TEST_P(FirstFrame, MapsFullScreenAndItsFirstFrameAlreadyHasTheBackgroundOfTheHou
     const App& app = GetParam();
     const Theme theme = themeNow();
     const unsigned long background = backgroundPixel(theme);
-    Program program(app.program);
+    ChildProcess program({app.program});
 
     // The four corners of the screen, sampled from the start: each shows the
     // untouched root until the clock's first frame, then the background. A
@@ -113,8 +110,8 @@ TEST_P(FirstFrame, MapsFullScreenAndItsFirstFrameAlreadyHasTheBackgroundOfTheHou
     }
     // At six or eighteen o'clock the fade between themes is the clock's to show.
     if (themeNow() != theme) GTEST_SKIP() << "the theme turned while the test looked";
-    EXPECT_EQ(wrong, "") << "the background is " << hex(background) << "; " << program.errorOutput();
-    EXPECT_GE(drawnSamples, 400) << program.errorOutput();
+    EXPECT_EQ(wrong, "") << "the background is " << hex(background) << "; " << program.output();
+    EXPECT_GE(drawnSamples, 400) << program.output();
 
     std::vector<Window> windows;
     ASSERT_TRUE(waitUntil([&] { return (windows = x_.windowsOf(program.pid())).size() == 1; }));
@@ -126,7 +123,7 @@ TEST_P(FirstFrame, MapsFullScreenAndItsFirstFrameAlreadyHasTheBackgroundOfTheHou
     EXPECT_EQ(mapped->height, h);
 
     x_.requestClose(windows.front());
-    EXPECT_EQ(program.waitForExit(30), std::optional<int>(0)) << program.errorOutput();
+    EXPECT_EQ(program.waitForExit(30), std::optional<int>(0)) << program.output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, FirstFrame, ::testing::ValuesIn(kApps),

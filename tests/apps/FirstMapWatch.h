@@ -10,8 +10,6 @@
 #include <optional>
 #include <vector>
 
-#include "tests/apps/XDisplay.h"
-
 namespace tindrel::testing {
 
 class FirstMapWatch {

@@ -1,10 +1,5 @@
 // The Quorlet program as a user meets it on the test display.
-#include <fcntl.h>
-#include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -18,16 +13,17 @@
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/Date.h"
 #include "rendering/AnalogClockMath.h"
-#include "tests/apps/AppProcess.h"
-#include "tests/apps/XDisplay.h"
+#include "tests/apps/SessionMenus.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Wait.h"
+#include "tests/support/XDisplay.h"
 
 namespace tindrel {
 namespace {
 
-using testing::XDisplay;
-
-using testing::Program;
+using testing::ChildProcess;
 using testing::waitUntil;
+using testing::XDisplay;
 
 class QuorletApp : public ::testing::Test {
 protected:
@@ -35,7 +31,7 @@ protected:
         if (!x_.isOpen()) GTEST_SKIP() << "no display to open";
     }
     // The one full-screen window of `program`.
-    Window fullScreenWindow(Program& program) {
+    Window fullScreenWindow(ChildProcess& program) {
         Window found = 0;
         waitUntil([&] {
             const auto windows = x_.windowsOf(program.pid());
@@ -60,9 +56,9 @@ bool near(testing::Pixel p, double grey, int tolerance) {
 }
 
 TEST_F(QuorletApp, ShowsOneFullScreenDialInTheThemeOfTheHour) {
-    Program app(QUORLET_PROGRAM);
+    ChildProcess app({QUORLET_PROGRAM});
     const Window window = fullScreenWindow(app);
-    ASSERT_NE(window, 0u) << app.errorOutput();
+    ASSERT_NE(window, 0u) << app.output();
     EXPECT_EQ(x_.windowsOf(app.pid()).size(), 1u);
 
     const int cx = x_.screenWidth() / 2, cy = x_.screenHeight() / 2;
@@ -114,19 +110,19 @@ TEST_F(QuorletApp, ShowsOneFullScreenDialInTheThemeOfTheHour) {
 }
 
 TEST_F(QuorletApp, ClosingTheWindowEndsTheProgramWithStatusZero) {
-    Program app(QUORLET_PROGRAM);
+    ChildProcess app({QUORLET_PROGRAM});
     const Window window = fullScreenWindow(app);
-    ASSERT_NE(window, 0u) << app.errorOutput();
+    ASSERT_NE(window, 0u) << app.output();
     x_.requestClose(window);
     const std::optional<int> status = app.waitForExit(30);
     ASSERT_TRUE(status.has_value()) << "still running after its window was closed";
-    EXPECT_EQ(*status, 0) << app.errorOutput();
+    EXPECT_EQ(*status, 0) << app.output();
 }
 
 TEST_F(QuorletApp, ItsMenuHasAboutQuorletAndNoNewUndoOrRedo) {
     if (!testing::hasSessionBus()) GTEST_SKIP() << "no D-Bus session bus";
-    Program app(QUORLET_PROGRAM);
-    ASSERT_NE(fullScreenWindow(app), 0u) << app.errorOutput();
+    ChildProcess app({QUORLET_PROGRAM});
+    ASSERT_NE(fullScreenWindow(app), 0u) << app.output();
     std::vector<std::string> labels;
     ASSERT_TRUE(waitUntil([&] {
         labels = testing::exportedMenuLabels("quorlet");
@@ -142,26 +138,27 @@ TEST_F(QuorletApp, ItsMenuHasAboutQuorletAndNoNewUndoOrRedo) {
 
 TEST_F(QuorletApp, ASecondLaunchOpensNoSecondWindow) {
     if (!testing::hasSessionBus()) GTEST_SKIP() << "no D-Bus session bus";
-    Program first(QUORLET_PROGRAM);
+    ChildProcess first({QUORLET_PROGRAM});
     const Window window = fullScreenWindow(first);
-    ASSERT_NE(window, 0u) << first.errorOutput();
+    ASSERT_NE(window, 0u) << first.output();
 
-    Program second(QUORLET_PROGRAM);
+    ChildProcess second({QUORLET_PROGRAM});
     const std::optional<int> status = second.waitForExit(30);
     ASSERT_TRUE(status.has_value()) << "the second launch kept running";
-    EXPECT_EQ(*status, 0) << second.errorOutput();
+    EXPECT_EQ(*status, 0) << second.output();
     EXPECT_TRUE(x_.windowsOf(second.pid()).empty());
     EXPECT_EQ(x_.windowsOf(first.pid()).size(), 1u);
     EXPECT_FALSE(first.waitForExit(0.2).has_value());
 }
 
 TEST_F(QuorletApp, WithoutADisplayItSaysSoOnOneLineAndFails) {
-    Program app(QUORLET_PROGRAM, {"DISPLAY", "WAYLAND_DISPLAY"});
+    ChildProcess app({QUORLET_PROGRAM},
+                     {.environment = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}});
     const std::optional<int> status = app.waitForExit(30);
     ASSERT_TRUE(status.has_value());
     EXPECT_NE(*status, 0);
     EXPECT_LT(*status, 128) << "ended by a signal";
-    const std::string error = app.errorOutput();
+    const std::string error = app.output();
     EXPECT_NE(error.find("cannot open a display"), std::string::npos) << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FaceFixture.h"
 #include "faces/AmbertollFace.h"
 #include "faces/BundledFonts.h"
 #include "kit/graphics/BitmapContext.h"
@@ -18,12 +19,6 @@ constexpr double kPi = std::numbers::pi;
 // Seconds per degree of sweep: the second direction gains 6 - 1/120 degrees a
 // second on the direction opposite the hour.
 constexpr double kSweepRate = 6 - 1.0 / 120;
-
-class UtcEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { setenv("TZ", "UTC", 1); }
-};
-const ::testing::Environment* const utcEnvironment = ::testing::AddGlobalTestEnvironment(new UtcEnvironment);
 
 kit::Font shippedFont() {
     BundledFonts::registerAll();
@@ -262,13 +257,6 @@ TEST(AmbertollFace, ZeroSizedCanvasDrawsNothing) {
               FaceContext(Theme::night, false, FaceContext::Sizing::proportional, 0, std::nullopt));
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x) ASSERT_EQ(bitmap.pixel(x, y).alpha, 0);
-}
-
-TEST(AmbertollFace, ConformsAsAFace) {
-    EXPECT_EQ(AmbertollFace::clockID, "ambertoll");
-    EXPECT_EQ(AmbertollFace::displayName, "Ambertoll");
-    EXPECT_EQ(AmbertollFace::cadence, FaceCadence::continuous);
-    EXPECT_TRUE(AmbertollFace::fitsTheWrist);
 }
 
 namespace {

@@ -1,20 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
-#include "FacePicture.h"
+#include "FaceFixture.h"
 #include "faces/CaddrelFace.h"
 
 using namespace tindrel;
 using namespace tindrel::testing;
 
 namespace {
-
-const ::testing::Environment* const utcEnvironment = ::testing::AddGlobalTestEnvironment(new UtcEnvironment);
-
-constexpr auto kFixed = FaceContext::Sizing::fixedPoints;
-constexpr auto kProportional = FaceContext::Sizing::proportional;
 
 // Circle i of the row on a 1000 x 800 canvas at fixed points: diameter 40,
 // gap 30, the row from x = 95.
@@ -24,13 +18,6 @@ kit::Point centreOf(int i) {
 
 }  // namespace
 
-TEST(CaddrelFace, Statics) {
-    EXPECT_EQ(CaddrelFace::clockID, "caddrel");
-    EXPECT_EQ(CaddrelFace::displayName, "Caddrel");
-    EXPECT_EQ(CaddrelFace::cadence, FaceCadence::perSecond);
-    EXPECT_TRUE(CaddrelFace::fitsTheWrist);
-}
-
 // Diameter and gap are shares of the width held between 20 and 40 units.
 TEST(CaddrelFace, Geometry) {
     const struct {
@@ -39,13 +26,13 @@ TEST(CaddrelFace, Geometry) {
         double diameter, gap, x0, y0, lineWidth;
     } cases[] = {
         {{640, 640}, settled(Theme::day, kProportional), 25.6, 19.2, 60.8, 307.2, 0.8},
-        {{400, 300}, settled(Theme::day), 20, 20, -30, 140, 1},
-        {{800, 600}, settled(Theme::day), 32, 24, 76, 284, 1},
-        {{1000, 800}, settled(Theme::day), 40, 30, 95, 380, 1},
-        {{1334, 800}, settled(Theme::day), 40, 40, 207, 380, 1},
+        {{400, 300}, settled(Theme::day, kFixed), 20, 20, -30, 140, 1},
+        {{800, 600}, settled(Theme::day, kFixed), 32, 24, 76, 284, 1},
+        {{1000, 800}, settled(Theme::day, kFixed), 40, 30, 95, 380, 1},
+        {{1334, 800}, settled(Theme::day, kFixed), 40, 40, 207, 380, 1},
         {{800, 600}, settled(Theme::day, kFixed, 2), 32, 24, 76, 284, 2},
         // The height plays no part in the sizes, only in the unit.
-        {{800, 100}, settled(Theme::day), 32, 24, 76, 34, 1},
+        {{800, 100}, settled(Theme::day, kFixed), 32, 24, 76, 34, 1},
     };
     for (const auto& c : cases) {
         const CaddrelFace::Geometry g = CaddrelFace::geometry({0, 0, c.size.width, c.size.height}, c.context);
@@ -89,9 +76,9 @@ TEST(CaddrelFace, Progress) {
         int hour12;
         double minutes;
     } cases[] = {
-        {utc(10, 15, 30), false, 10, 15.5}, {utc(10, 15, 30), true, 10, 15},
-        {utc(22, 0, 0), false, 10, 0},      {utc(12, 59, 59, 500'000'000), false, 0, 59 + 59.5 / 60},
-        {utc(0, 0, 0), false, 0, 0},
+        {at(10, 15, 30), false, 10, 15.5}, {at(10, 15, 30), true, 10, 15},
+        {at(22, 0, 0), false, 10, 0},      {at(12, 59, 59, 500'000'000), false, 0, 59 + 59.5 / 60},
+        {at(0, 0, 0), false, 0, 0},
     };
     for (const auto& c : cases) {
         const TwelveHourProgress p = CaddrelFace::progress(c.date, c.wholeMinutes);
@@ -104,7 +91,7 @@ TEST(CaddrelFace, Progress) {
 TEST(CaddrelFace, PastHoursFilledCurrentHourAPieLaterOnesOutlined) {
     CaddrelFace face;
     const double background = backgroundGrey(Theme::day), ink = inkGrey(Theme::day);
-    const Picture quarterPast(face, {1000, 800}, utc(3, 15, 0), settled(Theme::day), 2);
+    const Picture quarterPast(face, {1000, 800}, at(3, 15, 0), settled(Theme::day, kFixed), 2);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(quarterPast.grey(centreOf(i).x, 400), ink, kLevel) << i;
     const kit::Point now = centreOf(3);
     EXPECT_NEAR(quarterPast.grey(now.x + 8, now.y + 8), ink, kLevel);
@@ -119,17 +106,17 @@ TEST(CaddrelFace, PastHoursFilledCurrentHourAPieLaterOnesOutlined) {
     EXPECT_NEAR(quarterPast.grey(2, 2), background, kLevel);
 
     // On the hour the current circle has no pie yet.
-    const Picture onTheHour(face, {1000, 800}, utc(3, 0, 0), settled(Theme::day), 2);
+    const Picture onTheHour(face, {1000, 800}, at(3, 0, 0), settled(Theme::day, kFixed), 2);
     EXPECT_NEAR(onTheHour.grey(now.x + 8, now.y + 8), background, kLevel);
     EXPECT_NEAR(onTheHour.grey(centreOf(2).x, 400), ink, kLevel);
 }
 
 TEST(CaddrelFace, DimmedThePieStepsOnceAMinute) {
     CaddrelFace face;
-    const Picture dimmedEarly(face, {600, 200}, utc(3, 15, 0), dimmed(Theme::night));
-    const Picture dimmedLate(face, {600, 200}, utc(3, 15, 59, 900'000'000), dimmed(Theme::night));
+    const Picture dimmedEarly(face, {600, 200}, at(3, 15, 0), dimmed(Theme::night, kFixed));
+    const Picture dimmedLate(face, {600, 200}, at(3, 15, 59, 900'000'000), dimmed(Theme::night, kFixed));
     EXPECT_TRUE(dimmedEarly.sameAs(dimmedLate));
-    const Picture litLate(face, {600, 200}, utc(3, 15, 59, 900'000'000), settled(Theme::night));
+    const Picture litLate(face, {600, 200}, at(3, 15, 59, 900'000'000), settled(Theme::night, kFixed));
     EXPECT_FALSE(dimmedEarly.sameAs(litLate));
 }
 
@@ -139,13 +126,13 @@ TEST(CaddrelFace, ColoursByThemeAndInTheFade) {
         FaceContext context;
         double background, ink;
     } cases[] = {
-        {settled(Theme::day), 241 / 255.0, 26 / 255.0},
-        {settled(Theme::night), 10 / 255.0, 1.0},
-        {fading(Theme::night, Theme::day, 0.75), (10 + (241 - 10) * 0.75) / 255,
+        {settled(Theme::day, kFixed), 241 / 255.0, 26 / 255.0},
+        {settled(Theme::night, kFixed), 10 / 255.0, 1.0},
+        {fading(Theme::night, Theme::day, 0.75, kFixed), (10 + (241 - 10) * 0.75) / 255,
          (255 + (26 - 255) * 0.75) / 255},
     };
     for (const auto& c : cases) {
-        const Picture picture(face, {1000, 800}, utc(3, 15, 0), c.context);
+        const Picture picture(face, {1000, 800}, at(3, 15, 0), c.context);
         EXPECT_NEAR(picture.grey(2, 2), c.background, kLevel);
         EXPECT_NEAR(picture.grey(centreOf(0).x, 400), c.ink, kLevel);
     }
@@ -155,7 +142,7 @@ TEST(CaddrelFace, ColoursByThemeAndInTheFade) {
 // of empty circles is its own mirror image.
 TEST(CaddrelFace, ANarrowCanvasOverflowsBothSidesAlike) {
     CaddrelFace face;
-    const Picture picture(face, {300, 100}, utc(0, 0, 0), settled(Theme::day));
+    const Picture picture(face, {300, 100}, at(0, 0, 0), settled(Theme::day, kFixed));
     const kit::BitmapContext& bitmap = picture.bitmap();
     int inked = 0;
     for (int y = 0; y < bitmap.pixelHeight(); ++y)
@@ -172,17 +159,5 @@ TEST(CaddrelFace, ANarrowCanvasOverflowsBothSidesAlike) {
 
 TEST(CaddrelFace, DegenerateCanvasesDrawTheBackgroundAtMost) {
     CaddrelFace face;
-    const double inf = std::numeric_limits<double>::infinity();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const kit::Size sizes[] = {{0, 0},         {0, 500},   {500, 0},   {1e7, 1e7},
-                               {1e300, 1e300}, {inf, inf}, {nan, 400}, {-100, -100}};
-    for (const kit::Size size : sizes) {
-        for (const auto sizing : {kFixed, kProportional}) {
-            const auto bitmap = drawnIntoCorner(face, size, utc(3, 15, 0), settled(Theme::day, sizing));
-            EXPECT_TRUE(nothingButBackground(*bitmap, backgroundGrey(Theme::day))) << size.width;
-        }
-    }
-    // A canvas of half a point holds its whole clock in miniature.
-    const auto tiny = drawnIntoCorner(face, {0.5, 0.5}, utc(3, 15, 0), settled(Theme::day, kProportional));
-    EXPECT_TRUE(nothingOutside(*tiny, {0.5, 0.5}));
+    expectDegenerateCanvasesDrawTheBackgroundAtMost(face, at(3, 15, 0));
 }

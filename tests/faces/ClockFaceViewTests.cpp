@@ -7,37 +7,16 @@
 #include <vector>
 
 #include "FaceFixture.h"
+#include "RecordingFace.h"
 #include "faces/ClockFaceView.h"
 
 using namespace tindrel;
 using tindrel::testing::at;
+using tindrel::testing::Drawing;
+using tindrel::testing::FrameFace;
+using tindrel::testing::SecondFace;
 
 namespace {
-
-struct Drawing {
-    kit::Size size;
-    double scale;
-    kit::Date date;
-    FaceContext context;
-};
-
-// A face that notes what it is asked to draw.
-template <FaceCadence Cadence>
-class RecordingFace final : public ClockFace {
-public:
-    static constexpr std::string_view clockID = "recording";
-    static constexpr std::string_view displayName = "Recording";
-    static constexpr FaceCadence cadence = Cadence;
-
-    std::vector<Drawing> drawings;
-    void draw(kit::Context&, kit::Size size, double scale, kit::Date date,
-              const FaceContext& context) override {
-        drawings.push_back({size, scale, date, context});
-    }
-};
-
-using SecondFace = RecordingFace<FaceCadence::perSecond>;
-using FrameFace = RecordingFace<FaceCadence::continuous>;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();

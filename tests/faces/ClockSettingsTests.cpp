@@ -16,7 +16,7 @@
 #include "kit/foundation/Json.h"
 
 using namespace tindrel;
-using tindrel::testing::ScratchFolder;
+using tindrel::testing::TemporaryFolder;
 using Cable = YarrowetSim::CableMode;
 using Readout = FennickFace::Readout;
 
@@ -24,7 +24,7 @@ namespace {
 
 // The face settings as a fresh file in a scratch folder.
 struct SettingsFile {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     std::string path = folder / "faces.json";
     kit::Defaults defaults{path};
 

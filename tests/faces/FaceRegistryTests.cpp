@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,25 +15,45 @@
 #include "FaceFixture.h"
 #include "faces/FaceRegistry.h"
 #include "faces/TarrowbyFace.h"
+#include "tests/support/TypeName.h"
 
 using namespace tindrel;
 
 namespace {
 
-// The library's faces in its order, and whether each fits the wrist.
-const struct {
-    std::string_view id;
+// The library's faces in its order, as each declares itself: identifier,
+// name, cadence and whether it fits the wrist.
+constexpr auto kSecond = FaceCadence::perSecond;
+constexpr auto kFrame = FaceCadence::continuous;
+struct LibraryFace {
+    std::string_view id, name;
+    FaceCadence cadence;
     bool wrist;
-} kLibrary[] = {
-    {"quorlet", true},  {"velmarch", false}, {"ostrevel", true}, {"pallowin", true},
-    {"caddrel", true},  {"ambertoll", true}, {"noverly", true},  {"lumbrook", false},
-    {"fennick", false}, {"skellan", true},   {"tarrowby", true}, {"yarrowet", true},
+};
+const LibraryFace kLibrary[] = {
+    {"quorlet", "Quorlet", kFrame, true},   {"velmarch", "Velmarch", kSecond, false},
+    {"ostrevel", "Ostrevel", kFrame, true}, {"pallowin", "Pallowin", kFrame, true},
+    {"caddrel", "Caddrel", kSecond, true},  {"ambertoll", "Ambertoll", kFrame, true},
+    {"noverly", "Noverly", kSecond, true},  {"lumbrook", "Lumbrook", kFrame, false},
+    {"fennick", "Fennick", kFrame, false},  {"skellan", "Skellan", kSecond, true},
+    {"tarrowby", "Tarrowby", kFrame, true}, {"yarrowet", "Yarrowet", kFrame, true},
 };
 
 std::vector<std::string_view> ids(const std::vector<FaceType>& types) {
     std::vector<std::string_view> result;
     for (const FaceType& t : types) result.push_back(t.clockID);
     return result;
+}
+
+void PrintTo(const LibraryFace& face, std::ostream* os) {
+    *os << face.id;
+}
+
+// One case per face of the library, named after it.
+class LibraryFaceTest : public ::testing::TestWithParam<LibraryFace> {};
+
+std::string faceName(const ::testing::TestParamInfo<LibraryFace>& info) {
+    return std::string(info.param.name);
 }
 
 template <class Face>
@@ -61,6 +84,21 @@ TEST(FaceRegistry, AllFollowsTheLibrarysOrderOnce) {
     const std::set<std::string_view> unique(listed.begin(), listed.end());
     EXPECT_EQ(unique.size(), all.size());
 }
+
+// Each face is listed as it declares itself, and made as its own class.
+TEST_P(LibraryFaceTest, IsListedAsItDeclaresItself) {
+    const LibraryFace& expected = GetParam();
+    const std::optional<FaceType> type = FaceRegistry::face(expected.id);
+    ASSERT_TRUE(type);
+    EXPECT_EQ(type->displayName, expected.name);
+    EXPECT_EQ(type->cadence, expected.cadence);
+    EXPECT_EQ(type->fitsTheWrist, expected.wrist);
+    const std::unique_ptr<ClockFace> face = type->make();
+    ASSERT_TRUE(face);
+    EXPECT_EQ(tindrel::testing::typeName(*face), "tindrel::" + std::string(expected.name) + "Face");
+}
+
+INSTANTIATE_TEST_SUITE_P(FaceRegistry, LibraryFaceTest, ::testing::ValuesIn(kLibrary), faceName);
 
 TEST(FaceRegistry, WristKeepsTheFacesThatFitInTheirOrder) {
     const std::vector<std::string_view> expected{"quorlet", "ostrevel", "pallowin", "caddrel", "ambertoll",

@@ -8,6 +8,7 @@
 #include "faces/HourFormat.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/BitmapContext.h"
+#include "tests/support/ScopedEnv.h"
 
 using namespace tindrel;
 
@@ -28,19 +29,15 @@ TEST(HourFormat, WritesMinutesOfTheDay) {
 }
 
 TEST(HourFormat, FollowsTheLocaleAfterAChange) {
-    const char* saved = std::getenv("LC_ALL");
-    const std::string restore = saved ? saved : "";
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
-    kit::NotificationCenter::shared().post(kit::kLocaleDidChange);
-    EXPECT_TRUE(HourFormat::uses24Hour());
-    setenv("LC_ALL", "en_US.UTF-8", 1);
-    EXPECT_TRUE(HourFormat::uses24Hour()) << "cached until the locale changes";
-    kit::NotificationCenter::shared().post(kit::kLocaleDidChange);
-    EXPECT_FALSE(HourFormat::uses24Hour());
-    if (saved)
-        setenv("LC_ALL", restore.c_str(), 1);
-    else
-        unsetenv("LC_ALL");
+    {
+        tindrel::testing::ScopedEnv locale("LC_ALL", "de_DE.UTF-8");
+        kit::NotificationCenter::shared().post(kit::kLocaleDidChange);
+        EXPECT_TRUE(HourFormat::uses24Hour());
+        locale.set("en_US.UTF-8");
+        EXPECT_TRUE(HourFormat::uses24Hour()) << "cached until the locale changes";
+        kit::NotificationCenter::shared().post(kit::kLocaleDidChange);
+        EXPECT_FALSE(HourFormat::uses24Hour());
+    }
     kit::NotificationCenter::shared().post(kit::kLocaleDidChange);
 }
 

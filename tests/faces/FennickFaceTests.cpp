@@ -7,37 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "FaceFixture.h"
 #include "faces/FennickFace.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/graphics/BitmapContext.h"
 
 using namespace tindrel;
+using tindrel::testing::at;
+using tindrel::testing::utc;
+using tindrel::testing::utcDate;
 using Grid = FennickFace::Grid;
 using Cell = FennickFace::Cell;
 
 namespace {
-
-class UtcEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { setenv("TZ", "UTC", 1); }
-};
-const ::testing::Environment* const utcEnvironment = ::testing::AddGlobalTestEnvironment(new UtcEnvironment);
-
-const kit::Calendar kUtc = *kit::Calendar::inTimeZone("UTC");
-
-kit::Date at(int year, int month, int day, int hour, int minute, int second, int nanosecond = 0) {
-    return kUtc.date({.year = year,
-                      .month = month,
-                      .day = day,
-                      .hour = hour,
-                      .minute = minute,
-                      .second = second,
-                      .nanosecond = nanosecond});
-}
-
-kit::Date today(int hour, int minute, int second, int nanosecond = 0) {
-    return at(2026, 12, 16, hour, minute, second, nanosecond);
-}
 
 FaceContext plain(Theme theme, bool reduced = false, std::optional<kit::Rect> uncovered = std::nullopt) {
     return FaceContext(theme, reduced, FaceContext::Sizing::proportional, 0, uncovered);
@@ -147,16 +129,16 @@ TEST(FennickFace, BandTextsShowTheTimeOnATwelveHourDialOrTheDate) {
         kit::Date date;
         std::vector<std::string> texts;
     } cases[] = {
-        {R::time, today(0, 5, 9), {"12", "05", "09"}},
-        {R::time, today(13, 30, 0), {"1", "30", "00"}},
-        {R::time, today(12, 0, 0), {"12", "00", "00"}},
-        {R::time, today(23, 59, 59), {"11", "59", "59"}},
-        {R::time, today(10, 10, 10), {"10", "10", "10"}},
-        {R::date, at(2025, 3, 7, 12, 0, 0), {"7", "03", "25"}},
-        {R::date, at(2000, 1, 1, 0, 0, 0), {"1", "01", "00"}},
-        {R::date, at(2031, 12, 31, 23, 0, 0), {"31", "12", "31"}},
+        {R::time, at(0, 5, 9), {"12", "05", "09"}},
+        {R::time, at(13, 30, 0), {"1", "30", "00"}},
+        {R::time, at(12, 0, 0), {"12", "00", "00"}},
+        {R::time, at(23, 59, 59), {"11", "59", "59"}},
+        {R::time, at(10, 10, 10), {"10", "10", "10"}},
+        {R::date, utcDate(2025, 3, 7, 12, 0, 0), {"7", "03", "25"}},
+        {R::date, utcDate(2000, 1, 1, 0, 0, 0), {"1", "01", "00"}},
+        {R::date, utcDate(2031, 12, 31, 23, 0, 0), {"31", "12", "31"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(FennickFace::band(c.readout, c.date, kUtc), c.texts);
+    for (const auto& c : cases) EXPECT_EQ(FennickFace::band(c.readout, c.date, utc()), c.texts);
 }
 
 TEST(FennickFace, ReadoutTakesExactlyItsTwoRawValues) {
@@ -175,13 +157,13 @@ TEST(FennickFace, HighlightPassesToTheNewHourInTheFirstHalfSecond) {
         std::optional<int> from;
         double progressOf;
     } cases[] = {
-        {today(14, 0, 0, 250'000'000), 1, 0.5},          {today(14, 0, 0), 1, 0},
-        {today(0, 0, 0, 200'000'000), 11, 0.4},          {today(13, 0, 0, 200'000'000), 12, 0.4},
-        {today(14, 0, 0, 500'000'000), std::nullopt, 0}, {today(14, 0, 1), std::nullopt, 0},
-        {today(14, 1, 0, 100'000'000), std::nullopt, 0},
+        {at(14, 0, 0, 250'000'000), 1, 0.5},          {at(14, 0, 0), 1, 0},
+        {at(0, 0, 0, 200'000'000), 11, 0.4},          {at(13, 0, 0, 200'000'000), 12, 0.4},
+        {at(14, 0, 0, 500'000'000), std::nullopt, 0}, {at(14, 0, 1), std::nullopt, 0},
+        {at(14, 1, 0, 100'000'000), std::nullopt, 0},
     };
     for (const auto& c : cases) {
-        const auto handoff = FennickFace::handoff(c.date, kUtc);
+        const auto handoff = FennickFace::handoff(c.date, utc());
         ASSERT_EQ(handoff.has_value(), c.from.has_value()) << c.date.secondsSince1970;
         if (!handoff) continue;
         EXPECT_EQ(handoff->from, *c.from);
@@ -194,7 +176,7 @@ TEST(FennickFace, PaintsTheCurrentHoursDotAndTheBandInTheThemesColours) {
     for (const Theme theme : {Theme(Theme::day), Theme(Theme::night)}) {
         kit::BitmapContext context({1000, 800}, 1);
         FennickFace face;
-        face.draw(context, {1000, 800}, 1, today(10, 8, 42), plain(theme));
+        face.draw(context, {1000, 800}, 1, at(10, 8, 42), plain(theme));
         const std::string name = theme == Theme::day ? "day" : "night";
         expectColor(context.pixel(30, 30), fromTheme(theme.background()), name + " background");
         // Rows count from the top: the dot of 10 at (80, 720) y-up, the dot of 9 at (80, 400).
@@ -207,7 +189,7 @@ TEST(FennickFace, PaintsTheCurrentHoursDotAndTheBandInTheThemesColours) {
 TEST(FennickFace, DotsCrossFadeWhileTheHighlightPasses) {
     kit::BitmapContext context({1000, 800}, 1);
     FennickFace face;
-    face.draw(context, {1000, 800}, 1, today(14, 0, 0, 250'000'000), plain(Theme::day));
+    face.draw(context, {1000, 800}, 1, at(14, 0, 0, 250'000'000), plain(Theme::day));
     const double p = ThemeFade::ease(0.5);
     const kit::Color highlight = fromTheme(FennickFace::highlightColor(Theme::day));
     const kit::Color dot = fromTheme(FennickFace::dotColor(Theme::day));
@@ -217,7 +199,7 @@ TEST(FennickFace, DotsCrossFadeWhileTheHighlightPasses) {
 
     // With reduced luminance there is no handoff: two is lit outright.
     kit::BitmapContext reduced({1000, 800}, 1);
-    face.draw(reduced, {1000, 800}, 1, today(14, 0, 0, 250'000'000), plain(Theme::day, true));
+    face.draw(reduced, {1000, 800}, 1, at(14, 0, 0, 250'000'000), plain(Theme::day, true));
     expectColor(reduced.pixel(710, 80), dot, "one, reduced");
     expectColor(reduced.pixel(920, 80), highlight, "two, reduced");
 }
@@ -225,7 +207,7 @@ TEST(FennickFace, DotsCrossFadeWhileTheHighlightPasses) {
 TEST(FennickFace, BandDigitsAreThreeQuartersOfADotTallAndCentredOnTheirCells) {
     kit::BitmapContext context({1000, 800}, 1);
     FennickFace face;
-    face.draw(context, {1000, 800}, 1, today(10, 8, 42), plain(Theme::day));
+    face.draw(context, {1000, 800}, 1, at(10, 8, 42), plain(Theme::day));
     const double d = FennickFace::measures({1000, 800}).dot;
     for (const double cx : {290.0, 500.0, 710.0}) {
         const Ink ink = inkIn(context, {cx - 60, 370, 120, 60}, 800);
@@ -244,7 +226,7 @@ TEST(FennickFace, ReducedLuminanceDropsTheSecondsButNotTheYear) {
         kit::BitmapContext context({1000, 800}, 1);
         FennickFace face;
         face.readout = c.readout;
-        face.draw(context, {1000, 800}, 1, today(10, 8, 42), plain(Theme::day, true));
+        face.draw(context, {1000, 800}, 1, at(10, 8, 42), plain(Theme::day, true));
         EXPECT_GT(inkIn(context, {230, 370, 120, 60}, 800).count, 20);
         EXPECT_GT(inkIn(context, {440, 370, 120, 60}, 800).count, 20);
         EXPECT_EQ(inkIn(context, {650, 370, 120, 60}, 800).count > 20, c.thirdInked);
@@ -267,12 +249,12 @@ TEST(FennickFace, TheUncoveredRectangleIsTheWorkingRegionOnlyWhereItOverlaps) {
     for (const auto& c : cases) {
         kit::BitmapContext context({1000, 800}, 1);
         FennickFace face;
-        face.draw(context, {1000, 800}, 1, today(10, 8, 42), plain(Theme::day, false, c.uncovered));
+        face.draw(context, {1000, 800}, 1, at(10, 8, 42), plain(Theme::day, false, c.uncovered));
         expectColor(context.pixel(c.x, c.row), c.expected, "probe");
     }
 
     // A view without width paints its (empty) background and nothing else.
     kit::BitmapContext empty({10, 10}, 1);
-    FennickFace().draw(empty, {0, 10}, 1, today(10, 8, 42), plain(Theme::day));
+    FennickFace().draw(empty, {0, 10}, 1, at(10, 8, 42), plain(Theme::day));
     EXPECT_EQ(empty.pixel(5, 5), kit::Color::clear());
 }

@@ -6,28 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "FaceFixture.h"
 #include "faces/LumbrookFace.h"
 #include "kit/graphics/BitmapContext.h"
 
 using namespace tindrel;
+using tindrel::testing::dimmed;
+using tindrel::testing::settled;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// The face reads the current calendar; pin it so the fixture times mean the same everywhere.
-class UtcEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { setenv("TZ", "UTC", 1); }
-};
-const ::testing::Environment* const utcEnvironment = ::testing::AddGlobalTestEnvironment(new UtcEnvironment);
-
+// The fixture moments fall on 14 June 2025.
 kit::Date at(int hour, int minute, int second, int nanosecond = 0) {
-    return kit::Calendar::inTimeZone("UTC")->date({2025, 6, 14, hour, minute, second, nanosecond});
-}
-
-FaceContext plain(Theme theme, bool reduced = false) {
-    return FaceContext(theme, reduced, FaceContext::Sizing::proportional, 0, std::nullopt);
+    return tindrel::testing::utcDate(2025, 6, 14, hour, minute, second, nanosecond);
 }
 
 // The cosine the face tests a numeral's place with: label i of a ring turned by `degrees`.
@@ -54,13 +47,6 @@ double strongest(const kit::Image& image, int cx, int cy, int half, double backg
 }
 
 }  // namespace
-
-TEST(LumbrookFace, DeclaresItselfForTheRegistry) {
-    EXPECT_EQ(LumbrookFace::clockID, "lumbrook");
-    EXPECT_EQ(LumbrookFace::displayName, "Lumbrook");
-    EXPECT_EQ(LumbrookFace::cadence, FaceCadence::continuous);
-    EXPECT_FALSE(LumbrookFace::fitsTheWrist);
-}
 
 TEST(LumbrookFace, RingsCarryTheirNumeralsClockwiseFromTheTop) {
     const struct {
@@ -169,8 +155,8 @@ TEST(LumbrookFace, DrawsTheRingsInTheGreysOfTheTheme) {
         FaceContext context;
         Theme::Color background, ink;
     } cases[] = {
-        {"day", plain(Theme::day), Theme(Theme::day).background(), Theme(Theme::day).foreground()},
-        {"night", plain(Theme::night), Theme(Theme::night).background(), Theme(Theme::night).foreground()},
+        {"day", settled(Theme::day), Theme(Theme::day).background(), Theme(Theme::day).foreground()},
+        {"night", settled(Theme::night), Theme(Theme::night).background(), Theme(Theme::night).foreground()},
         {"fading",
          FaceContext(Theme::day, Theme::night, 0.5, false, FaceContext::Sizing::proportional, 0, {}),
          {125.5 / 255, 125.5 / 255, 125.5 / 255},
@@ -199,8 +185,8 @@ TEST(LumbrookFace, WithLuminanceReducedTheSecondRingIsNotDrawn) {
     const kit::Date date = at(10, 8, 0, 100'000'000);
     LumbrookFace face;
     const double background = Theme(Theme::day).background().red, ink = Theme(Theme::day).foreground().red;
-    const kit::Image full = drawn(face, {1000, 1000}, date, plain(Theme::day));
-    const kit::Image reduced = drawn(face, {1000, 1000}, date, plain(Theme::day, true));
+    const kit::Image full = drawn(face, {1000, 1000}, date, settled(Theme::day));
+    const kit::Image reduced = drawn(face, {1000, 1000}, date, dimmed(Theme::day));
     EXPECT_GT(strongest(full, 500, 500 - 256, 6, background, ink), 0.9);
     EXPECT_LT(strongest(reduced, 500, 500 - 256, 6, background, ink), 0.01);
     EXPECT_LT(strongest(reduced, 500 - 256, 500, 6, background, ink), 0.01);
@@ -214,10 +200,10 @@ TEST(LumbrookFace, WithLuminanceReducedTheSecondRingIsNotDrawn) {
 TEST(LumbrookFace, NewSizeRebuildsTheNumerals) {
     const kit::Date date = at(10, 8, 42, 500'000'000);
     LumbrookFace used;
-    (void)drawn(used, {400, 400}, date, plain(Theme::day));
-    const kit::Image again = drawn(used, {200, 300}, date, plain(Theme::day));
+    (void)drawn(used, {400, 400}, date, settled(Theme::day));
+    const kit::Image again = drawn(used, {200, 300}, date, settled(Theme::day));
     LumbrookFace fresh;
-    const kit::Image expected = drawn(fresh, {200, 300}, date, plain(Theme::day));
+    const kit::Image expected = drawn(fresh, {200, 300}, date, settled(Theme::day));
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 200; ++x) ASSERT_EQ(again.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
 }
@@ -228,7 +214,7 @@ TEST(LumbrookFace, DegenerateCanvasesDrawTheBackgroundAtMost) {
     const kit::Color background = Theme(Theme::day).background().cgColor();
     for (const kit::Size size : sizes) {
         LumbrookFace face;
-        const kit::Image image = drawn(face, size, at(10, 8, 42), plain(Theme::day), {64, 64});
+        const kit::Image image = drawn(face, size, at(10, 8, 42), settled(Theme::day), {64, 64});
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {
                 const kit::Color p = image.pixel(x, y);

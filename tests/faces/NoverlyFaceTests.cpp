@@ -8,46 +8,20 @@
 #include <numbers>
 #include <vector>
 
+#include "FaceFixture.h"
 #include "faces/NoverlyFace.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/graphics/BitmapContext.h"
+#include "tests/support/HeldQueue.h"
 
 using namespace tindrel;
+using tindrel::testing::at;
+using tindrel::testing::kFixed;
+using tindrel::testing::settled;
 using Key = NoverlyFace::GradientKey;
 
 namespace {
-
-class UtcEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { setenv("TZ", "UTC", 1); }
-};
-const ::testing::Environment* const utcEnvironment = ::testing::AddGlobalTestEnvironment(new UtcEnvironment);
-
-kit::Date utc(int hour, int minute, int second = 0) {
-    return kit::Calendar::inTimeZone("UTC")->date(
-        {.year = 2026, .month = 12, .day = 16, .hour = hour, .minute = minute, .second = second});
-}
-
-FaceContext pointSized(Theme theme) {
-    return FaceContext(theme, false, FaceContext::Sizing::fixedPoints, 0, std::nullopt);
-}
-
-FaceContext proportional(Theme theme) {
-    return FaceContext(theme, false, FaceContext::Sizing::proportional, 0, std::nullopt);
-}
-
-// Background work that waits until the test runs it, on the test's thread.
-class HeldQueue : public kit::WorkQueue {
-public:
-    void async(std::function<void()> work) override { held.push_back(std::move(work)); }
-    void runAll() {
-        std::vector<std::function<void()>> now;
-        now.swap(held);
-        for (auto& work : now) work();
-    }
-    std::vector<std::function<void()>> held;
-};
 
 // Dither that leaves zeros, so every channel is the table's value floored;
 // counts how often a buffer was made.
@@ -68,7 +42,7 @@ public:
 
 // A face whose background builds the test runs by hand, drawn into a bitmap.
 struct HeldFace {
-    std::shared_ptr<HeldQueue> queue = std::make_shared<HeldQueue>();
+    std::shared_ptr<tindrel::testing::HeldQueue> queue = std::make_shared<tindrel::testing::HeldQueue>();
     std::unique_ptr<NoverlyFace> face = std::make_unique<NoverlyFace>();
     int redraws = 0;
     kit::Size size{1000, 800};
@@ -80,8 +54,8 @@ struct HeldFace {
     }
     Key draw(kit::Date date, Theme theme = Theme::day) {
         kit::BitmapContext context(size, 0.1);
-        face->draw(context, size, scale, date, pointSized(theme));
-        return NoverlyFace::keyFor(size, scale, date, pointSized(theme));
+        face->draw(context, size, scale, date, settled(theme, kFixed));
+        return NoverlyFace::keyFor(size, scale, date, settled(theme, kFixed));
     }
     // The held builds run, then their results reach the main queue.
     void finishBuilds() {
@@ -146,7 +120,7 @@ TEST(NoverlyFace, PointTravelsTheHourHandsPathAtNineTenthsOfTheRadius) {
          400 - reach * std::sin(std::numbers::pi / 12)},
     };
     for (const auto& c : cases) {
-        const kit::Point p = NoverlyFace::pointerPosition(utc(c.hour, c.minute), centre, 320);
+        const kit::Point p = NoverlyFace::pointerPosition(at(c.hour, c.minute, 0), centre, 320);
         EXPECT_NEAR(p.x, c.x, 1e-9) << c.hour << ":" << c.minute;
         EXPECT_NEAR(p.y, c.y, 1e-9) << c.hour << ":" << c.minute;
     }
@@ -160,17 +134,17 @@ TEST(NoverlyFace, KeysMeasureTheDiscInDevicePixels) {
         Key key;
     } cases[] = {
         // The point 51.2 device pixels below the square's top edge.
-        {{1000, 800}, 2, pointSized(Theme::day), {135, 180, 220, 640, 51, 1280, 200, false}},
-        {{1000, 800}, 2, pointSized(Theme::night), {135, 180, 220, 640, 51, 1280, 200, true}},
+        {{1000, 800}, 2, settled(Theme::day, kFixed), {135, 180, 220, 640, 51, 1280, 200, false}},
+        {{1000, 800}, 2, settled(Theme::night, kFixed), {135, 180, 220, 640, 51, 1280, 200, true}},
         // Proportional units: the 320-point disc is half the design's 640.
-        {{400, 400}, 2, proportional(Theme::day), {135, 180, 220, 320, 26, 640, 100, false}},
+        {{400, 400}, 2, settled(Theme::day), {135, 180, 220, 320, 26, 640, 100, false}},
         // A disc of one pixel: its unit rounds to 0 and is kept at 1.
-        {{1.25, 1.25}, 1, proportional(Theme::day), {135, 180, 220, 1, 0, 1, 1, false}},
+        {{1.25, 1.25}, 1, settled(Theme::day), {135, 180, 220, 1, 0, 1, 1, false}},
         // Narrower than half a pixel: no pixels at all.
-        {{0.5, 0.5}, 1, proportional(Theme::day), {135, 180, 220, 0, 0, 0, 1, false}},
+        {{0.5, 0.5}, 1, settled(Theme::day), {135, 180, 220, 0, 0, 0, 1, false}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(NoverlyFace::keyFor(c.size, c.scale, utc(12, 0), c.context), c.key)
+        EXPECT_EQ(NoverlyFace::keyFor(c.size, c.scale, at(12, 0, 0), c.context), c.key)
             << c.size.width << "x" << c.size.height << " at " << c.scale;
     }
 }
@@ -255,7 +229,7 @@ TEST(NoverlyFace, DitherComesFromRealRandomBytes) {
 TEST(NoverlyFace, TheFirstGlowIsBuiltAtOnceAndLaterOnesInTheBackgroundOneAtATime) {
     ZeroNoise noise;
     HeldFace held;
-    const Key first = held.draw(utc(12, 0));
+    const Key first = held.draw(at(12, 0, 0));
     EXPECT_EQ(held.face->gradientKey(), first);
     ASSERT_TRUE(held.face->gradientImage());
     EXPECT_EQ(held.face->gradientImage()->width(), 1280) << "a 1000 x 800 view at scale 2";
@@ -264,13 +238,13 @@ TEST(NoverlyFace, TheFirstGlowIsBuiltAtOnceAndLaterOnesInTheBackgroundOneAtATime
 
     // The point moves on by pixels: the next glow goes to the background, the
     // old one stays meanwhile.
-    const Key second = held.draw(utc(12, 1));
+    const Key second = held.draw(at(12, 1, 0));
     ASSERT_NE(second, first);
     EXPECT_EQ(held.queue->held.size(), 1u);
     EXPECT_EQ(held.face->pendingGradientKey(), second);
     EXPECT_EQ(held.face->gradientKey(), first);
     // A third key waits for the running build to finish.
-    const Key third = held.draw(utc(12, 2));
+    const Key third = held.draw(at(12, 2, 0));
     EXPECT_EQ(held.queue->held.size(), 1u);
     EXPECT_EQ(held.face->pendingGradientKey(), second);
 
@@ -279,7 +253,7 @@ TEST(NoverlyFace, TheFirstGlowIsBuiltAtOnceAndLaterOnesInTheBackgroundOneAtATime
     EXPECT_FALSE(held.face->pendingGradientKey());
     EXPECT_EQ(held.redraws, 1);
 
-    held.draw(utc(12, 2));
+    held.draw(at(12, 2, 0));
     EXPECT_EQ(held.face->pendingGradientKey(), third);
     held.finishBuilds();
     EXPECT_EQ(held.face->gradientKey(), third);
@@ -292,7 +266,7 @@ TEST(NoverlyFace, WhileSynchronousEveryFrameDrawsItsOwnKey) {
     HeldFace held;
     Synchronous synchronous;
     for (int minute = 0; minute < 4; ++minute) {
-        const Key key = held.draw(utc(12, minute));
+        const Key key = held.draw(at(12, minute, 0));
         EXPECT_EQ(held.face->gradientKey(), key) << minute;
     }
     EXPECT_TRUE(held.queue->held.empty());
@@ -302,16 +276,16 @@ TEST(NoverlyFace, WhileSynchronousEveryFrameDrawsItsOwnKey) {
 TEST(NoverlyFace, DayAndNightSwitchBuildsAtOnceAndDropsTheOldThemesLateGlow) {
     ZeroNoise noise;
     HeldFace held;
-    held.draw(utc(17, 58));
-    const Key lateDay = held.draw(utc(17, 59));
+    held.draw(at(17, 58, 0));
+    const Key lateDay = held.draw(at(17, 59, 0));
     ASSERT_EQ(held.face->pendingGradientKey(), lateDay);
 
     // The theme turns while the day glow is being built.
-    const Key night = held.draw(utc(18, 0), Theme::night);
+    const Key night = held.draw(at(18, 0, 0), Theme::night);
     EXPECT_EQ(held.face->gradientKey(), night);
     EXPECT_EQ(channel(*held.face->gradientImage(), 0, 0, 0), 18) << "a far corner is the night disc's grey";
     // Still one build at a time: the day build runs on.
-    held.draw(utc(18, 1), Theme::night);
+    held.draw(at(18, 1, 0), Theme::night);
     EXPECT_EQ(held.queue->held.size(), 1u);
 
     held.finishBuilds();
@@ -320,7 +294,7 @@ TEST(NoverlyFace, DayAndNightSwitchBuildsAtOnceAndDropsTheOldThemesLateGlow) {
     EXPECT_FALSE(held.face->pendingGradientKey());
 
     // The next frame takes up the newest key.
-    const Key next = held.draw(utc(18, 1), Theme::night);
+    const Key next = held.draw(at(18, 1, 0), Theme::night);
     EXPECT_EQ(held.face->pendingGradientKey(), next);
     held.finishBuilds();
     EXPECT_EQ(held.face->gradientKey(), next);
@@ -330,8 +304,8 @@ TEST(NoverlyFace, DayAndNightSwitchBuildsAtOnceAndDropsTheOldThemesLateGlow) {
 TEST(NoverlyFace, ABuildFinishingAfterTheFaceIsGoneDoesNothing) {
     ZeroNoise noise;
     HeldFace held;
-    held.draw(utc(12, 0));
-    held.draw(utc(12, 1));
+    held.draw(at(12, 0, 0));
+    held.draw(at(12, 1, 0));
     ASSERT_EQ(held.queue->held.size(), 1u);
     held.face.reset();
     held.finishBuilds();
@@ -344,10 +318,10 @@ TEST(NoverlyFace, TinyCanvasesDrawWithoutAGlowOrNotANumber) {
     // Narrower than half a pixel: nothing under that key, and it is not tried again.
     held.size = {0.5, 0.5};
     held.scale = 1;
-    const Key none = held.draw(utc(12, 0));
+    const Key none = held.draw(at(12, 0, 0));
     EXPECT_EQ(held.face->gradientKey(), none);
     EXPECT_FALSE(held.face->gradientImage());
-    held.draw(utc(12, 0));
+    held.draw(at(12, 0, 0));
     EXPECT_TRUE(held.queue->held.empty());
 
     // One pixel with a unit that rounds to nothing: the halo still has a
@@ -372,7 +346,7 @@ TEST(NoverlyFace, PaintsBackgroundDiscGlowAndPoint) {
     } cases[] = {{Theme::day, 241, 255}, {Theme::night, 10, 18}};
     for (const auto& c : cases) {
         kit::BitmapContext context({400, 400}, 1);
-        face.draw(context, {400, 400}, 1, utc(12, 0), proportional(c.theme));
+        face.draw(context, {400, 400}, 1, at(12, 0, 0), settled(c.theme));
         // Rows counted from the top: the point is 147.2 above the centre.
         EXPECT_NEAR(context.pixel(3, 3).red * 255, c.background, 0.5);
         EXPECT_NEAR(context.pixel(200, 200 + 150).red * 255, c.far, 1.5) << "the disc's far side";

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <vector>
 
-#include "FacePicture.h"
+#include "FaceFixture.h"
 #include "faces/OstrevelFace.h"
 
 using namespace tindrel;
@@ -11,34 +10,18 @@ using namespace tindrel::testing;
 
 namespace {
 
-const ::testing::Environment* const utcEnvironment = ::testing::AddGlobalTestEnvironment(new UtcEnvironment);
-
-constexpr auto kFixed = FaceContext::Sizing::fixedPoints;
-constexpr auto kProportional = FaceContext::Sizing::proportional;
-
-kit::Calendar utcCalendar() {
-    return *kit::Calendar::inTimeZone("UTC");
-}
-
 std::vector<double> full(int n) {
     return std::vector<double>(n, 1.0);
 }
 
 // The centre of block `block` of `column` on a 1000 x 800 canvas at fixed points.
 kit::Point blockCentre(int column, int block) {
-    const OstrevelFace::Geometry g = OstrevelFace::geometry({0, 0, 1000, 800}, settled(Theme::day));
+    const OstrevelFace::Geometry g = OstrevelFace::geometry({0, 0, 1000, 800}, settled(Theme::day, kFixed));
     const kit::Rect r = OstrevelFace::blockRect(g, {0, 0, 1000, 800}, column, block);
     return r.center();
 }
 
 }  // namespace
-
-TEST(OstrevelFace, Statics) {
-    EXPECT_EQ(OstrevelFace::clockID, "ostrevel");
-    EXPECT_EQ(OstrevelFace::displayName, "Ostrevel");
-    EXPECT_EQ(OstrevelFace::cadence, FaceCadence::continuous);
-    EXPECT_TRUE(OstrevelFace::fitsTheWrist);
-}
 
 TEST(OstrevelFace, Geometry) {
     const struct {
@@ -46,15 +29,15 @@ TEST(OstrevelFace, Geometry) {
         FaceContext context;
         OstrevelFace::Geometry expected;
     } cases[] = {
-        {{1000, 800}, settled(Theme::day), {6, 922.0 / 12, 788, 1.8, 1}},
+        {{1000, 800}, settled(Theme::day, kFixed), {6, 922.0 / 12, 788, 1.8, 1}},
         {{1000, 800}, settled(Theme::day, kFixed, 2.5), {6, 922.0 / 12, 788, 1.8, 2.5}},
         // u = 1 here too, and half on a canvas half the size: the gap stays six units.
         {{1000, 800}, settled(Theme::day, kProportional), {6, 922.0 / 12, 788, 1.8, 1}},
         {{500, 400}, settled(Theme::day, kProportional), {3, 461.0 / 12, 394, 0.9, 0.5}},
         {{500, 400}, settled(Theme::day, kProportional, 2), {3, 461.0 / 12, 394, 0.9, 2}},
         // round(0.4) is 0: the gap is held at one unit.
-        {{100, 50}, settled(Theme::day), {1, 87.0 / 12, 48, 0.3, 1}},
-        {{10, 10}, settled(Theme::day), {1, -3.0 / 12, 8, 0.3, 1}},
+        {{100, 50}, settled(Theme::day, kFixed), {1, 87.0 / 12, 48, 0.3, 1}},
+        {{10, 10}, settled(Theme::day, kFixed), {1, -3.0 / 12, 8, 0.3, 1}},
     };
     for (const auto& c : cases) {
         const OstrevelFace::Geometry g =
@@ -66,7 +49,7 @@ TEST(OstrevelFace, Geometry) {
         EXPECT_NEAR(g.lineWidth, c.expected.lineWidth, 1e-9) << c.size.width;
     }
 
-    const OstrevelFace::Geometry g = OstrevelFace::geometry({0, 0, 1000, 800}, settled(Theme::day));
+    const OstrevelFace::Geometry g = OstrevelFace::geometry({0, 0, 1000, 800}, settled(Theme::day, kFixed));
     const kit::Rect r = OstrevelFace::blockRect(g, {0, 0, 1000, 800}, 5, 2);
     EXPECT_NEAR(r.minX(), 6 + 5 * (922.0 / 12 + 6), 1e-9);
     EXPECT_NEAR(r.height(), (788 - 5 * 6) / 6.0, 1e-9);
@@ -91,27 +74,27 @@ TEST(OstrevelFace, Fills) {
         bool wristDown;
         std::vector<std::vector<double>> expected;  // the first columns; the rest are empty
     } cases[] = {
-        {"05:30:01", utc(5, 30, 1), false, {full(1), full(2), full(3), full(4), full(5), {1, 1, 1, 0, 0, 0}}},
+        {"05:30:01", at(5, 30, 1), false, {full(1), full(2), full(3), full(4), full(5), {1, 1, 1, 0, 0, 0}}},
         {"a block due 0.15 s ago",
-         utc(5, 30, 0, 150'000'000),
+         at(5, 30, 0, 150'000'000),
          false,
          {full(1), full(2), full(3), full(4), full(5), {1, 1, fadedIn, 0, 0, 0}}},
         {"0.3 s after it is due it is solid",
-         utc(5, 30, 0, 300'000'000),
+         at(5, 30, 0, 300'000'000),
          false,
          {full(1), full(2), full(3), full(4), full(5), {1, 1, 1, 0, 0, 0}}},
         {"wrist down, no fades",
-         utc(5, 30, 0, 150'000'000),
+         at(5, 30, 0, 150'000'000),
          true,
          {full(1), full(2), full(3), full(4), full(5), {1, 1, 1, 0, 0, 0}}},
         {"wrist down, whole minutes",
-         utc(5, 29, 59, 999'000'000),
+         at(5, 29, 59, 999'000'000),
          true,
          {full(1), full(2), full(3), full(4), full(5), {1, 1, 0, 0, 0, 0}}},
-        {"hour 0 shows column 0 empty", utc(0, 59, 59), false, {{0}}},
-        {"it fills at 01:00", utc(1, 0, 0, 500'000'000), false, {full(1), {0, 0}}},
+        {"hour 0 shows column 0 empty", at(0, 59, 59), false, {{0}}},
+        {"it fills at 01:00", at(1, 0, 0, 500'000'000), false, {full(1), {0, 0}}},
         {"11:59:59",
-         utc(11, 59, 59),
+         at(11, 59, 59),
          false,
          {full(1),
           full(2),
@@ -125,12 +108,12 @@ TEST(OstrevelFace, Fills) {
           full(10),
           full(11),
           {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}}},
-        {"12:00:00.1 the finished cycle fades out", utc(12, 0, 0, 100'000'000), false, afterNoon},
-        {"12:00:00.3 only outlines", utc(12, 0, 0, 300'000'000), false, {}},
-        {"midnight as noon", utc(0, 0, 0, 100'000'000), false, afterNoon},
+        {"12:00:00.1 the finished cycle fades out", at(12, 0, 0, 100'000'000), false, afterNoon},
+        {"12:00:00.3 only outlines", at(12, 0, 0, 300'000'000), false, {}},
+        {"midnight as noon", at(0, 0, 0, 100'000'000), false, afterNoon},
     };
     for (const auto& c : cases) {
-        const auto levels = OstrevelFace::fills(c.date, c.wristDown, utcCalendar());
+        const auto levels = OstrevelFace::fills(c.date, c.wristDown, utc());
         ASSERT_EQ(levels.size(), 12u);
         for (int t = 0; t < 12; ++t) {
             ASSERT_EQ(levels[t].size(), std::size_t(t + 1));
@@ -148,7 +131,7 @@ TEST(OstrevelFace, Fills) {
 TEST(OstrevelFace, DrawsSolidOutlinedAndFadingBlocks) {
     OstrevelFace face;
     const double background = backgroundGrey(Theme::day), ink = inkGrey(Theme::day);
-    const Picture settledBoard(face, {1000, 800}, utc(5, 30, 1), settled(Theme::day));
+    const Picture settledBoard(face, {1000, 800}, at(5, 30, 1), settled(Theme::day, kFixed));
     EXPECT_NEAR(settledBoard.grey(1, 1), background, kLevel);  // the margin
     EXPECT_NEAR(settledBoard.grey(blockCentre(0, 0).x, 400), ink, kLevel);
     EXPECT_NEAR(settledBoard.grey(blockCentre(5, 2).x, blockCentre(5, 2).y), ink, kLevel);
@@ -160,7 +143,7 @@ TEST(OstrevelFace, DrawsSolidOutlinedAndFadingBlocks) {
     // The gap between two blocks is background.
     EXPECT_NEAR(settledBoard.grey(empty.x, 400), background, kLevel);
 
-    const Picture fadingBoard(face, {1000, 800}, utc(5, 30, 0, 150'000'000), settled(Theme::day));
+    const Picture fadingBoard(face, {1000, 800}, at(5, 30, 0, 150'000'000), settled(Theme::day, kFixed));
     const kit::Point due = blockCentre(5, 2);
     // Within two levels: the fill's alpha is rounded to 8 bits before it is composited.
     EXPECT_NEAR(fadingBoard.grey(due.x, due.y), background + (ink - background) * ThemeFade::ease(0.5),
@@ -174,13 +157,13 @@ TEST(OstrevelFace, ColoursByThemeAndInTheFade) {
         FaceContext context;
         double background, ink;
     } cases[] = {
-        {settled(Theme::day), 241 / 255.0, 26 / 255.0},
-        {settled(Theme::night), 10 / 255.0, 1.0},
-        {fading(Theme::day, Theme::night, 0.25), (241 + (10 - 241) * 0.25) / 255,
+        {settled(Theme::day, kFixed), 241 / 255.0, 26 / 255.0},
+        {settled(Theme::night, kFixed), 10 / 255.0, 1.0},
+        {fading(Theme::day, Theme::night, 0.25, kFixed), (241 + (10 - 241) * 0.25) / 255,
          (26 + (255 - 26) * 0.25) / 255},
     };
     for (const auto& c : cases) {
-        const Picture picture(face, {1000, 800}, utc(5, 30, 1), c.context);
+        const Picture picture(face, {1000, 800}, at(5, 30, 1), c.context);
         EXPECT_NEAR(picture.grey(1, 1), c.background, kLevel);
         EXPECT_NEAR(picture.grey(solid.x, solid.y), c.ink, kLevel);
     }
@@ -191,12 +174,12 @@ TEST(OstrevelFace, UncoveredRectangle) {
     auto within = [](std::optional<kit::Rect> uncovered) {
         return FaceContext(Theme::day, false, kFixed, 0, uncovered);
     };
-    const Picture whole(face, {1000, 800}, utc(5, 30, 1), within(std::nullopt));
-    const Picture outside(face, {1000, 800}, utc(5, 30, 1), within(kit::Rect(2000, 2000, 100, 100)));
+    const Picture whole(face, {1000, 800}, at(5, 30, 1), within(std::nullopt));
+    const Picture outside(face, {1000, 800}, at(5, 30, 1), within(kit::Rect(2000, 2000, 100, 100)));
     EXPECT_TRUE(outside.sameAs(whole));
 
     // Inside the canvas it confines the board: gap round(2.4) = 2, columns 31.17 wide from x = 102.
-    const Picture inside(face, {1000, 800}, utc(5, 30, 1), within(kit::Rect(100, 100, 400, 300)));
+    const Picture inside(face, {1000, 800}, at(5, 30, 1), within(kit::Rect(100, 100, 400, 300)));
     EXPECT_NEAR(inside.grey(50, 50), backgroundGrey(Theme::day), kLevel);
     EXPECT_NEAR(inside.grey(blockCentre(0, 0).x, 450), backgroundGrey(Theme::day), kLevel);
     EXPECT_NEAR(inside.grey(117, 250), inkGrey(Theme::day), kLevel);
@@ -216,7 +199,7 @@ TEST(OstrevelFace, HairlineThickerThanTheCornerKeepsBlocksHollow) {
     const FaceContext context = settled(Theme::day, kProportional, 1);
     const OstrevelFace::Geometry g = OstrevelFace::geometry({0, 0, 120, 100}, context);
     EXPECT_LT(g.cornerRadius - g.lineWidth, 0);
-    const Picture picture(face, {120, 100}, utc(0, 0, 1), context, 4);
+    const Picture picture(face, {120, 100}, at(0, 0, 1), context, 4);
     EXPECT_NEAR(picture.grey(1.1, 50), inkGrey(Theme::day), kLevel);
     EXPECT_NEAR(picture.grey(1.6, 50), inkGrey(Theme::day), kLevel);
     EXPECT_NEAR(picture.grey(5, 50), backgroundGrey(Theme::day), kLevel);
@@ -225,20 +208,8 @@ TEST(OstrevelFace, HairlineThickerThanTheCornerKeepsBlocksHollow) {
 
 TEST(OstrevelFace, DegenerateCanvasesDrawTheBackgroundAtMost) {
     OstrevelFace face;
-    const double inf = std::numeric_limits<double>::infinity();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const kit::Size sizes[] = {{0, 0},         {0, 500},   {500, 0},   {1e7, 1e7},
-                               {1e300, 1e300}, {inf, inf}, {nan, 400}, {-100, -100}};
-    for (const kit::Size size : sizes) {
-        for (const auto sizing : {kFixed, kProportional}) {
-            const auto bitmap = drawnIntoCorner(face, size, utc(5, 30, 1), settled(Theme::day, sizing));
-            EXPECT_TRUE(nothingButBackground(*bitmap, backgroundGrey(Theme::day))) << size.width;
-        }
-    }
-    // A canvas of half a point holds its whole clock in miniature.
-    const auto tiny = drawnIntoCorner(face, {0.5, 0.5}, utc(5, 30, 1), settled(Theme::day, kProportional));
-    EXPECT_TRUE(nothingOutside(*tiny, {0.5, 0.5}));
+    expectDegenerateCanvasesDrawTheBackgroundAtMost(face, at(5, 30, 1));
     // At fixed points a 10-point canvas leaves the columns a negative width: no board at all.
-    const Picture narrow(face, {10, 10}, utc(5, 30, 1), settled(Theme::day));
+    const Picture narrow(face, {10, 10}, at(5, 30, 1), settled(Theme::day, kFixed));
     EXPECT_TRUE(nothingButBackground(narrow.bitmap(), backgroundGrey(Theme::day)));
 }

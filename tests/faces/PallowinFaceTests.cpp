@@ -20,9 +20,9 @@ TEST(PallowinFace, GeometryForTheFixtureSizes) {
         // g = 0.8 on a 640-point canvas.
         {{640, 640}, settled(Theme::day), d640, 7.2, 5.6, 1.6, 19.2, 9.6},
         // As in the renderer: point widths under fixed points.
-        {{640, 640}, settled(Theme::day, 0, false, FaceContext::Sizing::fixedPoints), d640, 9, 7, 2, 24, 12},
+        {{640, 640}, settled(Theme::day, kFixed), d640, 9, 7, 2, 24, 12},
         // A hairline wider than 2g widens the second hand, not the others.
-        {{640, 640}, settled(Theme::day, 3), d640, 7.2, 5.6, 3, 19.2, 9.6},
+        {{640, 640}, settled(Theme::day, kProportional, 3), d640, 7.2, 5.6, 3, 19.2, 9.6},
         {{1000, 800}, settled(Theme::day), 640 / 0.9867, 9, 7, 2, 24, 12},
     };
     for (const auto& c : cases) {
@@ -70,7 +70,7 @@ TEST(StationDial, MarksOfTheDial) {
 
 TEST(PallowinFace, MarksEndOnTheRim) {
     PallowinFace face;
-    const Drawn drawn(face, {800, 800}, 2, at(6, 30, 30), settled(Theme::day));
+    const Picture drawn(face, {800, 800}, at(6, 30, 30), settled(Theme::day), 2);
     const double d = 640 / 0.9867;
     const double outer = d / 2 - 0.00665 * d;
     EXPECT_TRUE(near(drawn.toward(0, outer - 0.015 * d), ink(Theme::day))) << "the long mark at twelve";
@@ -87,7 +87,7 @@ TEST(PallowinFace, TheSecondHandTurnsCounterClockwise) {
     } cases[] = {{15, 270, 90}, {45, 90, 270}};
     PallowinFace face;
     for (const auto& c : cases) {
-        const Drawn drawn(face, {400, 400}, 2, at(12, 0, c.second), settled(Theme::day));
+        const Picture drawn(face, {400, 400}, at(12, 0, c.second), settled(Theme::day), 2);
         EXPECT_TRUE(near(drawn.toward(c.hand, 100), Accent::red(), 3.0 / 255)) << c.second;
         EXPECT_TRUE(near(drawn.toward(c.tail, 15), Accent::red(), 3.0 / 255)) << c.second << " tail";
         EXPECT_TRUE(near(drawn.toward(c.tail, 100), background(Theme::day))) << c.second;
@@ -96,7 +96,7 @@ TEST(PallowinFace, TheSecondHandTurnsCounterClockwise) {
 
 TEST(PallowinFace, AReducedLuminanceFrameKeepsTheRedDiscOnly) {
     PallowinFace face;
-    const Drawn drawn(face, {400, 400}, 2, at(12, 0, 15), settled(Theme::night, 0, true));
+    const Picture drawn(face, {400, 400}, at(12, 0, 15), dimmed(Theme::night), 2);
     EXPECT_TRUE(near(drawn.toward(270, 100), background(Theme::night)));
     EXPECT_TRUE(near(drawn.toward(90, 15), background(Theme::night)));
     EXPECT_TRUE(near(drawn.toward(135, 4.5), Accent::red(), 3.0 / 255)) << "the red disc stays";
@@ -116,7 +116,7 @@ TEST(PallowinFace, ColoursByThemeAndInTheFade) {
     };
     PallowinFace face;
     for (const auto& c : cases) {
-        const Drawn drawn(face, {400, 400}, 1, at(12, 0, 0), c.context);
+        const Picture drawn(face, {400, 400}, at(12, 0, 0), c.context);
         EXPECT_NEAR(drawn.at(2, 2).red, c.background, 1.0 / 255);
         EXPECT_NEAR(drawn.at(200, 200).red, c.ink, 1.0 / 255) << "the ink disc";
     }
@@ -138,10 +138,6 @@ TEST(PallowinFace, EmptyAndHugeCanvasesDrawNoMoreThanTheBackground) {
     }
 }
 
-TEST(PallowinFace, ConformsAsAFace) {
-    EXPECT_EQ(PallowinFace::clockID, "pallowin");
-    EXPECT_EQ(PallowinFace::displayName, "Pallowin");
-    EXPECT_EQ(PallowinFace::cadence, FaceCadence::continuous);
-    EXPECT_TRUE(PallowinFace::fitsTheWrist);
+TEST(PallowinFace, ItsRedIsTheAccentRed) {
     EXPECT_EQ(PallowinFace::red(), Accent::red());
 }

@@ -20,22 +20,22 @@ TEST(QuorletFace, GeometryForTheFixtureSizes) {
         {{800, 800}, settled(Theme::day), 640, 1, 9, 176, 7, 249.6, 2, 268.8, 64, 24, 28, 306},
         {{1000, 600}, settled(Theme::day), 480, 0.75, 6.75, 132, 5.25, 187.2, 1.5, 201.6, 48, 18, 21, 229.5},
         // Fixed points keep the point widths at any size.
+        {{400, 400}, settled(Theme::day, kFixed), 320, 1, 9, 88, 7, 124.8, 2, 134.4, 32, 24, 28, 146},
+        // The hairline widens the second hand only.
         {{400, 400},
-         settled(Theme::day, 0, false, FaceContext::Sizing::fixedPoints),
+         settled(Theme::day, kProportional, 2),
          320,
-         1,
-         9,
+         0.5,
+         4.5,
          88,
-         7,
+         3.5,
          124.8,
          2,
          134.4,
          32,
-         24,
-         28,
-         146},
-        // The hairline widens the second hand only.
-        {{400, 400}, settled(Theme::day, 2), 320, 0.5, 4.5, 88, 3.5, 124.8, 2, 134.4, 32, 12, 14, 153},
+         12,
+         14,
+         153},
     };
     for (const auto& c : cases) {
         const QuorletFace::Geometry g = QuorletFace::geometry(c.size, c.context);
@@ -79,7 +79,7 @@ TEST(QuorletFace, HandDegreesStepTheMinuteWhenTheWristIsDown) {
 TEST(QuorletFace, DigitsAlternateRingsAndOnesClockwiseFromTwelve) {
     QuorletFace face;
     // At 15:00 the hands point right and up and miss the probed digits.
-    const Drawn drawn(face, {400, 400}, 1, at(15, 0, 0), settled(Theme::day));
+    const Picture drawn(face, {400, 400}, at(15, 0, 0), settled(Theme::day));
     const QuorletFace::Geometry g = QuorletFace::geometry({400, 400}, settled(Theme::day));
     const double box = g.digitBox;
     for (int i : {0, 1, 5, 6}) {
@@ -106,13 +106,13 @@ TEST(QuorletFace, DigitsAlternateRingsAndOnesClockwiseFromTwelve) {
 
 TEST(QuorletFace, HandsPointWhereTheTimeSays) {
     QuorletFace face;
-    const Drawn three(face, {400, 400}, 1, at(15, 0, 0), settled(Theme::day));
+    const Picture three(face, {400, 400}, at(15, 0, 0), settled(Theme::day));
     EXPECT_TRUE(near(three.toward(90, 60), ink(Theme::day))) << "hour hand at three";
     EXPECT_TRUE(near(three.toward(270, 60), background(Theme::day)));
     EXPECT_TRUE(near(three.toward(0, 100), ink(Theme::day))) << "minute hand at twelve";
 
     // At 12:00:15 the second hand points at three and its tail at nine.
-    const Drawn quarter(face, {800, 800}, 2, at(12, 0, 15), settled(Theme::day));
+    const Picture quarter(face, {800, 800}, at(12, 0, 15), settled(Theme::day), 2);
     EXPECT_TRUE(near(quarter.toward(90, 200), ink(Theme::day)));
     EXPECT_TRUE(near(quarter.toward(270, 40), ink(Theme::day))) << "the tail";
     EXPECT_TRUE(near(quarter.toward(270, 80), background(Theme::day))) << "beyond the tail";
@@ -120,10 +120,10 @@ TEST(QuorletFace, HandsPointWhereTheTimeSays) {
 
 TEST(QuorletFace, AReducedLuminanceFrameHasNoSecondHand) {
     QuorletFace face;
-    const Drawn dimmed(face, {800, 800}, 2, at(12, 0, 15), settled(Theme::night, 0, true));
-    EXPECT_TRUE(near(dimmed.toward(90, 200), background(Theme::night)));
-    EXPECT_TRUE(near(dimmed.toward(270, 40), background(Theme::night)));
-    EXPECT_TRUE(near(dimmed.toward(0, 150), ink(Theme::night))) << "the minute hand stays";
+    const Picture dim(face, {800, 800}, at(12, 0, 15), dimmed(Theme::night), 2);
+    EXPECT_TRUE(near(dim.toward(90, 200), background(Theme::night)));
+    EXPECT_TRUE(near(dim.toward(270, 40), background(Theme::night)));
+    EXPECT_TRUE(near(dim.toward(0, 150), ink(Theme::night))) << "the minute hand stays";
 }
 
 TEST(QuorletFace, ColoursByThemeAndInTheFade) {
@@ -139,7 +139,7 @@ TEST(QuorletFace, ColoursByThemeAndInTheFade) {
     };
     QuorletFace face;
     for (const auto& c : cases) {
-        const Drawn drawn(face, {400, 400}, 1, at(12, 0, 0), c.context);
+        const Picture drawn(face, {400, 400}, at(12, 0, 0), c.context);
         EXPECT_NEAR(drawn.at(2, 2).red, c.background, 1.0 / 255);
         EXPECT_NEAR(drawn.at(200, 200).red, c.ink, 1.0 / 255) << "the hub";
     }
@@ -160,11 +160,4 @@ TEST(QuorletFace, EmptyTinyAndHugeCanvasesDrawNoMoreThanTheBackground) {
                     << size.width << " x " << size.height << " at " << x << ", " << y;
             }
     }
-}
-
-TEST(QuorletFace, ConformsAsAFace) {
-    EXPECT_EQ(QuorletFace::clockID, "quorlet");
-    EXPECT_EQ(QuorletFace::displayName, "Quorlet");
-    EXPECT_EQ(QuorletFace::cadence, FaceCadence::continuous);
-    EXPECT_TRUE(QuorletFace::fitsTheWrist);
 }

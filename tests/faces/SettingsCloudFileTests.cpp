@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <memory>
 #include <optional>
@@ -14,12 +12,12 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/MainQueue.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 using namespace tindrel;
+using tindrel::testing::ChildProcess;
 using tindrel::testing::runLoopUntil;
-using tindrel::testing::ScratchFolder;
+using tindrel::testing::TemporaryFolder;
 
 namespace {
 
@@ -41,15 +39,8 @@ struct Listener {
 // temporary beside it, renamed over it. Waits for the program by its id.
 bool replaceFromAnotherProcess(const std::string& path, const std::string& json) {
     const std::string script = "printf '%s' \"$1\" > \"$2.sync-tmp\" && mv \"$2.sync-tmp\" \"$2\"";
-    std::vector<std::string> arguments = {"/bin/sh", "-c", script, "sync-tool", json, path};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ChildProcess tool({"/bin/sh", "-c", script, "sync-tool", json, path});
+    return tool.waitForExit(30) == 0;
 }
 
 }  // namespace
@@ -65,7 +56,7 @@ TEST(SettingsCloudFile, LivesInTheDataFolderThatAFileSyncToolCarries) {
 }
 
 TEST(SettingsCloudFile, ChangesShowAtOnceAndReachTheFileFromTheMainLoop) {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder / "cloud/settings.json";
     kit::NotificationCenter center;
     SettingsCloudFile store(path, center);
@@ -89,7 +80,7 @@ TEST(SettingsCloudFile, ChangesShowAtOnceAndReachTheFileFromTheMainLoop) {
 }
 
 TEST(SettingsCloudFile, WhatTheFileHoldsBesidesStringsReadsAsNothing) {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder / "settings.json";
     ASSERT_TRUE(
         kit::writeFileAtomically(path, R"({"tarrowby.block": 540, "yarrowet.cable": "cut", "x": null})"));
@@ -108,7 +99,7 @@ TEST(SettingsCloudFile, WhatTheFileHoldsBesidesStringsReadsAsNothing) {
 }
 
 TEST(SettingsCloudFile, AWriteByAnotherStoreArrivesAsAnOutsideChange) {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder / "cloud/settings.json";
     kit::NotificationCenter center;
     SettingsCloudFile here(path, center), there(path, center);
@@ -128,7 +119,7 @@ TEST(SettingsCloudFile, AWriteByAnotherStoreArrivesAsAnOutsideChange) {
 }
 
 TEST(SettingsCloudFile, AFileReplacedByAnotherProcessArrivesAsAnOutsideChange) {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder / "cloud/settings.json";
     kit::NotificationCenter center;
     SettingsCloudFile store(path, center);
@@ -145,7 +136,7 @@ TEST(SettingsCloudFile, AFileReplacedByAnotherProcessArrivesAsAnOutsideChange) {
 }
 
 TEST(SettingsCloudFile, NewsTakenInBySynchronizeIsStillAnnounced) {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder / "settings.json";
     kit::NotificationCenter center;
     SettingsCloudFile store(path, center);
@@ -162,7 +153,7 @@ TEST(SettingsCloudFile, NewsTakenInBySynchronizeIsStillAnnounced) {
 TEST(SettingsCloudFile, AChangeInOneMirrorArrivesInTheOther) {
     // Two machines: each has its own face settings and its own copy of the
     // cloud file's folder; here both copies are one file.
-    ScratchFolder folder;
+    TemporaryFolder folder;
     const std::string cloudPath = folder / "cloud/settings.json";
     kit::NotificationCenter center;
     struct Machine {

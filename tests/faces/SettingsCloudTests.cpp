@@ -14,13 +14,13 @@
 
 using namespace tindrel;
 using tindrel::testing::MemoryCloud;
-using tindrel::testing::ScratchFolder;
+using tindrel::testing::TemporaryFolder;
 
 namespace {
 
 // A mirror between a cloud in memory and a local defaults file, counting arrivals.
 struct Mirror {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     kit::NotificationCenter center;
     std::shared_ptr<MemoryCloud> cloud = std::make_shared<MemoryCloud>(center);
     std::shared_ptr<kit::Defaults> local = std::make_shared<kit::Defaults>(folder / "faces.json");

@@ -6,29 +6,21 @@
 #include <optional>
 #include <vector>
 
+#include "FaceFixture.h"
 #include "faces/Accent.h"
 #include "faces/SkellanFace.h"
 #include "kit/graphics/BitmapContext.h"
 
 using namespace tindrel;
+using tindrel::testing::utc;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// The face reads the current calendar; pin it so the fixture times mean the same everywhere.
-class UtcEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { setenv("TZ", "UTC", 1); }
-};
-const ::testing::Environment* const utcEnvironment = ::testing::AddGlobalTestEnvironment(new UtcEnvironment);
-
+// The fixture moments fall on 14 June 2025.
 kit::Date at(int hour, int minute, int second, int nanosecond = 0) {
-    return kit::Calendar::inTimeZone("UTC")->date({2025, 6, 14, hour, minute, second, nanosecond});
-}
-
-kit::Calendar utc() {
-    return *kit::Calendar::inTimeZone("UTC");
+    return tindrel::testing::utcDate(2025, 6, 14, hour, minute, second, nanosecond);
 }
 
 using Geometry = SkellanFace::Geometry;
@@ -274,11 +266,4 @@ TEST(SkellanFace, PartsAreLaidOutForAYDownCanvas) {
     // The twelve o'clock mark sits above the centre: smaller y on a y-down canvas.
     EXPECT_TRUE(hours->marks.contains({g.cx, g.cy - g.R - g.L / 2}));
     EXPECT_FALSE(hours->marks.contains({g.cx, g.cy + g.R - g.L / 2}));
-}
-
-TEST(SkellanFace, ConformsAsAFace) {
-    EXPECT_EQ(SkellanFace::clockID, "skellan");
-    EXPECT_EQ(SkellanFace::displayName, "Skellan");
-    EXPECT_EQ(SkellanFace::cadence, FaceCadence::perSecond);
-    EXPECT_TRUE(SkellanFace::fitsTheWrist);
 }

@@ -44,19 +44,9 @@ TEST(TarrowbyFace, GeometryForTheFixtureSizes) {
     } cases[] = {
         {{800, 800}, settled(Theme::day), d800, 0.005 * d800, 0.002 * d800, 9, 7, 2, 24, 12, 0.0025 * d800},
         // Fixed points: the floors of 2, 1 and 1.5 points hold on a small dial.
-        {{400, 400},
-         settled(Theme::day, 0, false, FaceContext::Sizing::fixedPoints),
-         d400,
-         2,
-         1,
-         9,
-         7,
-         2,
-         24,
-         12,
-         1.5},
+        {{400, 400}, settled(Theme::day, kFixed), d400, 2, 1, 9, 7, 2, 24, 12, 1.5},
         // A 1-point hairline (2 pixels at scale 2) is the floor of every thin line.
-        {{400, 400}, settled(Theme::day, 1), d400, 0.005 * d400, 1, 4.5, 3.5, 1, 12, 6, 1},
+        {{400, 400}, settled(Theme::day, kProportional, 1), d400, 0.005 * d400, 1, 4.5, 3.5, 1, 12, 6, 1},
     };
     for (const auto& c : cases) {
         const TarrowbyFace::Geometry g = TarrowbyFace::geometry(c.size, c.context);
@@ -258,7 +248,7 @@ TEST(TarrowbyFace, PenRunsFromNineToTheProgressWhileTheBlockRuns) {
     TarrowbyFace face;
     const kit::Size size{800, 800};
     // A wide hairline makes the pen a solid 6 points to probe.
-    const Drawn noon(face, size, 1, at(12, 0, 0), settled(Theme::day, 6));
+    const Picture noon(face, size, at(12, 0, 0), settled(Theme::day, kProportional, 6));
     const kit::Color red = Accent::red();
     for (const double u : {0.0, 0.1, 0.2, 0.3}) {
         const kit::Point p = penPoint(face, "2026-12-16", size, u);
@@ -279,21 +269,21 @@ TEST(TarrowbyFace, PenRunsFromNineToTheProgressWhileTheBlockRuns) {
 TEST(TarrowbyFace, PenFadesOutAfterTheBlockEnds) {
     TarrowbyFace face;
     const kit::Size size{800, 800};
-    const Drawn ending(face, size, 1, at(17, 0, 0, 400'000'000), settled(Theme::day, 6));
+    const Picture ending(face, size, at(17, 0, 0, 400'000'000), settled(Theme::day, kProportional, 6));
     const kit::Point p = penPoint(face, "2026-12-16", size, 0.8);
     // The whole line at half alpha over the background, in one group.
     const kit::Color half = Accent::red().mix(background(Theme::day), 0.5);
     EXPECT_TRUE(near(ending.at(p.x, p.y), half, 3.0 / 255));
 
-    const Drawn later(face, size, 1, at(17, 0, 1), settled(Theme::day, 6));
+    const Picture later(face, size, at(17, 0, 1), settled(Theme::day, kProportional, 6));
     EXPECT_TRUE(near(later.at(p.x, p.y), background(Theme::day)));
 }
 
 TEST(TarrowbyFace, AStillFrameHasNoSecondHandAndShowsTheSameBlock) {
     TarrowbyFace face;
     const kit::Size size{800, 800};
-    const Drawn moving(face, size, 1, at(12, 0, 20), settled(Theme::day));
-    const Drawn still(face, size, 1, at(12, 0, 20), settled(Theme::day, 0, true));
+    const Picture moving(face, size, at(12, 0, 20), settled(Theme::day));
+    const Picture still(face, size, at(12, 0, 20), dimmed(Theme::day));
     EXPECT_TRUE(near(moving.toward(120, 150), Accent::red(), 3.0 / 255));
     EXPECT_TRUE(near(still.toward(120, 150), background(Theme::day)));
     const double d = 640 / 0.9867;
@@ -317,7 +307,7 @@ TEST(TarrowbyFace, ColoursByThemeAndInTheFade) {
     };
     TarrowbyFace face;
     for (const auto& c : cases) {
-        const Drawn drawn(face, {400, 400}, 1, at(6, 0, 0), c.context);
+        const Picture drawn(face, {400, 400}, at(6, 0, 0), c.context);
         EXPECT_NEAR(drawn.at(2, 2).red, c.background, 1.0 / 255);
         EXPECT_NEAR(drawn.at(200, 200).red, c.ink, 1.0 / 255) << "the ink disc";
         EXPECT_TRUE(near(drawn.toward(45, 4.5), Accent::red(), 3.0 / 255)) << "the red disc";
@@ -340,11 +330,7 @@ TEST(TarrowbyFace, EmptyAndHugeCanvasesDrawNoMoreThanTheBackground) {
     }
 }
 
-TEST(TarrowbyFace, ConformsAsAFace) {
-    EXPECT_EQ(TarrowbyFace::clockID, "tarrowby");
-    EXPECT_EQ(TarrowbyFace::displayName, "Tarrowby");
-    EXPECT_EQ(TarrowbyFace::cadence, FaceCadence::continuous);
-    EXPECT_TRUE(TarrowbyFace::fitsTheWrist);
+TEST(TarrowbyFace, StartsOnTheDefaultBlockAndNotBeingSet) {
     const TarrowbyFace face;
     EXPECT_EQ(face.block, (TarrowbyBlock{540, 1020}));
     EXPECT_FALSE(face.setting);

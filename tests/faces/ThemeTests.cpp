@@ -5,26 +5,11 @@
 #include "faces/FaceContext.h"
 #include "faces/Theme.h"
 #include "kit/foundation/Calendar.h"
+#include "tests/support/UtcTime.h"
 
 using namespace tindrel;
-
-namespace {
-
-kit::Calendar utc() {
-    return *kit::Calendar::inTimeZone("UTC");
-}
-
-kit::Date at(int hour, int minute, int second, int nanosecond = 0) {
-    return utc().date({.year = 2026,
-                       .month = 12,
-                       .day = 16,
-                       .hour = hour,
-                       .minute = minute,
-                       .second = second,
-                       .nanosecond = nanosecond});
-}
-
-}  // namespace
+using tindrel::testing::at;
+using tindrel::testing::utc;
 
 TEST(Theme, PaletteOfRecord) {
     EXPECT_EQ(Theme(Theme::day).background(), (Theme::Color{241 / 255.0, 241 / 255.0, 241 / 255.0}));

@@ -1,21 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 
-#include "FacePicture.h"
+#include "FaceFixture.h"
 #include "faces/VelmarchFace.h"
 
 using namespace tindrel;
 using namespace tindrel::testing;
 
 namespace {
-
-const ::testing::Environment* const utcEnvironment = ::testing::AddGlobalTestEnvironment(new UtcEnvironment);
-
-constexpr auto kFixed = FaceContext::Sizing::fixedPoints;
-constexpr auto kProportional = FaceContext::Sizing::proportional;
 
 // Whether some pixel of the box (in y-up points) is darker than the day
 // background by a clear margin: text or a mark is there.
@@ -27,13 +21,6 @@ bool inkedWithin(const Picture& picture, double x0, double y0, double x1, double
 }
 
 }  // namespace
-
-TEST(VelmarchFace, Statics) {
-    EXPECT_EQ(VelmarchFace::clockID, "velmarch");
-    EXPECT_EQ(VelmarchFace::displayName, "Velmarch");
-    EXPECT_EQ(VelmarchFace::cadence, FaceCadence::perSecond);
-    EXPECT_FALSE(VelmarchFace::fitsTheWrist);
-}
 
 // The plot is the centred square of 0.8 of the short side whatever the unit;
 // the unit scales strokes, offsets, dots and fonts.
@@ -61,13 +48,13 @@ TEST(VelmarchFace, PlotAndPositions) {
         kit::Date date;
         kit::Point expected;
     } positions[] = {
-        {utc(0, 0, 0), {180, 80}},
-        {utc(12, 30, 0), {180 + 12.5 / 24 * 640, 400}},
-        {utc(9, 5, 7), {180 + (9 + 307.0 / 3600) / 24 * 640, 80 + 307.0 / 3600 * 640}},
+        {at(0, 0, 0), {180, 80}},
+        {at(12, 30, 0), {180 + 12.5 / 24 * 640, 400}},
+        {at(9, 5, 7), {180 + (9 + 307.0 / 3600) / 24 * 640, 80 + 307.0 / 3600 * 640}},
         // The nanoseconds count too: half a second is 1/7200 of the hour.
-        {utc(6, 0, 0, 500'000'000), {180 + (6 + 1 / 7200.0) / 24 * 640, 80 + 640 / 7200.0}},
+        {at(6, 0, 0, 500'000'000), {180 + (6 + 1 / 7200.0) / 24 * 640, 80 + 640 / 7200.0}},
         // Just before midnight the point nears the top right corner.
-        {utc(23, 59, 59, 999'000'000), {820 - 640 * 0.001 / 86400, 720 - 640 * 0.001 / 3600}},
+        {at(23, 59, 59, 999'000'000), {820 - 640 * 0.001 / 86400, 720 - 640 * 0.001 / 3600}},
     };
     for (const auto& c : positions) {
         const kit::Point at = VelmarchFace::position(c.date, p);
@@ -82,16 +69,16 @@ TEST(VelmarchFace, Readout) {
         bool withSeconds;
         std::string text;
     } cases[] = {
-        {utc(9, 5, 7), true, "9.05.07"},     {utc(9, 5, 7), false, "9.05"},
-        {utc(23, 59, 59), true, "23.59.59"}, {utc(0, 0, 0), true, "0.00.00"},
-        {utc(0, 0, 0), false, "0.00"},       {utc(12, 0, 59, 999'000'000), true, "12.00.59"},
+        {at(9, 5, 7), true, "9.05.07"},     {at(9, 5, 7), false, "9.05"},
+        {at(23, 59, 59), true, "23.59.59"}, {at(0, 0, 0), true, "0.00.00"},
+        {at(0, 0, 0), false, "0.00"},       {at(12, 0, 59, 999'000'000), true, "12.00.59"},
     };
     for (const auto& c : cases) EXPECT_EQ(VelmarchFace::readout(c.date, c.withSeconds), c.text);
 }
 
 TEST(VelmarchFace, DrawsThePlotAtFixedPoints) {
     VelmarchFace face;
-    const Picture picture(face, {1000, 800}, utc(12, 30, 0), settled(Theme::day));
+    const Picture picture(face, {1000, 800}, at(12, 30, 0), settled(Theme::day, kFixed));
     const double background = backgroundGrey(Theme::day), ink = inkGrey(Theme::day);
     EXPECT_NEAR(picture.grey(2, 2), background, kLevel);
     EXPECT_NEAR(picture.grey(998, 798), background, kLevel);
@@ -119,7 +106,7 @@ TEST(VelmarchFace, DrawsThePlotAtFixedPoints) {
 
 TEST(VelmarchFace, ProportionalSizingHalvesEveryLengthOnAHalfCanvas) {
     VelmarchFace face;
-    const Picture picture(face, {500, 400}, utc(12, 20, 0), settled(Theme::day, kProportional), 2);
+    const Picture picture(face, {500, 400}, at(12, 20, 0), settled(Theme::day, kProportional), 2);
     const double background = backgroundGrey(Theme::day), ink = inkGrey(Theme::day);
     const kit::Point point{90 + (12 + 1 / 3.0) / 24 * 320, 40 + 320 / 3.0};
     EXPECT_NEAR(picture.grey(point.x, point.y), ink, kLevel);
@@ -139,13 +126,13 @@ TEST(VelmarchFace, ColoursByThemeAndInTheFade) {
         FaceContext context;
         double background, ink;
     } cases[] = {
-        {settled(Theme::day), 241 / 255.0, 26 / 255.0},
-        {settled(Theme::night), 10 / 255.0, 1.0},
-        {fading(Theme::night, Theme::day, 0.5), (10 + 241) / 2.0 / 255, (255 + 26) / 2.0 / 255},
-        {fading(Theme::day, Theme::night, 0), 241 / 255.0, 26 / 255.0},
+        {settled(Theme::day, kFixed), 241 / 255.0, 26 / 255.0},
+        {settled(Theme::night, kFixed), 10 / 255.0, 1.0},
+        {fading(Theme::night, Theme::day, 0.5, kFixed), (10 + 241) / 2.0 / 255, (255 + 26) / 2.0 / 255},
+        {fading(Theme::day, Theme::night, 0, kFixed), 241 / 255.0, 26 / 255.0},
     };
     for (const auto& c : cases) {
-        const Picture picture(face, {1000, 800}, utc(12, 30, 0), c.context);
+        const Picture picture(face, {1000, 800}, at(12, 30, 0), c.context);
         EXPECT_NEAR(picture.grey(2, 2), c.background, kLevel);
         EXPECT_NEAR(picture.grey(x, 400), c.ink, kLevel);
     }
@@ -156,9 +143,9 @@ TEST(VelmarchFace, ColoursByThemeAndInTheFade) {
 // Dimmed, there is no trail and the readout loses its seconds.
 TEST(VelmarchFace, TrailWrapsAtTheHourAndGoesWhenDimmed) {
     VelmarchFace face;
-    const kit::Date date = utc(10, 0, 1);
-    const Picture lit(face, {1000, 800}, date, settled(Theme::day));
-    const Picture dim(face, {1000, 800}, date, dimmed(Theme::day));
+    const kit::Date date = at(10, 0, 1);
+    const Picture lit(face, {1000, 800}, date, settled(Theme::day, kFixed));
+    const Picture dim(face, {1000, 800}, date, dimmed(Theme::day, kFixed));
     const double x = 180 + 10.0 / 24 * 640;
     const double background = backgroundGrey(Theme::day);
     EXPECT_LT(lit.grey(x, 719.5), background - 0.1);
@@ -173,17 +160,5 @@ TEST(VelmarchFace, TrailWrapsAtTheHourAndGoesWhenDimmed) {
 
 TEST(VelmarchFace, DegenerateCanvasesDrawTheBackgroundAtMost) {
     VelmarchFace face;
-    const double inf = std::numeric_limits<double>::infinity();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const kit::Size sizes[] = {{0, 0},     {0, 500},   {1e7, 1e7},  {1e300, 1e300},
-                               {inf, inf}, {nan, 400}, {-100, -100}};
-    for (const kit::Size size : sizes) {
-        for (const auto sizing : {kFixed, kProportional}) {
-            const auto bitmap = drawnIntoCorner(face, size, utc(12, 30, 0), settled(Theme::day, sizing));
-            EXPECT_TRUE(nothingButBackground(*bitmap, backgroundGrey(Theme::day))) << size.width;
-        }
-    }
-    // A canvas of half a point holds its whole clock in miniature.
-    const auto tiny = drawnIntoCorner(face, {0.5, 0.5}, utc(12, 30, 0), settled(Theme::day, kProportional));
-    EXPECT_TRUE(nothingOutside(*tiny, {0.5, 0.5}));
+    expectDegenerateCanvasesDrawTheBackgroundAtMost(face, at(12, 30, 0));
 }

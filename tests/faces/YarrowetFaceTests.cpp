@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "FaceFixture.h"
 #include "faces/Theme.h"
 #include "faces/YarrowetFace.h"
 #include "kit/graphics/BitmapContext.h"
@@ -14,15 +15,9 @@ namespace {
 
 constexpr double kStep = YarrowetSim::fixedStep;
 
-// The face reads the current calendar; pin it so the fixture times mean the same everywhere.
-class UtcEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { setenv("TZ", "UTC", 1); }
-};
-const ::testing::Environment* const utcEnvironment = ::testing::AddGlobalTestEnvironment(new UtcEnvironment);
-
+// The fixture moments fall on 14 June 2025.
 kit::Date at(int hour, int minute, int second = 0) {
-    return kit::Calendar::inTimeZone("UTC")->date({2025, 6, 14, hour, minute, second, 0});
+    return tindrel::testing::utcDate(2025, 6, 14, hour, minute, second);
 }
 
 bool sameMotion(const YarrowetSim& a, const YarrowetSim& b) {
@@ -62,11 +57,7 @@ kit::Color pixelAt(const kit::BitmapContext& c, double x, double y, double scale
 
 }  // namespace
 
-TEST(YarrowetFace, IdentityAndDefaults) {
-    EXPECT_EQ(YarrowetFace::clockID, "yarrowet");
-    EXPECT_EQ(YarrowetFace::displayName, "Yarrowet");
-    EXPECT_EQ(YarrowetFace::cadence, FaceCadence::continuous);
-    EXPECT_TRUE(YarrowetFace::fitsTheWrist);
+TEST(YarrowetFace, Defaults) {
     const YarrowetFace face;
     EXPECT_EQ(face.sim().cable(), YarrowetSim::CableMode::tensioned);
     EXPECT_EQ(face.sim().rim(), YarrowetSim::RimMode::frame);

@@ -16,17 +16,11 @@
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
+using tindrel::testing::kFrame;
 
 namespace {
 
-constexpr double kStart = 100;
-constexpr double kFrame = 1.0 / 60;
-
-using CountingAmbertoll = tindrel::testing::DrawCounting<AmbertollRenderer>;
-
-struct Shown : tindrel::testing::Shown<CountingAmbertoll> {
-    Shown(kit::Date at, kit::Size size) : tindrel::testing::Shown<CountingAmbertoll>(at, size, 1.0, kStart) {}
-};
+using Shown = tindrel::testing::ShownRunning<tindrel::testing::DrawCounting<AmbertollRenderer>>;
 
 }  // namespace
 
@@ -39,14 +33,7 @@ TEST(AmbertollRenderer, ThemeChangeFadesTheDrawnGreys) {
     EXPECT_EQ(seeded.themeProgress, 1);
 
     const Theme day = Theme::day, night = Theme::night;
-    const struct {
-        double after, progress;
-    } frames[] = {
-        // A smoothstep over half a second.
-        {0.25, 0},       {0.25 + 0.125, 0.15625}, {0.25 + 0.25, 0.5}, {0.25 + 0.375, 0.84375},
-        {0.25 + 0.5, 1}, {0.25 + 2, 1},
-    };
-    for (const auto& f : frames) {
+    for (const auto& f : tindrel::testing::kThemeFade) {
         shown.frameAfter(f.after);
         const FaceContext context = shown.renderer->testing().faceContext;
         EXPECT_EQ(context.themeFrom, day) << f.after;
@@ -54,8 +41,7 @@ TEST(AmbertollRenderer, ThemeChangeFadesTheDrawnGreys) {
         EXPECT_NEAR(context.themeProgress, f.progress, 1e-12) << f.after;
         // The face fills the whole view with the blended background.
         const kit::Image image = shown.host->snapshot(kit::RenderMode::model());
-        const double expected =
-            day.background().red + f.progress * (night.background().red - day.background().red);
+        const double expected = tindrel::testing::fadedGrey(&Theme::background, f.progress);
         EXPECT_NEAR(image.pixel(1, 1).red, expected, 1.0 / 255) << f.after;
     }
 }
@@ -91,15 +77,6 @@ TEST(AmbertollRenderer, ZeroSizedViewDrawsNothing) {
     EXPECT_FALSE(shown.renderer->layer()->contents());
 }
 
-TEST(AmbertollBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = AmbertollBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = AmbertollBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<AmbertollRenderer>(a));
-    EXPECT_EQ(std::string(AmbertollBundle::clockID), "ambertoll");
-}
-
 // Redrawn where the letters were and are (the background part by part, the
 // letters clipped to the parts' union), the picture is the face drawn whole,
 // through the theme's fade, at one and two pixels a point (where the thin
@@ -111,8 +88,8 @@ TEST(AmbertollRenderer, RedrawingOnlyTheInkGivesTheWholePicture) {
         int frames;
     } cases[] = {{{320, 240}, 1, 80}, {{1920, 1080}, 2, 30}};
     for (const auto& c : cases) {
-        tindrel::testing::Shown<AmbertollRenderer> shown(FixedClocks::utc(17, 59, 59, 800'000'000), c.size,
-                                                         c.scale, kStart);
+        tindrel::testing::ShownRunning<AmbertollRenderer> shown(FixedClocks::utc(17, 59, 59, 800'000'000),
+                                                                c.size, c.scale);
         for (int i = 1; i <= c.frames; ++i) {
             shown.frameAfter(i * kFrame);
             const kit::Date date = shown.renderer->timeProvider()->wallTime(shown.clocks.media);

@@ -231,12 +231,3 @@ TEST(BrimseyRenderer, ThemeFlipFadesBackgroundAndInkOverHalfASecond) {
         *r.testing().hourTrack.presentedColor(kit::LayerProperty::strokeColor, flip + 0.25);
     EXPECT_NEAR(track.alpha, 48.0 / 255, 1e-9);
 }
-
-TEST(BrimseyBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = BrimseyBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = BrimseyBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<BrimseyRenderer>(a));
-    EXPECT_EQ(std::string(BrimseyBundle::clockID), "brimsey");
-}

@@ -13,10 +13,8 @@ using tindrel::testing::FixedClocks;
 
 namespace {
 
-constexpr double kStart = 100;
-
-struct Shown : tindrel::testing::Shown<CaddrelRenderer> {
-    Shown(kit::Date at, kit::Size size) : tindrel::testing::Shown<CaddrelRenderer>(at, size, 1.0, kStart) {}
+struct Shown : tindrel::testing::ShownRunning<CaddrelRenderer> {
+    using ShownRunning::ShownRunning;
 
     const kit::Path& pie(int i) const { return renderer->testing().circles[i].pie->path(); }
 };
@@ -158,13 +156,4 @@ TEST(CaddrelRenderer, ZeroAndTinyViews) {
         const kit::Image image = shown.host->snapshot(kit::RenderMode::model());
         EXPECT_EQ(image.width(), int(size.width));
     }
-}
-
-TEST(CaddrelBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = CaddrelBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = CaddrelBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<CaddrelRenderer>(a));
-    EXPECT_EQ(std::string(CaddrelBundle::clockID), "caddrel");
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,58 +7,32 @@
 #include "faces/TarrowbyBlock.h"
 #include "kit/foundation/Files.h"
 #include "rendering/ClockOptions.h"
-#include "tests/kit/foundation/ScopedEnv.h"
+#include "tests/rendering/ScratchOptions.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScopedEnv.h"
 
 using namespace tindrel;
-namespace fs = std::filesystem;
+using tindrel::testing::ChildProcess;
+using tindrel::testing::MemoryBacking;
+using tindrel::testing::ScopedEnv;
+using tindrel::testing::ScratchOptions;
 
 namespace {
 
 const ClockOption kReadout{"readout", "Readout", {{"time", "Time"}, {"date", "Date"}}, "time"};
 
-class MemoryBacking : public ClockOptionsBacking {
-public:
-    std::map<std::string, std::string> values;
-    int reads = 0;
-    std::optional<std::string> read(const std::string& clockID, const std::string& key) override {
-        ++reads;
-        const auto it = values.find(clockID + "." + key);
-        if (it == values.end()) return std::nullopt;
-        return it->second;
-    }
-    void write(const std::string& clockID, const std::string& key, const std::string& value) override {
-        values[clockID + "." + key] = value;
-    }
-};
-
+// The options file's two copies in a scratch folder, as the programs place
+// them: the shared configuration folder's, then the one in the user's home.
 class ClockOptionsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("tindrel-options-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
-        first = (root / "group/tindrel/options.json").string();
-        second = (root / "home/.local/share/tindrel/options.json").string();
-        ClockOptions::replaceFileStore({{first, second}});
-        ClockOptions::backing.reset();
-    }
-    void TearDown() override {
-        ClockOptions::backing.reset();
-        fs::remove_all(root);
-    }
-    void put(const std::string& path, const std::string& text) {
-        fs::create_directories(fs::path(path).parent_path());
-        ASSERT_TRUE(kit::writeFileAtomically(path, text));
-    }
-    fs::path root;
-    std::string first, second;
+    ScratchOptions options{{"group/tindrel/options.json", "home/.local/share/tindrel/options.json"}};
+    const std::string first = options.file(0), second = options.file(1);
 };
 
 }  // namespace
 
 TEST_F(ClockOptionsTest, BackingWinsAndIsValidatedWithoutFallingBackToTheFile) {
-    put(first, R"({"fennick":{"readout":"date"}})");
+    options.store(R"({"fennick":{"readout":"date"}})");
     auto backing = std::make_shared<MemoryBacking>();
     ClockOptions::backing = backing;
 
@@ -73,8 +46,8 @@ TEST_F(ClockOptionsTest, BackingWinsAndIsValidatedWithoutFallingBackToTheFile) {
 }
 
 TEST_F(ClockOptionsTest, UndecodableFirstCopyIsSkippedAndRepairedOnWrite) {
-    put(first, "{not json");
-    put(second, R"({"yarrowet":{"rim":"circle"},"fennick":{"readout":"date"}})");
+    options.store("{not json");
+    options.store(R"({"yarrowet":{"rim":"circle"},"fennick":{"readout":"date"}})", 1);
     EXPECT_EQ(ClockOptions::value(kReadout, "fennick"), "date");
 
     ClockOptions::set("yarrowet", "cable", "cut");
@@ -89,10 +62,10 @@ TEST_F(ClockOptionsTest, UndecodableFirstCopyIsSkippedAndRepairedOnWrite) {
 TEST_F(ClockOptionsTest, ForeignShapesDoNotDecode) {
     for (const char* text : {R"({"fennick":{"readout":1}})", R"({"fennick":"time"})", R"(["fennick"])",
                              R"({"fennick":{"readout":null}})", ""}) {
-        put(first, text);
-        put(second, R"({"fennick":{"readout":"date"}})");
+        options.store(text);
+        options.store(R"({"fennick":{"readout":"date"}})", 1);
         EXPECT_EQ(ClockOptions::value(kReadout, "fennick"), "date") << text;
-        fs::remove(second);
+        std::filesystem::remove(second);
         EXPECT_EQ(ClockOptions::value(kReadout, "fennick"), "time") << text;
     }
 }
@@ -108,12 +81,12 @@ TEST_F(ClockOptionsTest, WritingWithNoFileAnywhereCreatesBoth) {
 
 TEST_F(ClockOptionsTest, TarrowbyBlockCurrentAndSave) {
     EXPECT_EQ(TarrowbyBlock::current(), TarrowbyBlock::defaultBlock);
-    put(second, R"({"tarrowby":{"block":"1320-360"}})");
+    options.store(R"({"tarrowby":{"block":"1320-360"}})", 1);
     EXPECT_EQ(TarrowbyBlock::current(), (TarrowbyBlock{1320, 360}));
-    put(second, R"({"tarrowby":{"block":"25:00"}})");
+    options.store(R"({"tarrowby":{"block":"25:00"}})", 1);
     EXPECT_EQ(TarrowbyBlock::current(), TarrowbyBlock::defaultBlock);
 
-    put(second, R"({"tarrowby":{"block":"60-120"}})");
+    options.store(R"({"tarrowby":{"block":"60-120"}})", 1);
     auto backing = std::make_shared<MemoryBacking>();
     backing->values["tarrowby.block"] = "nonsense";
     ClockOptions::backing = backing;
@@ -129,27 +102,22 @@ TEST_F(ClockOptionsTest, TwoProcessesSettingAtOnceKeepEveryKeyInBothCopies) {
     // Both writers wait at this pipe until both exist, so their updates overlap.
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);
-    pid_t writers[2];
+    std::vector<ChildProcess> writers;
     for (int w = 0; w < 2; ++w) {
-        writers[w] = fork();
-        ASSERT_GE(writers[w], 0);
-        if (writers[w] == 0) {
+        writers.push_back(ChildProcess::fork([&gate, w] {
             close(gate[1]);
             char ignored;
             while (read(gate[0], &ignored, 1) > 0) {
             }
             for (int k = 0; k < kKeys; ++k)
                 ClockOptions::set("clock" + std::to_string(w), "key" + std::to_string(k), std::to_string(k));
-            _exit(0);
-        }
+            return 0;
+        }));
+        ASSERT_GT(writers.back().pid(), 0);
     }
     close(gate[0]);
     close(gate[1]);
-    for (const pid_t writer : writers) {
-        int status = 0;
-        ASSERT_EQ(waitpid(writer, &status, 0), writer);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    for (ChildProcess& writer : writers) EXPECT_EQ(writer.waitForExit(120), 0);
 
     for (const std::string& path : {first, second}) {
         const OptionsTable table = ClockOptionsFileStore{{path}}.read();
@@ -170,15 +138,15 @@ TEST(ClockOptionsFileStore, ProductionPathsAreTheConfigFolderThenTheUsersDataFol
     const std::string home = user->pw_dir;
     // Neither $HOME nor $XDG_DATA_HOME moves the second copy: the user's home
     // is the user database's, as the screen saver's daemon may set its own.
-    kit::test::ScopedEnv homeVariable("HOME", "/nonexistent-home");
-    kit::test::ScopedEnv dataVariable("XDG_DATA_HOME", "/nonexistent-data");
+    ScopedEnv homeVariable("HOME", "/nonexistent-home");
+    ScopedEnv dataVariable("XDG_DATA_HOME", "/nonexistent-data");
     {
-        kit::test::ScopedEnv config("XDG_CONFIG_HOME", "/somewhere/config");
+        ScopedEnv config("XDG_CONFIG_HOME", "/somewhere/config");
         EXPECT_EQ(ClockOptionsFileStore::productionURLs(),
                   (std::vector<std::string>{"/somewhere/config/tindrel/options.json",
                                             home + "/.local/share/tindrel/options.json"}));
     }
-    kit::test::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+    ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
     EXPECT_EQ(ClockOptionsFileStore::productionURLs(),
               (std::vector<std::string>{home + "/.config/tindrel/options.json",
                                         home + "/.local/share/tindrel/options.json"}));

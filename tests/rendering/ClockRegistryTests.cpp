@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
@@ -11,9 +8,11 @@
 
 #include "kit/foundation/Paths.h"
 #include "rendering/ClockRegistry.h"
+#include "tests/support/TemporaryFolder.h"
 
 using tindrel::ClockMetadata;
 using tindrel::ClockRegistry;
+using tindrel::testing::TemporaryFolder;
 using Ids = std::vector<std::string>;
 
 namespace {
@@ -44,24 +43,6 @@ std::string entry(const std::string& id, const std::string& extra = "") {
 std::string bareEntry(const std::string& keys) {
     return "{" + keys + "}";
 }
-
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/clock-registry-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    const std::string& path() const { return path_; }
-    std::string write(const std::string& name, const std::string& text) const {
-        const std::string file = path_ + "/" + name;
-        std::ofstream(file) << text;
-        return file;
-    }
-
-private:
-    std::string path_;
-};
 
 }  // namespace
 
@@ -206,7 +187,7 @@ TEST(ClockRegistryDeathTest, RepeatedIdentifierIsAProgrammingError) {
 }
 
 TEST(ClockRegistry, FileFailuresGiveAnEmptyCatalogue) {
-    const TempFolder folder;
+    const TemporaryFolder folder;
     const std::string good = folder.write("good.json", document(entry("a")));
     struct Case {
         const char* name;

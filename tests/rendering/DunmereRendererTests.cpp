@@ -13,27 +13,16 @@
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
+using tindrel::testing::kFrame;
+using tindrel::testing::utcDate;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kStart = 100;
-constexpr double kFrame = 1.0 / 60;
 constexpr double kLevel = 1.0 / 255;
 
 using RGB = DunmereRenderer::RGB;
-using CountingDunmere = tindrel::testing::DrawCounting<DunmereRenderer>;
-
-struct Shown : tindrel::testing::Shown<CountingDunmere> {
-    Shown(kit::Date at, kit::Size size, double scale = 1.0)
-        : tindrel::testing::Shown<CountingDunmere>(at, size, scale, kStart) {}
-
-    kit::Image picture() const { return host->snapshot(kit::RenderMode::model()); }
-};
-
-kit::Date utc(int year, int month, int day, int hour, int minute, int second, int nanosecond = 0) {
-    return kit::Calendar::inTimeZone("UTC")->date({year, month, day, hour, minute, second, nanosecond});
-}
+using Shown = tindrel::testing::ShownRunning<tindrel::testing::DrawCounting<DunmereRenderer>>;
 
 // The colour of the view at `radius` from the centre of an 800 x 800 view, at
 // a clock angle in degrees clockwise from twelve o'clock.
@@ -63,25 +52,25 @@ TEST(DunmereRenderer, Sweeps) {
         double year, month, day, hour, minute;
     } cases[] = {
         // 1 January at midnight: no year yet, but one unit of every other wedge.
-        {"new year", utc(2026, 1, 1, 0, 0, 0), 0, 1 / 31.0, 1 / 24.0, 1 / 60.0, 1 / 60.0},
-        {"last day of a month", utc(2026, 1, 31, 12, 0, 0), (30 + 0.5) / 31 / 12, 1, 13 / 24.0, 1 / 60.0,
+        {"new year", utcDate(2026, 1, 1, 0, 0, 0), 0, 1 / 31.0, 1 / 24.0, 1 / 60.0, 1 / 60.0},
+        {"last day of a month", utcDate(2026, 1, 31, 12, 0, 0), (30 + 0.5) / 31 / 12, 1, 13 / 24.0, 1 / 60.0,
          1 / 60.0},
-        {"February", utc(2026, 2, 14, 0, 0, 0), (1 + 13 / 28.0) / 12, 0.5, 1 / 24.0, 1 / 60.0, 1 / 60.0},
-        {"a leap February", utc(2028, 2, 14, 0, 0, 0), (1 + 13 / 29.0) / 12, 14 / 29.0, 1 / 24.0, 1 / 60.0,
-         1 / 60.0},
-        {"hour 23", utc(2026, 6, 10, 23, 0, 0), (5 + (9 + 23 / 24.0) / 30) / 12, (9 + 23 / 24.0 + 1) / 30, 1,
+        {"February", utcDate(2026, 2, 14, 0, 0, 0), (1 + 13 / 28.0) / 12, 0.5, 1 / 24.0, 1 / 60.0, 1 / 60.0},
+        {"a leap February", utcDate(2028, 2, 14, 0, 0, 0), (1 + 13 / 29.0) / 12, 14 / 29.0, 1 / 24.0,
          1 / 60.0, 1 / 60.0},
-        {"minute 59", utc(2026, 6, 10, 10, 59, 0), (5 + (9 + 10 / 24.0 + 59 / 1440.0) / 30) / 12,
+        {"hour 23", utcDate(2026, 6, 10, 23, 0, 0), (5 + (9 + 23 / 24.0) / 30) / 12, (9 + 23 / 24.0 + 1) / 30,
+         1, 1 / 60.0, 1 / 60.0},
+        {"minute 59", utcDate(2026, 6, 10, 10, 59, 0), (5 + (9 + 10 / 24.0 + 59 / 1440.0) / 30) / 12,
          (9 + 10 / 24.0 + 1) / 30, (10 + 59 / 60.0 + 1) / 24, 1, 1 / 60.0},
-        {"second 59", utc(2026, 6, 10, 10, 20, 59, 500'000'000),
+        {"second 59", utcDate(2026, 6, 10, 10, 20, 59, 500'000'000),
          (5 + (9 + 10 / 24.0 + 20 / 1440.0 + 59 / 86400.0 + 500 / 86'400'000.0) / 30) / 12,
          (9 + 10 / 24.0 + 1) / 30, (10 + 20 / 60.0 + 1) / 24, (20 + 59 / 60.0 + 1) / 60, 1},
         // Whole milliseconds only: 1.5 ms counts as 1.
-        {"milliseconds", utc(2026, 6, 10, 10, 20, 30, 1'500'000),
+        {"milliseconds", utcDate(2026, 6, 10, 10, 20, 30, 1'500'000),
          (5 + (9 + 10 / 24.0 + 20 / 1440.0 + 30 / 86400.0 + 1 / 86'400'000.0) / 30) / 12,
          (9 + 10 / 24.0 + 1) / 30, (10 + 20 / 60.0 + 1) / 24, (20 + 30 / 60.0 + 1) / 60,
          (30 + 0.001 + 1) / 60},
-        {"start of April", utc(2026, 4, 1, 0, 0, 0), 0.25, 1 / 30.0, 1 / 24.0, 1 / 60.0, 1 / 60.0},
+        {"start of April", utcDate(2026, 4, 1, 0, 0, 0), 0.25, 1 / 30.0, 1 / 24.0, 1 / 60.0, 1 / 60.0},
     };
     for (const auto& c : cases) {
         const DunmereRenderer::Sweeps s = DunmereRenderer::sweeps(c.date);
@@ -93,7 +82,7 @@ TEST(DunmereRenderer, Sweeps) {
         EXPECT_NEAR(s.minute, c.minute, 1e-9) << c.name;
     }
     // The last moment of the year stays short of twelve months.
-    EXPECT_LT(DunmereRenderer::sweeps(utc(2026, 12, 31, 23, 59, 59, 999'000'000)).yearPosition, 12);
+    EXPECT_LT(DunmereRenderer::sweeps(utcDate(2026, 12, 31, 23, 59, 59, 999'000'000)).yearPosition, 12);
 }
 
 TEST(DunmereRenderer, SeasonColoursAroundTheWheel) {
@@ -117,7 +106,7 @@ TEST(DunmereRenderer, SeasonColoursAroundTheWheel) {
         EXPECT_EQ(DunmereRenderer::interpolatedSeasonColor(c.htmlAngle), c.expected) << c.htmlAngle;
 
     // At the start of April the wedges take the green of three o'clock.
-    const DunmereRenderer::Sweeps april = DunmereRenderer::sweeps(utc(2026, 4, 1, 0, 0, 0));
+    const DunmereRenderer::Sweeps april = DunmereRenderer::sweeps(utcDate(2026, 4, 1, 0, 0, 0));
     const RGB season = DunmereRenderer::interpolatedSeasonColor(2 * kPi * april.yearPosition / 12 - kPi / 2);
     EXPECT_EQ(season, (RGB{140, 215, 145}));
     EXPECT_EQ(DunmereRenderer::tint(season, 0.15), opaque({157, 221, 162}));
@@ -177,7 +166,7 @@ TEST(DunmereRenderer, BakedWheel) {
 // 1 April at noon: the year wedge runs just past three o'clock, the month
 // wedge a twentieth of a turn, the day wedge past six.
 TEST(DunmereRenderer, DrawsTheWedgesOverTheWheel) {
-    const kit::Date date = utc(2026, 4, 1, 12, 0, 0);
+    const kit::Date date = utcDate(2026, 4, 1, 12, 0, 0);
     Shown shown(date, {800, 800});
     const kit::Image image = shown.picture();
     const DunmereRenderer::Sweeps s = DunmereRenderer::sweeps(date);
@@ -199,7 +188,7 @@ TEST(DunmereRenderer, DrawsTheWedgesOverTheWheel) {
 }
 
 TEST(DunmereRenderer, WheelIsBakedOncePerDiameterAndScale) {
-    Shown shown(utc(2026, 4, 1, 12, 0, 0), {800, 800});
+    Shown shown(utcDate(2026, 4, 1, 12, 0, 0), {800, 800});
     EXPECT_EQ(shown.renderer->testing().ringBakes, 1);
     EXPECT_EQ(shown.renderer->testing().cachedRingKey, "640@1.0");
     for (int i = 1; i <= 10; ++i) shown.frameAfter(i * kFrame);
@@ -225,7 +214,7 @@ TEST(DunmereRenderer, WheelIsBakedOncePerDiameterAndScale) {
 // The drawn background takes the new theme at once; only the view's own
 // background beneath fades.
 TEST(DunmereRenderer, ThemeFlipsTheDrawnBackground) {
-    Shown shown(utc(2026, 12, 16, 17, 59, 59, 750'000'000), {400, 400});
+    Shown shown(utcDate(2026, 12, 16, 17, 59, 59, 750'000'000), {400, 400});
     EXPECT_NEAR(shown.picture().pixel(1, 1).red, Theme(Theme::day).background().red, kLevel);
     shown.frameAfter(0.25);
     EXPECT_EQ(shown.renderer->currentTheme(), Theme::night);
@@ -235,11 +224,11 @@ TEST(DunmereRenderer, ThemeFlipsTheDrawnBackground) {
 }
 
 TEST(DunmereRenderer, ZeroAndTinyViews) {
-    Shown empty(utc(2026, 4, 1, 12, 0, 0), {0, 0});
+    Shown empty(utcDate(2026, 4, 1, 12, 0, 0), {0, 0});
     empty.frameAfter(kFrame);
     EXPECT_EQ(empty.renderer->draws, 0);
     EXPECT_EQ(empty.renderer->testing().ringBakes, 0);
-    Shown tiny(utc(2026, 4, 1, 12, 0, 0), {1, 1}, 2);
+    Shown tiny(utcDate(2026, 4, 1, 12, 0, 0), {1, 1}, 2);
     // Seconds on, so that the minute wedge has moved even in so small a view.
     tiny.frameAfter(5);
     EXPECT_EQ(tiny.renderer->draws, 2);
@@ -262,10 +251,10 @@ TEST(DunmereRenderer, FramesDrawnWhereTheWedgesMovedMatchWholeFrames) {
         std::vector<kit::Rect> dirties;
     };
     // Still through second 59, when the minute wedge is a full disc.
-    const kit::Date at = utc(2026, 12, 16, 10, 59, 59);
+    const kit::Date at = utcDate(2026, 12, 16, 10, 59, 59);
     const kit::Size size{300, 240};
     for (const double scale : {1.0, 2.0}) {
-        tindrel::testing::Shown<Recording> shown(at, size, scale, kStart);
+        tindrel::testing::ShownRunning<Recording> shown(at, size, scale);
         shown.frameAfter(kFrame);  // the first theme's styling
         shown.renderer->dirties.clear();
         int partial = 0;
@@ -278,7 +267,7 @@ TEST(DunmereRenderer, FramesDrawnWhereTheWedgesMovedMatchWholeFrames) {
             }
             shown.renderer->dirties.clear();
             if (i % 15 != 0 && i != 61) continue;
-            tindrel::testing::Shown<Recording> whole(at, size, scale, kStart);
+            tindrel::testing::ShownRunning<Recording> whole(at, size, scale);
             whole.renderer->setNeedsDisplay();
             whole.frameAfter(t);
             const kit::Image kept = shown.host->snapshot(kit::RenderMode::model());
@@ -299,13 +288,4 @@ TEST(DunmereRenderer, FramesDrawnWhereTheWedgesMovedMatchWholeFrames) {
         shown.frameAfter(90 * kFrame);
         EXPECT_TRUE(shown.renderer->dirties.empty()) << "scale " << scale;
     }
-}
-
-TEST(DunmereBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = DunmereBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = DunmereBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<DunmereRenderer>(a));
-    EXPECT_EQ(std::string(DunmereBundle::clockID), "dunmere");
 }

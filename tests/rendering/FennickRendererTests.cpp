@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -18,48 +17,20 @@
 #include "rendering/ClockBundleRegistry.h"
 #include "rendering/ClockOptions.h"
 #include "rendering/renderers/FennickRenderer.h"
+#include "tests/support/ScratchHome.h"
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
-namespace fs = std::filesystem;
 
 namespace {
 
 using Shown = tindrel::testing::Shown<FennickRenderer>;
 
-class MemoryBacking : public ClockOptionsBacking {
-public:
-    std::map<std::string, std::string> values;
-    std::optional<std::string> read(const std::string& clockID, const std::string& key) override {
-        const auto it = values.find(clockID + "." + key);
-        if (it == values.end()) return std::nullopt;
-        return it->second;
-    }
-    void write(const std::string& clockID, const std::string& key, const std::string& value) override {
-        values[clockID + "." + key] = value;
-    }
-};
-
-// The options file and the user's folders in a scratch folder of the test's own.
+// The options file in a scratch folder of the test's own, and a fresh home.
 class FennickRendererTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() / ("tindrel-fennick-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            setenv(name, (root / name).c_str(), 1);
-        optionsFile = (root / "options.json").string();
-        ClockOptions::replaceFileStore({{optionsFile}});
-        ClockOptions::backing.reset();
-    }
-    void TearDown() override {
-        ClockOptions::backing.reset();
-        fs::remove_all(root);
-    }
     void storeReadout(const std::string& value) {
-        ASSERT_TRUE(kit::writeFileAtomically(optionsFile, R"({"fennick":{"readout":")" + value + R"("}})"));
+        options.store(R"({"fennick":{"readout":")" + value + R"("}})");
     }
     static std::vector<std::string> texts(const FennickRenderer& renderer) {
         std::vector<std::string> out;
@@ -67,8 +38,8 @@ protected:
         return out;
     }
 
-    fs::path root;
-    std::string optionsFile;
+    tindrel::testing::ScratchHome home;
+    tindrel::testing::ScratchOptions options;
 };
 
 }  // namespace
@@ -211,11 +182,11 @@ TEST_F(FennickRendererTest, StoredReadoutPicksTimeOrDate) {
         {"date", "Date", FennickFace::Readout::time, {"10", "08", "42"}},
     };
     for (const auto& c : cases) {
-        fs::remove(optionsFile);
+        std::filesystem::remove(options.file());
         if (c.file) storeReadout(*c.file);
         ClockOptions::backing.reset();
         if (c.backing) {
-            auto backing = std::make_shared<MemoryBacking>();
+            auto backing = std::make_shared<tindrel::testing::MemoryBacking>();
             backing->values["fennick.readout"] = *c.backing;
             ClockOptions::backing = backing;
         }

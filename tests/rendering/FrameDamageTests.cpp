@@ -2,11 +2,9 @@
 // changed, against the same frames drawn whole. This is what lets the hosts
 // redraw and send only the damage.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,29 +21,19 @@
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
+using tindrel::testing::kFrame;
 
 namespace {
 
 constexpr double kStart = 1000;
-constexpr double kFrame = kit::ViewHost::frameInterval;
 constexpr int kFrames = 300;
 
-// The options file, the settings folders and the home folder all in a
-// scratch folder, and the Tarrowby block made to end when the theme turns to
-// night, so that one run crosses both.
+// The options file in a scratch folder (the home and settings folders are
+// the test program's scratch ones), and the Tarrowby block made to end when
+// the theme turns to night, so that one run crosses both.
 class ScratchWorld {
 public:
     ScratchWorld() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tindrel-damage-XXXXXX").string();
-        if (mkdtemp(pattern.data())) root_ = pattern;
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            if (const char* old = std::getenv(name))
-                saved_.emplace_back(name, std::string(old));
-            else
-                saved_.emplace_back(name, std::nullopt);
-            setenv(name, (root_ + "/" + name).c_str(), 1);
-        }
-        ClockOptions::replaceFileStore({{root_ + "/options.json"}});
         struct Block : ClockOptionsBacking {
             std::optional<std::string> read(const std::string& clockID, const std::string& key) override {
                 if (clockID == "tarrowby" && key == "block") return "540-1080";
@@ -55,23 +43,9 @@ public:
         };
         ClockOptions::backing = std::make_shared<Block>();
     }
-    ~ScratchWorld() {
-        ClockOptions::backing.reset();
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        std::error_code ignored;
-        if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
-    }
-    ScratchWorld(const ScratchWorld&) = delete;
-    ScratchWorld& operator=(const ScratchWorld&) = delete;
 
 private:
-    std::string root_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    tindrel::testing::ScratchOptions options_;
 };
 
 struct Difference {

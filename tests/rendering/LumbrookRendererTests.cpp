@@ -11,11 +11,11 @@
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
+using tindrel::testing::kFrame;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kFrame = 1.0 / 60;
 
 using Shown = tindrel::testing::Shown<LumbrookRenderer>;
 using Ring = LumbrookRenderer::Ring;
@@ -397,13 +397,4 @@ TEST(LumbrookRenderer, PicturesTheTopNumeralsBoldAndTheBottomFaint) {
         EXPECT_GT(strongest(400 - 320), 0.9) << hour;
         EXPECT_NEAR(strongest(400 + 320), 0.2, 0.03) << hour;
     }
-}
-
-TEST(LumbrookBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = LumbrookBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = LumbrookBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<LumbrookRenderer>(a));
-    EXPECT_EQ(std::string(LumbrookBundle::clockID), "lumbrook");
 }

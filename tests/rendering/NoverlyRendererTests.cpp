@@ -15,30 +15,17 @@
 #include "faces/NoverlyFace.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/views/ManualViewHost.h"
-#include "rendering/ClockBundleRegistry.h"
 #include "rendering/renderers/NoverlyRenderer.h"
+#include "tests/support/HeldQueue.h"
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
+using tindrel::testing::kFrame;
 
 namespace {
 
 using CountingNoverly = tindrel::testing::DrawCounting<NoverlyRenderer>;
 using Shown = tindrel::testing::Shown<CountingNoverly>;
-
-constexpr double kFrame = 1.0 / 60;
-
-// Background work that waits until the test runs it.
-class HeldQueue : public kit::WorkQueue {
-public:
-    void async(std::function<void()> work) override { held.push_back(std::move(work)); }
-    void runAll() {
-        std::vector<std::function<void()>> now;
-        now.swap(held);
-        for (auto& work : now) work();
-    }
-    std::vector<std::function<void()>> held;
-};
 
 }  // namespace
 
@@ -50,7 +37,7 @@ TEST(NoverlyRenderer, FirstGlowIsBuiltWhileDrawingAndLaterOnesEachCostOneExtraRe
     EXPECT_EQ(face.gradientKey()->scalePct, 200) << "one face unit per point";
     EXPECT_EQ(shown.renderer->draws, 1);
 
-    auto queue = std::make_shared<HeldQueue>();
+    auto queue = std::make_shared<tindrel::testing::HeldQueue>();
     face.backgroundQueue = queue;
     // A minute on, the point has moved by pixels. (The fixture's clock
     // re-reads its fixed wall time after more than a minute.)
@@ -171,7 +158,7 @@ TEST(NoverlyRenderer, DrawsTheCurrentThemeAtOnceWhileTheLayerBehindFades) {
 }
 
 TEST(NoverlyRenderer, ABuildFinishingAfterTheViewIsGoneTouchesNothing) {
-    auto queue = std::make_shared<HeldQueue>();
+    auto queue = std::make_shared<tindrel::testing::HeldQueue>();
     {
         Shown shown(FixedClocks::utc(12, 0, 0), {300, 300}, 1.0);
         shown.renderer->testing().face.backgroundQueue = queue;
@@ -204,15 +191,4 @@ TEST(NoverlyRenderer, ZeroSizedViewDrawsNothing) {
     shown.frameAfter(kFrame);
     EXPECT_EQ(shown.renderer->draws, 0);
     EXPECT_FALSE(shown.renderer->layer()->contents());
-}
-
-TEST(NoverlyBundle, BuildsANewRendererEachTimeAndHasNoOptions) {
-    FixedClocks clocks;
-    const auto a = NoverlyBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = ClockBundleRegistry::makeView("noverly", clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<NoverlyRenderer>(a));
-    EXPECT_TRUE(std::dynamic_pointer_cast<NoverlyRenderer>(b));
-    EXPECT_EQ(std::string(NoverlyBundle::clockID), "noverly");
-    EXPECT_TRUE(ClockBundleRegistry::options("noverly").empty());
 }

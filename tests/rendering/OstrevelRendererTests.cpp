@@ -11,15 +11,12 @@
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
+using tindrel::testing::kFrame;
 
 namespace {
 
-constexpr double kStart = 100;
-constexpr double kFrame = 1.0 / 60;
-
-struct Shown : tindrel::testing::Shown<OstrevelRenderer> {
-    Shown(kit::Date at, kit::Size size, double scale = 1.0)
-        : tindrel::testing::Shown<OstrevelRenderer>(at, size, scale, kStart) {}
+struct Shown : tindrel::testing::ShownRunning<OstrevelRenderer> {
+    using ShownRunning::ShownRunning;
 
     const kit::Layer& block(int column, int index) const {
         return *renderer->testing().columnBlocks[column][index];
@@ -208,13 +205,4 @@ TEST(OstrevelRenderer, TinyViewsTakeNegativeFrames) {
             {0, 0, 10, 10}, FaceContext(Theme::day, false, FaceContext::Sizing::fixedPoints, 0, std::nullopt))
             .columnWidth,
         0);
-}
-
-TEST(OstrevelBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = OstrevelBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = OstrevelBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<OstrevelRenderer>(a));
-    EXPECT_EQ(std::string(OstrevelBundle::clockID), "ostrevel");
 }

@@ -139,12 +139,3 @@ TEST(PallowinRenderer, PaintsInkAndTheAccentRed) {
         EXPECT_TRUE(near(image.pixel(200, int(200 - fp / 2 + 0.00665 * fp + 0.015 * fp)), ink)) << label;
     }
 }
-
-TEST(PallowinBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = PallowinBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = PallowinBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<PallowinRenderer>(a));
-    EXPECT_EQ(std::string(PallowinBundle::clockID), "pallowin");
-}

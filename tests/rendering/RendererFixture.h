@@ -1,19 +1,47 @@
 // Shared scaffolding for renderer tests: a UTC calendar, a time provider that
 // answers a chosen wall-clock moment at a chosen media time, an injected media
-// clock the test moves by hand, and a renderer shown in a manual host.
+// clock the test moves by hand, and a renderer shown in a manual host; clock
+// options come from a scratch store.
 #pragma once
 
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 
+#include "faces/Theme.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/MediaTime.h"
 #include "kit/graphics/Context.h"
 #include "kit/views/ManualViewHost.h"
 #include "rendering/TimeProvider.h"
+#include "tests/rendering/ScratchOptions.h"
+#include "tests/support/UtcTime.h"
 
 namespace tindrel::testing {
+
+// One display frame, as the hosts drive them.
+constexpr double kFrame = kit::ViewHost::frameInterval;
+// Media time of a first frame well clear of the zero that a renderer's fade
+// clock starts from, as on a running machine.
+constexpr double kRunningStart = 100;
+
+// The theme turning to night at 18:00 in a renderer first shown at
+// 17:59:59.75: seconds after that first frame, and the fade's progress, a
+// smoothstep over half a second from the frame that reads 18:00; the last
+// frame long after it has settled.
+struct ThemeFadeFrame {
+    double after, progress;
+};
+inline constexpr ThemeFadeFrame kThemeFade[] = {
+    {0.25, 0},       {0.25 + 0.125, 0.15625}, {0.25 + 0.25, 0.5}, {0.25 + 0.375, 0.84375},
+    {0.25 + 0.5, 1}, {0.25 + 2, 1},
+};
+
+// The grey channel of the day's `grey` that far on its way to the night's.
+inline double fadedGrey(Theme::Color (Theme::*grey)() const, double progress) {
+    const double day = (Theme(Theme::day).*grey)().red, night = (Theme(Theme::night).*grey)().red;
+    return day + progress * (night - day);
+}
 
 class FixedClocks {
 public:
@@ -31,13 +59,7 @@ public:
     FixedClocks& operator=(const FixedClocks&) = delete;
 
     static kit::Date utc(int hour, int minute, int second, int nanosecond = 0) {
-        return kit::Calendar::inTimeZone("UTC")->date({.year = 2026,
-                                                       .month = 12,
-                                                       .day = 16,
-                                                       .hour = hour,
-                                                       .minute = minute,
-                                                       .second = second,
-                                                       .nanosecond = nanosecond});
+        return at(hour, minute, second, nanosecond);
     }
 
     // Wall time `at` corresponds to media time `mediaAt`.
@@ -86,6 +108,16 @@ struct Shown {
         host->fire(clocks.media);
         renderer->displayIfNeeded();
     }
+
+    // The model values of the host's layers, drawn.
+    kit::Image picture() const { return host->snapshot(kit::RenderMode::model()); }
+};
+
+// The same, first shown at a running machine's media time.
+template <class Renderer>
+struct ShownRunning : Shown<Renderer> {
+    ShownRunning(kit::Date at, kit::Size size, double scale = 1.0)
+        : Shown<Renderer>(at, size, scale, kRunningStart) {}
 };
 
 }  // namespace tindrel::testing

@@ -279,12 +279,3 @@ TEST(RessarinRenderer, SmallAndEmptyViews) {
     EXPECT_TRUE(empty.renderer->testing().particles.empty());
     EXPECT_EQ(empty.renderer->testing().lastGridSize, (kit::Size{0, 0}));
 }
-
-TEST(RessarinBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = RessarinBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = RessarinBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<RessarinRenderer>(a));
-    EXPECT_EQ(std::string(RessarinBundle::clockID), "ressarin");
-}

@@ -13,20 +13,12 @@
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
+using tindrel::testing::kFrame;
+using tindrel::testing::kRunningStart;
 
 namespace {
 
-// Media time of the first frame: well clear of the zero that a renderer's
-// fade clock starts from, as on a running machine.
-constexpr double kStart = 100;
-constexpr double kFrame = 1.0 / 60;
-
-using CountingSkellan = tindrel::testing::DrawCounting<SkellanRenderer>;
-
-struct Shown : tindrel::testing::Shown<CountingSkellan> {
-    Shown(kit::Date at, kit::Size size, double scale = 1.0)
-        : tindrel::testing::Shown<CountingSkellan>(at, size, scale, kStart) {}
-};
+using Shown = tindrel::testing::ShownRunning<tindrel::testing::DrawCounting<SkellanRenderer>>;
 
 double grey(const kit::Color& c) {
     return c.red;
@@ -144,7 +136,7 @@ TEST(SkellanRenderer, DrawsAxisMarksAndHandsOnWholePixels) {
 
 TEST(SkellanRenderer, DrawsAtTwiceThePointSizeWithoutAWindow) {
     FixedClocks clocks;
-    clocks.media = kStart;
+    clocks.media = kRunningStart;
     auto renderer = std::make_shared<SkellanRenderer>(clocks.provider(FixedClocks::utc(15, 30, 45)));
     renderer->setFrame(kit::Rect(0, 0, 300, 200));
     renderer->displayIfNeeded();
@@ -196,7 +188,7 @@ TEST(SkellanRenderer, RedrawsOnlyWhereHandsMovedAndKeepsTheWholePicture) {
     for (const auto& c : cases) {
         const std::string label = std::to_string(c.size.width) + "x" + std::to_string(c.size.height) + "@" +
                                   std::to_string(c.scale);
-        tindrel::testing::Shown<DirtyRecording> shown(at, c.size, c.scale, kStart);
+        tindrel::testing::ShownRunning<DirtyRecording> shown(at, c.size, c.scale);
         const kit::Rect whole(0, 0, c.size.width, c.size.height);
         double previous = 0;
         for (const double after : {0.25, 0.5, 1.0, 1.5, 1.5 + kFrame, 2.5}) {
@@ -297,13 +289,4 @@ TEST(SkellanRenderer, EaseFollowsItsCurve) {
         EXPECT_NEAR(SkellanRenderer::ease(x), referenceEase(x), 1e-9) << x;
     EXPECT_EQ(SkellanRenderer::ease(0), 0);
     EXPECT_EQ(SkellanRenderer::ease(1), 1);
-}
-
-TEST(SkellanBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = SkellanBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = SkellanBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<SkellanRenderer>(a));
-    EXPECT_EQ(std::string(SkellanBundle::clockID), "skellan");
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <numbers>
 
@@ -447,19 +446,8 @@ TEST(TarrowbyRenderer, PaintsInkAndAccentForTheHour) {
 }
 
 TEST(TarrowbyBundle, BuildsARendererForTheStoredBlock) {
-    namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / "tindrel-tarrowby-bundle";
-    fs::remove_all(root);
-    ClockOptions::replaceFileStore({{(root / "options.json").string()}});
-
-    struct Backing : ClockOptionsBacking {
-        std::optional<std::string> value;
-        std::optional<std::string> read(const std::string& clockID, const std::string& key) override {
-            return clockID == "tarrowby" && key == "block" ? value : std::nullopt;
-        }
-        void write(const std::string&, const std::string&, const std::string&) override {}
-    };
-    auto backing = std::make_shared<Backing>();
+    const tindrel::testing::ScratchOptions options;
+    auto backing = std::make_shared<tindrel::testing::MemoryBacking>();
     ClockOptions::backing = backing;
 
     FixedClocks clocks;
@@ -473,7 +461,8 @@ TEST(TarrowbyBundle, BuildsARendererForTheStoredBlock) {
         {std::nullopt, TarrowbyBlock::defaultBlock},
     };
     for (const auto& c : cases) {
-        backing->value = c.stored;
+        backing->values.erase("tarrowby.block");
+        if (c.stored) backing->values["tarrowby.block"] = *c.stored;
         const auto view =
             ClockBundleRegistry::makeView("tarrowby", clocks.provider(FixedClocks::utc(12, 0, 0)));
         const auto renderer = std::dynamic_pointer_cast<TarrowbyRenderer>(view);
@@ -482,6 +471,4 @@ TEST(TarrowbyBundle, BuildsARendererForTheStoredBlock) {
         EXPECT_EQ(TarrowbyRenderer(clocks.provider(FixedClocks::utc(12, 0, 0))).block, c.block);
     }
     EXPECT_FALSE(ClockBundleRegistry::makeView("Tarrowby", clocks.provider(FixedClocks::utc(12, 0, 0))));
-    ClockOptions::backing.reset();
-    fs::remove_all(root);
 }

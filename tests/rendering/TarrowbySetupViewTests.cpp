@@ -9,15 +9,14 @@
 #include "kit/views/ManualViewHost.h"
 #include "rendering/ClockOptions.h"
 #include "rendering/TarrowbySetupView.h"
-#include "tests/kit/foundation/ScopedEnv.h"
-#include "tests/kit/foundation/TemporaryFolder.h"
 #include "tests/rendering/RendererFixture.h"
+#include "tests/support/ScratchHome.h"
 
 using namespace tindrel;
 using G = TarrowbyBlockGeometry;
-using kit::test::ScopedEnv;
-using kit::test::TemporaryFolder;
 using tindrel::testing::FixedClocks;
+using tindrel::testing::ScratchHome;
+using tindrel::testing::ScratchOptions;
 
 namespace {
 
@@ -25,12 +24,7 @@ namespace {
 // (and every home folder) in a scratch folder.
 class Editor {
 public:
-    explicit Editor(std::optional<std::string> stored = std::nullopt)
-        : home_("HOME", folder_.path()),
-          config_("XDG_CONFIG_HOME", folder_ / "config"),
-          data_("XDG_DATA_HOME", folder_ / "data") {
-        ClockOptions::backing.reset();
-        ClockOptions::replaceFileStore({{options()}});
+    explicit Editor(std::optional<std::string> stored = std::nullopt) {
         if (stored) ClockOptions::set("tarrowby", "block", *stored);
         clocks_.media = 10;
         view = TarrowbySetupView::make(clocks_.provider(FixedClocks::utc(12, 0, 0), 10));
@@ -42,12 +36,10 @@ public:
     }
     ~Editor() {
         host->setContentView(nullptr);
-        ClockOptions::replaceFileStore({{}});
         kit::MainQueue::drain();
     }
 
-    std::string options() const { return folder_ / "options.json"; }
-    std::optional<std::string> storedText() { return kit::readFile(options()); }
+    std::optional<std::string> storedText() { return kit::readFile(options_.file()); }
 
     kit::Point onRing(double minute, double outward = 0) const {
         const auto d = view->dial();
@@ -73,8 +65,8 @@ public:
     int dismissals = 0;
 
 private:
-    TemporaryFolder folder_;
-    ScopedEnv home_, config_, data_;
+    ScratchHome home_;
+    ScratchOptions options_;
     FixedClocks clocks_;
 };
 

@@ -10,20 +10,13 @@
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
+using tindrel::testing::kFrame;
 
 namespace {
 
-constexpr double kStart = 100;
-constexpr double kFrame = 1.0 / 60;
 constexpr double kLevel = 1.0 / 255;
 
-using CountingVelmarch = tindrel::testing::DrawCounting<VelmarchRenderer>;
-
-struct Shown : tindrel::testing::Shown<CountingVelmarch> {
-    Shown(kit::Date at, kit::Size size) : tindrel::testing::Shown<CountingVelmarch>(at, size, 1.0, kStart) {}
-
-    kit::Image picture() const { return host->snapshot(kit::RenderMode::model()); }
-};
+using Shown = tindrel::testing::ShownRunning<tindrel::testing::DrawCounting<VelmarchRenderer>>;
 
 // The grey under the point (x, y) of the view, y up, at scale 1.
 double grey(const kit::Image& image, double x, double y) {
@@ -137,10 +130,8 @@ TEST(VelmarchRenderer, FirstThemeIsTakenAtOnceLaterOnesFadeWithASmoothstep) {
     for (const auto& f : frames) {
         shown.frameAfter(f.after);
         const VelmarchRenderer::Greys greys = shown.renderer->testing().blendedTheme;
-        const double background =
-            day.background().red + f.progress * (night.background().red - day.background().red);
-        const double ink =
-            day.foreground().red + f.progress * (night.foreground().red - day.foreground().red);
+        const double background = tindrel::testing::fadedGrey(&Theme::background, f.progress);
+        const double ink = tindrel::testing::fadedGrey(&Theme::foreground, f.progress);
         EXPECT_NEAR(greys.background.red, background, 1e-12) << f.after;
         EXPECT_NEAR(greys.foreground.red, ink, 1e-12) << f.after;
         EXPECT_NEAR(grey(shown.picture(), 1, 1), background, kLevel) << f.after;
@@ -226,13 +217,4 @@ TEST(VelmarchRenderer, ZeroAndTinyViews) {
         EXPECT_EQ(tiny.renderer->draws, 2);
         EXPECT_EQ(tiny.picture().width(), int(size.width));
     }
-}
-
-TEST(VelmarchBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = VelmarchBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = VelmarchBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<VelmarchRenderer>(a));
-    EXPECT_EQ(std::string(VelmarchBundle::clockID), "velmarch");
 }

@@ -8,6 +8,7 @@
 #include "RendererFixture.h"
 #include "kit/views/ManualViewHost.h"
 #include "rendering/renderers/WolvaneRenderer.h"
+#include "tests/support/ScopedEnv.h"
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
@@ -172,12 +173,12 @@ TEST(WolvaneRenderer, JumpThatKeepsTheMinuteRegrowsFromTheWholeSeed) {
 
     // The same jump through a change of time zone.
     Shown shown(FixedClocks::utc(10, 30, 15), {800, 800});
-    setenv("TZ", "Europe/Berlin", 1);  // UTC+1 in December
-    tzset();
-    shown.renderer->tick(FixedClocks::utc(10, 30, 15));
-    const Branches berlin = branchesOf(*shown.renderer);
-    setenv("TZ", "UTC", 1);
-    tzset();
+    Branches berlin;
+    {
+        const tindrel::testing::ScopedEnv zone("TZ", "Europe/Berlin");  // UTC+1 in December
+        shown.renderer->tick(FixedClocks::utc(10, 30, 15));
+        berlin = branchesOf(*shown.renderer);
+    }
     EXPECT_EQ(berlin.minute, fresh(FixedClocks::utc(11, 30, 15), {800, 800}).minute);
     EXPECT_EQ(berlin.second, fresh(FixedClocks::utc(11, 30, 15), {800, 800}).second);
 }
@@ -289,13 +290,4 @@ TEST(WolvaneRenderer, FramesRedrawOnlyAroundTheBranchesAndEqualAWholeRedraw) {
             for (int x = 0; x < kept.width(); ++x)
                 ASSERT_EQ(kept.pixel(x, y), redrawn.pixel(x, y)) << scale << " at " << x << "," << y;
     }
-}
-
-TEST(WolvaneBundle, BuildsANewRendererEachTime) {
-    FixedClocks clocks;
-    const auto a = WolvaneBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    const auto b = WolvaneBundle::makeView(clocks.provider(FixedClocks::utc(12, 0, 0)));
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(std::dynamic_pointer_cast<WolvaneRenderer>(a));
-    EXPECT_EQ(std::string(WolvaneBundle::clockID), "wolvane");
 }

@@ -14,63 +14,28 @@
 #include "rendering/ClockBundleRegistry.h"
 #include "rendering/ClockOptions.h"
 #include "rendering/renderers/YarrowetRenderer.h"
+#include "tests/support/ScratchHome.h"
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
-namespace fs = std::filesystem;
+using tindrel::testing::kFrame;
+using tindrel::testing::kRunningStart;
 
 namespace {
 
-constexpr double kStart = 100;
-constexpr double kFrame = 1.0 / 60;
-
-using CountingYarrowet = tindrel::testing::DrawCounting<YarrowetRenderer>;
+using Shown = tindrel::testing::ShownRunning<tindrel::testing::DrawCounting<YarrowetRenderer>>;
 using Cable = YarrowetSim::CableMode;
 using Rim = YarrowetSim::RimMode;
-
-struct Shown : tindrel::testing::Shown<CountingYarrowet> {
-    Shown(kit::Date at, kit::Size size) : tindrel::testing::Shown<CountingYarrowet>(at, size, 1.0, kStart) {}
-};
-
-class MemoryBacking : public ClockOptionsBacking {
-public:
-    std::map<std::string, std::string> values;
-    std::optional<std::string> read(const std::string& clockID, const std::string& key) override {
-        const auto it = values.find(clockID + "." + key);
-        if (it == values.end()) return std::nullopt;
-        return it->second;
-    }
-    void write(const std::string& clockID, const std::string& key, const std::string& value) override {
-        values[clockID + "." + key] = value;
-    }
-};
 
 // Options come from a scratch options file (and a backing the test may
 // install), never from the user's own; home and configuration folders point
 // at scratch folders as well.
 class YarrowetRendererTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("tindrel-yarrowet-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
-        fs::create_directories(root / "home");
-        setenv("HOME", (root / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        optionsFile = (root / "options.json").string();
-        ClockOptions::replaceFileStore({{optionsFile}});
-        ClockOptions::backing.reset();
-    }
-    void TearDown() override {
-        ClockOptions::backing.reset();
-        fs::remove_all(root);
-    }
-    void storeInFile(const std::string& json) { ASSERT_TRUE(kit::writeFileAtomically(optionsFile, json)); }
+    void storeInFile(const std::string& json) { options.store(json); }
 
-    fs::path root;
-    std::string optionsFile;
+    tindrel::testing::ScratchHome home;
+    tindrel::testing::ScratchOptions options;
 };
 
 }  // namespace
@@ -114,7 +79,7 @@ TEST_F(YarrowetRendererTest, ModesComeFromTheStoredTextsWhateverTheChoicesOrder)
         for (const auto& c : cases) {
             const std::string what = std::string(inBacking ? "backing " : "file ") + c.cable.value_or("-") +
                                      "/" + c.rim.value_or("-");
-            auto backing = std::make_shared<MemoryBacking>();
+            auto backing = std::make_shared<tindrel::testing::MemoryBacking>();
             std::string json = "{\"yarrowet\":{";
             auto put = [&](const char* key, const std::optional<std::string>& value) {
                 if (!value) return;
@@ -136,7 +101,7 @@ TEST_F(YarrowetRendererTest, ModesComeFromTheStoredTextsWhateverTheChoicesOrder)
         }
     }
     // A backing value that is no choice gives the default; the file is not asked.
-    auto backing = std::make_shared<MemoryBacking>();
+    auto backing = std::make_shared<tindrel::testing::MemoryBacking>();
     backing->values["yarrowet.cable"] = "Cut";
     ClockOptions::backing = backing;
     storeInFile(R"({"yarrowet":{"cable":"cut","rim":"circle"}})");
@@ -149,7 +114,7 @@ TEST_F(YarrowetRendererTest, ZeroSizedViewDrawsNothingAndAsksForNoRedraws) {
     Shown shown(FixedClocks::utc(10, 8, 42), {0, 0});
     EXPECT_EQ(shown.renderer->testing().face.sim().width(), 0);
     for (int i = 1; i <= 3; ++i) {
-        shown.clocks.media = kStart + i * kFrame;
+        shown.clocks.media = kRunningStart + i * kFrame;
         shown.host->fire(shown.clocks.media);
         EXPECT_FALSE(shown.renderer->needsDisplay()) << i;
         shown.renderer->displayIfNeeded();
@@ -171,7 +136,7 @@ TEST_F(YarrowetRendererTest, LaidOutItRedrawsEveryFrameAndStepsByMediaTime) {
     for (int i = 1; i <= 5; ++i) {
         shown.frameAfter(i * kFrame);
         EXPECT_EQ(shown.renderer->draws, first + i);
-        EXPECT_EQ(face.lastStepAt(), kStart + i * kFrame);
+        EXPECT_EQ(face.lastStepAt(), kRunningStart + i * kFrame);
         EXPECT_LT(face.accumulator(), YarrowetSim::fixedStep);
     }
     // Painted: the background at a corner, the knot in ink near the ten o'clock side.
@@ -205,19 +170,11 @@ TEST_F(YarrowetRendererTest, ThemeChangeFadesThePaintedGreysAlongASmoothstep) {
     EXPECT_EQ(shown.renderer->testing().blendedTheme.background, day.background())
         << "the first theme comes at once";
 
-    const struct {
-        double after, progress;
-    } frames[] = {
-        {0.25, 0},       {0.25 + 0.125, 0.15625}, {0.25 + 0.25, 0.5}, {0.25 + 0.375, 0.84375},
-        {0.25 + 0.5, 1}, {0.25 + 2, 1},
-    };
-    for (const auto& f : frames) {
+    for (const auto& f : tindrel::testing::kThemeFade) {
         shown.frameAfter(f.after);
         const YarrowetRenderer::Greys greys = shown.renderer->testing().blendedTheme;
-        const double background =
-            day.background().red + f.progress * (night.background().red - day.background().red);
-        const double ink =
-            day.foreground().red + f.progress * (night.foreground().red - day.foreground().red);
+        const double background = tindrel::testing::fadedGrey(&Theme::background, f.progress);
+        const double ink = tindrel::testing::fadedGrey(&Theme::foreground, f.progress);
         EXPECT_NEAR(greys.background.red, background, 1e-12) << f.after;
         EXPECT_NEAR(greys.foreground.red, ink, 1e-12) << f.after;
         const kit::Image image = shown.host->snapshot(kit::RenderMode::model());

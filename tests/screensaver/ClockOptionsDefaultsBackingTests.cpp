@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "TemporaryFolder.h"
 #include "rendering/ClockOptions.h"
 #include "screensaver/ClockOptionsDefaultsBacking.h"
+#include "tests/rendering/ScratchOptions.h"
 
 using namespace tindrel;
+using tindrel::testing::ScratchOptions;
 using tindrel::testing::TemporaryFolder;
 
 namespace {
@@ -12,17 +13,11 @@ namespace {
 // Points the options file into a temporary folder and leaves no backing behind.
 class ClockOptionsDefaultsBackingTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ClockOptions::backing.reset();
-        optionsFile = folder.path + "/options.json";
-        ClockOptions::replaceFileStore({{optionsFile}});
-        defaults = std::make_shared<ScreenSaverDefaults>(folder.path + "/screensaver.json");
-    }
-    void TearDown() override { ClockOptions::backing.reset(); }
-
-    TemporaryFolder folder;
-    std::string optionsFile;
-    std::shared_ptr<ScreenSaverDefaults> defaults;
+    ScratchOptions options;
+    const TemporaryFolder& folder = options.folder;
+    const std::string optionsFile = options.file();
+    std::shared_ptr<ScreenSaverDefaults> defaults =
+        std::make_shared<ScreenSaverDefaults>(folder / "screensaver.json");
 };
 
 const ClockOption kReadout{"readout", "Readout", {{"time", "Time"}, {"date", "Date"}}, "time"};
@@ -68,7 +63,7 @@ TEST_F(ClockOptionsDefaultsBackingTest, TheFirstInstalledBackingStays) {
     const auto first = ClockOptions::backing;
     ASSERT_NE(first, nullptr);
     ClockOptionsDefaultsBacking::installIfNeeded(
-        std::make_shared<ScreenSaverDefaults>(folder.path + "/other.json"));
+        std::make_shared<ScreenSaverDefaults>(folder / "other.json"));
     ClockOptionsDefaultsBacking::installIfNeeded(nullptr);
     EXPECT_EQ(ClockOptions::backing, first);
 }

@@ -6,17 +6,20 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "TemporaryFolder.h"
 #include "kit/foundation/MediaTime.h"
 #include "rendering/ClockBundleRegistry.h"
 #include "rendering/ClockOptions.h"
 #include "rendering/ClockRegistry.h"
 #include "screensaver/TindrelView.h"
+#include "tests/rendering/ScratchOptions.h"
+#include "tests/support/TemporaryFolder.h"
 
 using namespace tindrel;
+using tindrel::testing::ScratchOptions;
 using tindrel::testing::TemporaryFolder;
 
 namespace {
@@ -27,20 +30,14 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
         kit::MediaTime::setClock([this] { return media; });
-        ClockOptions::backing.reset();
-        // Options are read while clocks are built: never the user's own file.
-        ClockOptions::replaceFileStore({{options.path + "/options.json"}});
     }
-    void TearDown() override {
-        kit::MediaTime::setClock(nullptr);
-        ClockOptions::backing.reset();
-    }
+    void TearDown() override { kit::MediaTime::setClock(nullptr); }
 
     // The production pool and bundle table, with the timer in the test's hand
     // and every clock that is asked for recorded with whether it was built.
     TindrelView::Environment environment() {
         TindrelView::Environment env;
-        env.defaults = std::make_shared<ScreenSaverDefaults>(config.path + "/screensaver.json");
+        env.defaults = std::make_shared<ScreenSaverDefaults>(config / "screensaver.json");
         env.pool = [] { return ClockRegistry::shared().launchScreensaverClockIDs(); };
         env.makeRenderer = [this](const std::string& id) -> std::shared_ptr<kit::View> {
             auto provider =
@@ -64,7 +61,8 @@ protected:
     };
 
     TemporaryFolder config;
-    TemporaryFolder options;
+    // Options are read while clocks are built: never the user's own file.
+    ScratchOptions options;
     double media = 100;
     std::vector<Asked> asked;
     std::function<void()> timer;
@@ -74,9 +72,10 @@ protected:
 
 TEST_F(EveryClock, CycleModeShowsEachOfferedClockInTurnBuiltByItsOwnBundle) {
     const std::vector<std::string> pool = ClockRegistry::shared().launchScreensaverClockIDs();
-    ASSERT_EQ(pool.size(), 16u);
+    // The screen saver offers every clock there is.
+    ASSERT_EQ(std::set<std::string>(pool.begin(), pool.end()), ClockBundleRegistry::registeredClockIDs());
     {
-        ScreenSaverDefaults saved(config.path + "/screensaver.json");
+        ScreenSaverDefaults saved(config / "screensaver.json");
         saved.set("Mode", kit::Json("cycle"));
         saved.set("SelectedClockID", kit::Json(pool.front()));
         ASSERT_TRUE(saved.synchronize());

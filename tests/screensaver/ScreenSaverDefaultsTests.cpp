@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 
-#include "TemporaryFolder.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Json.h"
 #include "screensaver/ScreenSaverDefaults.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TemporaryFolder.h"
 
 using namespace tindrel;
+using tindrel::testing::ChildProcess;
+using tindrel::testing::ScopedEnv;
 using tindrel::testing::TemporaryFolder;
 
 namespace {
@@ -23,7 +26,7 @@ std::map<std::string, kit::Json> registered() {
 
 TEST(ScreenSaverDefaults, RegisteredValuesAnswerUntilSomethingIsWrittenAndAreNeverSaved) {
     TemporaryFolder folder;
-    const std::string file = folder.path + "/tindrel/screensaver.json";
+    const std::string file = folder / "tindrel/screensaver.json";
     ScreenSaverDefaults defaults(file);
     defaults.registerDefaults(registered());
     EXPECT_EQ(defaults.string("SelectedClockID"), "quorlet");
@@ -46,7 +49,7 @@ TEST(ScreenSaverDefaults, RegisteredValuesAnswerUntilSomethingIsWrittenAndAreNev
 
 TEST(ScreenSaverDefaults, AnotherProcessSeesAWriteAfterSynchronizeAndNoneIsLost) {
     TemporaryFolder folder;
-    const std::string file = folder.path + "/screensaver.json";
+    const std::string file = folder / "screensaver.json";
     // Two stores on one file stand in for the saver and its settings window.
     ScreenSaverDefaults saver(file);
     ScreenSaverDefaults settings(file);
@@ -75,21 +78,17 @@ TEST(ScreenSaverDefaults, AnotherProcessSeesAWriteAfterSynchronizeAndNoneIsLost)
 
 TEST(ScreenSaverDefaults, AValueWrittenInAChildProcessIsReadByTheParent) {
     TemporaryFolder folder;
-    const std::string file = folder.path + "/screensaver.json";
+    const std::string file = folder / "screensaver.json";
     ScreenSaverDefaults parent(file);
     parent.setString("Mode", "cycle");
     ASSERT_TRUE(parent.synchronize());
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ChildProcess child = ChildProcess::fork([&] {
         ScreenSaverDefaults own(file);
         own.setString("SelectedClockID", "dunmere");
-        _exit(own.synchronize() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return own.synchronize() ? 0 : 1;
+    });
+    ASSERT_EQ(child.waitForExit(10), 0);
 
     EXPECT_EQ(parent.string("SelectedClockID"), std::nullopt);
     parent.synchronize();
@@ -99,7 +98,7 @@ TEST(ScreenSaverDefaults, AValueWrittenInAChildProcessIsReadByTheParent) {
 
 TEST(ScreenSaverDefaults, ACorruptFileGivesTheRegisteredValuesAndIsRepairedOnTheNextWrite) {
     TemporaryFolder folder;
-    const std::string file = folder.path + "/screensaver.json";
+    const std::string file = folder / "screensaver.json";
     for (const std::string& corrupt :
          {std::string("{\"Mode\": \"cycle\""), std::string("[1, 2]"), std::string("\"single\""),
           std::string("\xff\xfe garbage"), std::string()}) {
@@ -120,7 +119,7 @@ TEST(ScreenSaverDefaults, ACorruptFileGivesTheRegisteredValuesAndIsRepairedOnThe
 
 TEST(ScreenSaverDefaults, IntegersReadAsTheFileHoldsThem) {
     TemporaryFolder folder;
-    const std::string file = folder.path + "/screensaver.json";
+    const std::string file = folder / "screensaver.json";
     const struct {
         kit::Json stored;
         long long expected;
@@ -154,7 +153,7 @@ TEST(ScreenSaverDefaults, IntegersReadAsTheFileHoldsThem) {
 
 TEST(ScreenSaverDefaults, OnlyStringsReadAsStrings) {
     TemporaryFolder folder;
-    const std::string file = folder.path + "/screensaver.json";
+    const std::string file = folder / "screensaver.json";
     ASSERT_TRUE(kit::writeFileAtomically(file, R"({"Mode": 3, "Option.fennick.readout": ["date"]})"));
     ScreenSaverDefaults defaults(file);
     EXPECT_EQ(defaults.string("Mode"), std::nullopt);
@@ -164,7 +163,7 @@ TEST(ScreenSaverDefaults, OnlyStringsReadAsStrings) {
 
 TEST(ScreenSaverDefaults, TextThatIsNotUtf8IsRefusedRatherThanBreakingEverySave) {
     TemporaryFolder folder;
-    const std::string file = folder.path + "/screensaver.json";
+    const std::string file = folder / "screensaver.json";
     ScreenSaverDefaults defaults(file);
     defaults.setString("Mode", "cycle");
     defaults.setString("Option.x.y", "\xff\xfe");
@@ -176,8 +175,8 @@ TEST(ScreenSaverDefaults, TextThatIsNotUtf8IsRefusedRatherThanBreakingEverySave)
 TEST(ScreenSaverDefaults, AFailedSaveKeepsTheChangeForTheNextOne) {
     TemporaryFolder folder;
     // A file where a folder is needed: nothing can be written under it.
-    ASSERT_TRUE(kit::writeFileAtomically(folder.path + "/blocker", "x"));
-    ScreenSaverDefaults defaults(folder.path + "/blocker/screensaver.json");
+    ASSERT_TRUE(kit::writeFileAtomically(folder / "blocker", "x"));
+    ScreenSaverDefaults defaults(folder / "blocker/screensaver.json");
     defaults.setString("Mode", "cycle");
     EXPECT_FALSE(defaults.synchronize());
     EXPECT_EQ(defaults.string("Mode"), "cycle");
@@ -185,7 +184,7 @@ TEST(ScreenSaverDefaults, AFailedSaveKeepsTheChangeForTheNextOne) {
 
 TEST(ScreenSaverDefaults, UnsavedChangesAreSavedWhenTheStoreGoes) {
     TemporaryFolder folder;
-    const std::string file = folder.path + "/screensaver.json";
+    const std::string file = folder / "screensaver.json";
     {
         ScreenSaverDefaults defaults(file);
         defaults.setString("Mode", "random");
@@ -195,12 +194,11 @@ TEST(ScreenSaverDefaults, UnsavedChangesAreSavedWhenTheStoreGoes) {
 
 TEST(ScreenSaverDefaults, AModuleStoreLivesInTheConfigFolderAndIsSharedInTheProcess) {
     TemporaryFolder folder;
-    setenv("XDG_CONFIG_HOME", folder.path.c_str(), 1);
-    EXPECT_EQ(ScreenSaverDefaults::fileForModule("screensaver"), folder.path + "/tindrel/screensaver.json");
+    const ScopedEnv config("XDG_CONFIG_HOME", folder.path());
+    EXPECT_EQ(ScreenSaverDefaults::fileForModule("screensaver"), folder / "tindrel/screensaver.json");
     const auto store = ScreenSaverDefaults::forModule("screensaver");
     ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->path(), folder.path + "/tindrel/screensaver.json");
+    EXPECT_EQ(store->path(), folder / "tindrel/screensaver.json");
     EXPECT_EQ(ScreenSaverDefaults::forModule("screensaver"), store);
     for (const char* bad : {"", "..", "a/b"}) EXPECT_EQ(ScreenSaverDefaults::forModule(bad), nullptr) << bad;
-    unsetenv("XDG_CONFIG_HOME");
 }

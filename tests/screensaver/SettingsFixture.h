@@ -1,7 +1,6 @@
 // What the settings windows' tests share: a private display with GTK on it for
-// the whole test program, scratch home folders and option stores, a main loop
-// to turn while windows come and go, real pointer and key input through
-// xdotool, and pictures of widgets as GTK draws them.
+// the whole test program, scratch settings and option stores, real pointer and
+// key input through xdotool, and pictures of widgets as GTK draws them.
 #pragma once
 
 // GoogleTest and gtkmm before Xlib, whose macros would break their headers.
@@ -12,15 +11,10 @@
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
 // clang-format on
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "kit/foundation/MainQueue.h"
@@ -29,24 +23,23 @@
 #include "rendering/ClockOptions.h"
 #include "screensaver/ScreenSaverDefaults.h"
 #include "screensaver/settings/ApplicationPresentation.h"
-#include "tests/screensaver/TemporaryFolder.h"
+#include "tests/rendering/ScratchOptions.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Wait.h"
 // clang-format off
 #include <gdk/x11/gdkx.h>
-#include "tests/screensaver/PrivateDisplay.h"
+#include "tests/support/PrivateDisplay.h"
 // clang-format on
 
 namespace tindrel::testing {
 
-// The display and the scratch home of the whole test program.
+// The display of the whole test program, with GTK on it; its home is the
+// program's scratch home and its option store a scratch one.
 class SettingsScreen : public ::testing::Environment {
 public:
     static inline bool ready = false;
 
     void SetUp() override {
-        home_ = std::make_unique<TemporaryFolder>();
-        setenv("HOME", home_->path.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home_->path + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home_->path + "/data").c_str(), 1);
         setenv("NO_AT_BRIDGE", "1", 1);
         setenv("GTK_A11Y", "none", 1);
         setenv("GSK_RENDERER", "cairo", 1);
@@ -57,8 +50,6 @@ public:
         ready = kit::openDisplay();
         // The C++ wrappers, as a Gtk::Application would set them up.
         if (ready) Gtk::init_gtkmm_internals();
-        // Nothing of the user's: every store is in the scratch folder.
-        ClockOptions::replaceFileStore({{home_->path + "/options.json"}});
     }
     void TearDown() override {
         if (ready) {
@@ -67,54 +58,21 @@ public:
         }
         ready = false;
         display_.reset();
-        home_.reset();
     }
 
 private:
-    std::unique_ptr<TemporaryFolder> home_;
     std::unique_ptr<PrivateDisplay> display_;
 };
-
-inline double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Turns the main loop for a while.
-inline void pump(double seconds = 0.05) {
-    const auto start = std::chrono::steady_clock::now();
-    do {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    } while (secondsSince(start) < seconds);
-}
-
-// Turns the main loop until `done`, for at most `seconds`.
-template <class Done>
-bool pumpUntil(Done done, double seconds = 10) {
-    const auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-        if (secondsSince(start) > seconds) return false;
-        pump(0.01);
-    }
-    return true;
-}
 
 // Runs xdotool with `args` while the main loop turns; its exit status (127
 // when there is no xdotool).
 inline int xdotool(const std::vector<std::string>& args) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv{const_cast<char*>("xdotool")};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp("xdotool", argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    pumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30);
-    pump(0.1);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), args.begin(), args.end());
+    ChildProcess tool(command);
+    runLoopUntil([&] { return !tool.running(); }, 30);
+    runLoopFor(0.1);
+    return tool.waitForExit(0).value_or(128);
 }
 
 inline bool hasXdotool() {
@@ -192,20 +150,15 @@ inline Picture picture(Gtk::Widget& widget) {
 // store installed and the presentation bookkeeping as a program starts.
 class ScratchSettings {
 public:
-    ScratchSettings() : defaults(std::make_shared<ScreenSaverDefaults>(folder.path + "/screensaver.json")) {
-        ClockOptions::backing.reset();
-        ClockOptions::replaceFileStore({{optionsFile()}});
+    ScratchSettings() : defaults(std::make_shared<ScreenSaverDefaults>(defaultsFile())) {
         ApplicationPresentation::activationPolicy = ApplicationPresentation::ActivationPolicy::regular;
         ApplicationPresentation::options = 0;
     }
-    ~ScratchSettings() {
-        pump(0.05);
-        ClockOptions::backing.reset();
-    }
-    std::string optionsFile() const { return folder.path + "/options.json"; }
-    std::string defaultsFile() const { return folder.path + "/screensaver.json"; }
+    ~ScratchSettings() { runLoopFor(0.05); }
+    const std::string& optionsFile() const { return options.file(); }
+    std::string defaultsFile() const { return options.folder / "screensaver.json"; }
 
-    TemporaryFolder folder;
+    ScratchOptions options;
     std::shared_ptr<ScreenSaverDefaults> defaults;
 };
 

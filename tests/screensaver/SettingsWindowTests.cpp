@@ -94,8 +94,8 @@ struct Shown {
         window.set_child(*root);
         window.set_resizable(false);
         window.present();
-        pumpUntil([&] { return root->get_mapped() && root->get_width() > 0; });
-        pump(0.1);
+        runLoopUntil([&] { return root->get_mapped() && root->get_width() > 0; });
+        runLoopFor(0.1);
     }
     ~Shown() {
         window.unset_child();
@@ -297,7 +297,7 @@ TEST_F(SettingsWindow, SwitchingBetweenLightAndDarkRecolours) {
         // The ground in the corner, above the list.
         const kit::Color expected = ConfigureState::palette(dark).background;
         kit::Color corner;
-        EXPECT_TRUE(pumpUntil(
+        EXPECT_TRUE(runLoopUntil(
             [&] {
                 corner = picture(*shown.root).at(3, 3);
                 return std::abs(corner.red - expected.red) < 0.01 &&
@@ -331,7 +331,7 @@ TEST_F(SettingsWindow, TheTileDrawsTheSelectedClock) {
     };
     // The tile's own picture, as its window shows it.
     Picture tarrowby;
-    EXPECT_TRUE(pumpUntil([&] {
+    EXPECT_TRUE(runLoopUntil([&] {
         tarrowby = picture(shown.root->previewHost());
         return ink(tarrowby) > 50 && red(tarrowby) > 10;
     })) << ink(tarrowby)
@@ -342,7 +342,7 @@ TEST_F(SettingsWindow, TheTileDrawsTheSelectedClock) {
     // Another clock, another picture: the Quorlet dial has no red pen.
     shown.root->list().clickRow("rims");
     int differing = 0;
-    EXPECT_TRUE(pumpUntil([&] {
+    EXPECT_TRUE(runLoopUntil([&] {
         const Picture quorlet = picture(shown.root->previewHost());
         differing = 0;
         for (int y = 0; y < quorlet.height; ++y)
@@ -364,8 +364,8 @@ TEST_F(SettingsWindow, TheSheetIsOneWindowTitledTindrelAsHighAsItsContent) {
     EXPECT_EQ(std::string(window.get_title()), "tindrel");
     EXPECT_FALSE(window.get_resizable());
     window.present();
-    ASSERT_TRUE(pumpUntil([&] { return window.get_mapped() && sheet.root()->get_width() > 0; }));
-    pump(0.2);
+    ASSERT_TRUE(runLoopUntil([&] { return window.get_mapped() && sheet.root()->get_width() > 0; }));
+    runLoopFor(0.2);
     EXPECT_EQ(sheet.root()->get_width(), 660);
     int minimum = 0, natural = 0, minimumBaseline = 0, naturalBaseline = 0;
     sheet.root()->measure(Gtk::Orientation::VERTICAL, 660, minimum, natural, minimumBaseline,
@@ -382,14 +382,14 @@ TEST_F(SettingsWindow, DoneWritesTheThreeChoicesAndClosesOnceTheClickIsOver) {
     int closed = 0;
     sheet.onClosed = [&] { ++closed; };
     sheet.window()->present();
-    pumpUntil([&] { return sheet.window()->get_mapped(); });
+    runLoopUntil([&] { return sheet.window()->get_mapped(); });
     ConfigureRootView& root = *sheet.root();
     root.list().clickRow("tarrowby");
     root.modeControl().segment(2).set_active(true);
     root.intervalSlider().set_value(12);
     root.okButton().activate();
     EXPECT_EQ(closed, 0) << "not from inside the click";
-    ASSERT_TRUE(pumpUntil([&] { return closed == 1; }));
+    ASSERT_TRUE(runLoopUntil([&] { return closed == 1; }));
     EXPECT_FALSE(sheet.window()->get_visible());
 
     const auto stored = kit::parseJson(kit::readFile(settings.defaultsFile()).value_or(""));
@@ -415,7 +415,7 @@ TEST_F(SettingsWindow, CancelKeepsTheStoredChoicesAndTheOptionsChangedMeanwhile)
     int closed = 0;
     sheet.onClosed = [&] { ++closed; };
     sheet.window()->present();
-    pumpUntil([&] { return sheet.window()->get_mapped(); });
+    runLoopUntil([&] { return sheet.window()->get_mapped(); });
     ConfigureRootView& root = *sheet.root();
     EXPECT_EQ(root.selectedID, "skellan");
     EXPECT_EQ(root.mode, "cycle");
@@ -425,7 +425,7 @@ TEST_F(SettingsWindow, CancelKeepsTheStoredChoicesAndTheOptionsChangedMeanwhile)
     ASSERT_EQ(root.optionControls().size(), 1u);
     root.optionControls()[0].control->segment(1).set_active(true);
     root.cancelButton().activate();
-    ASSERT_TRUE(pumpUntil([&] { return closed == 1; }));
+    ASSERT_TRUE(runLoopUntil([&] { return closed == 1; }));
 
     ScreenSaverDefaults after(settings.defaultsFile());
     EXPECT_EQ(after.string("Mode"), "cycle");
@@ -459,7 +459,7 @@ TEST_F(SettingsWindow, ThePrincipalViewHandsOutOneSheetUntilItCloses) {
     EXPECT_EQ(view->configureSheet(), window);
     EXPECT_EQ(TindrelView::sharedConfigController, controller);
     controller->root()->cancelClicked();
-    ASSERT_TRUE(pumpUntil([] { return TindrelView::sharedConfigController == nullptr; }));
+    ASSERT_TRUE(runLoopUntil([] { return TindrelView::sharedConfigController == nullptr; }));
     view->configureSheet();
     EXPECT_NE(TindrelView::sharedConfigController, controller) << "a new sheet once the last one closed";
     TindrelView::sharedConfigController.reset();
@@ -500,7 +500,7 @@ struct Sheet {
         c->signal_pressed().connect([this](int, double, double) { ++clicks; });
         window.add_controller(c);
         window.present();
-        pumpUntil([&] { return window.get_mapped() && window.is_active(); });
+        runLoopUntil([&] { return window.get_mapped() && window.is_active(); });
     }
 };
 
@@ -524,20 +524,20 @@ TEST_F(SettingsWindow, TheFullScreenPreviewCoversEachMonitorAndAKeyEndsItUnseen)
         preview.present("quorlet", &sheet.window);
         ASSERT_EQ(static_cast<int>(preview.windows().size()), monitorCount());
         for (Gtk::Window* window : preview.windows()) {
-            ASSERT_TRUE(pumpUntil([&] { return window->is_fullscreen() && window->get_width() == 1920; }))
+            ASSERT_TRUE(runLoopUntil([&] { return window->is_fullscreen() && window->get_width() == 1920; }))
                 << window->get_width() << "x" << window->get_height();
             EXPECT_EQ(window->get_height(), 1080);
             EXPECT_FALSE(window->get_decorated());
         }
-        ASSERT_TRUE(pumpUntil([&] { return preview.windows().front()->is_active(); }));
-        pump(0.2);
+        ASSERT_TRUE(runLoopUntil([&] { return preview.windows().front()->is_active(); }));
+        runLoopFor(0.2);
         const int keys = sheet.keys, clicks = sheet.clicks;
         if (input == "key")
             xdotool({"key", "a"});
         else
             xdotool({"mousemove", "900", "500", "click", "1"});
-        EXPECT_TRUE(pumpUntil([&] { return !preview.isShown(); })) << input;
-        pump(0.3);
+        EXPECT_TRUE(runLoopUntil([&] { return !preview.isShown(); })) << input;
+        runLoopFor(0.3);
         EXPECT_EQ(sheet.keys, keys) << input << ": neither the press nor its release reach the sheet";
         EXPECT_EQ(sheet.clicks, clicks) << input;
     }
@@ -605,11 +605,11 @@ std::vector<std::string> pointerToMinute(TarrowbySetupWindowController& setup, d
 void showEditor(TarrowbySetupWindowController& setup) {
     setup.present(nullptr);
     ASSERT_TRUE(setup.isShown());
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(runLoopUntil([&] {
         return setup.window()->get_mapped() && setup.window()->is_active() &&
                setup.editorHost()->get_width() > 0 && setup.window()->get_width() == 1920;
     }));
-    pump(0.3);
+    runLoopFor(0.3);
 }
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -640,7 +640,7 @@ TEST_F(SettingsWindow, TheSetupWindowsDoneStoresADraggedBlock) {
     ASSERT_EQ(xdotool(pointerTo(done, done.get_width() / 2.0, done.get_height() / 2.0) +
                       std::vector<std::string>{"click", "1"}),
               0);
-    ASSERT_TRUE(pumpUntil([&] { return closed == 1; }));
+    ASSERT_TRUE(runLoopUntil([&] { return closed == 1; }));
     EXPECT_FALSE(setup.isShown());
     EXPECT_EQ(TarrowbyBlock::current(), (TarrowbyBlock{540, 1080}));
 }
@@ -653,10 +653,10 @@ TEST_F(SettingsWindow, TheSetupWindowClosesOnReturnEscapeAndKeypadEnterOnly) {
     for (const char* key : {"Return", "Escape", "KP_Enter"}) {
         showEditor(setup);
         xdotool({"key", "a"});
-        pump(0.2);
+        runLoopFor(0.2);
         EXPECT_TRUE(setup.isShown()) << "any other key is passed on";
         xdotool({"key", key});
-        EXPECT_TRUE(pumpUntil([&] { return !setup.isShown(); })) << key;
+        EXPECT_TRUE(runLoopUntil([&] { return !setup.isShown(); })) << key;
     }
     EXPECT_EQ(closed, 3);
 }
@@ -668,16 +668,16 @@ TEST_F(SettingsWindow, TheCardKeepsItsClicksAndTheGroundClosesTheEditor) {
     Gtk::Widget& card = *setup.card();
     // Beside the button, below the editor: the card's own ground.
     xdotool(pointerTo(card, 10, card.get_height() - 10) + std::vector<std::string>{"click", "1"});
-    pump(0.3);
+    runLoopFor(0.3);
     EXPECT_TRUE(setup.isShown());
     // The dial's face does nothing either.
     kit::ViewHostWidget& host = *setup.editorHost();
     xdotool(pointerTo(host, host.get_width() / 2.0 + 40, host.get_height() / 2.0 + 40) +
             std::vector<std::string>{"click", "1"});
-    pump(0.3);
+    runLoopFor(0.3);
     EXPECT_TRUE(setup.isShown());
     xdotool({"mousemove", "5", "5", "click", "1"});
-    EXPECT_TRUE(pumpUntil([&] { return !setup.isShown(); }));
+    EXPECT_TRUE(runLoopUntil([&] { return !setup.isShown(); }));
 }
 
 TEST_F(SettingsWindow, PresentingTheEditorAgainClosesTheFirstOnceAndTheBookkeepingComesBack) {

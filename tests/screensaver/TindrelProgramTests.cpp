@@ -8,34 +8,33 @@
 // clang-format on
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "TemporaryFolder.h"
 #include "kit/foundation/Date.h"
 #include "kit/graphics/Image.h"
 #include "rendering/ClockBundleRegistry.h"
+#include "tests/rendering/ScratchOptions.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/Wait.h"
+#include "tests/support/XDisplay.h"
 #include "tools/snapshot/ClockSnapshot.h"
 
+using tindrel::testing::ChildProcess;
 using tindrel::testing::TemporaryFolder;
+using tindrel::testing::waitUntil;
+using tindrel::testing::XDisplay;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -49,97 +48,37 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-bool waitUntil(double seconds, const std::function<bool()>& condition) {
-    const auto start = Clock::now();
-    while (secondsSince(start) < seconds) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// Holds the configuration folder of a `tindrel` process, made before it
+// starts, with the files the test gives, by path within it.
+struct OwnConfiguration {
+    explicit OwnConfiguration(const std::vector<std::pair<std::string, std::string>>& files) {
+        for (const auto& [name, text] : files) config.write(name, text);
     }
-    return condition();
-}
-
-// A `tindrel` process with its own configuration folder and its standard error
-// in a pipe. Killed if a test leaves it running.
-class Saver {
-public:
-    // `files` are written into the configuration folder first, by path
-    // within it.
-    Saver(const std::vector<std::string>& args,
-          const std::vector<std::pair<std::string, std::string>>& env = {},
-          const std::vector<std::pair<std::string, std::string>>& files = {}) {
-        for (const auto& [name, text] : files) {
-            const std::filesystem::path path = std::filesystem::path(config_.path) / name;
-            std::filesystem::create_directories(path.parent_path());
-            std::ofstream(path) << text;
-        }
-        int pipeFds[2];
-        if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
-        std::vector<std::string> argv{TINDREL_PROGRAM};
-        argv.insert(argv.end(), args.begin(), args.end());
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(pipeFds[1], STDERR_FILENO);
-            setenv("XDG_CONFIG_HOME", config_.path.c_str(), 1);
-            unsetenv("XSCREENSAVER_WINDOW");
-            for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-            std::vector<char*> raw;
-            for (auto& a : argv) raw.push_back(a.data());
-            raw.push_back(nullptr);
-            execv(raw[0], raw.data());
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        stderr_ = pipeFds[0];
-    }
-    ~Saver() {
-        if (pid_ > 0 && !status_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (stderr_ >= 0) close(stderr_);
-    }
-    Saver(const Saver&) = delete;
-    Saver& operator=(const Saver&) = delete;
-
-    pid_t pid() const { return pid_; }
-    bool running() {
-        poll();
-        return !status_;
-    }
-    // The wait status once the process has ended within `seconds`.
-    std::optional<int> waitForExit(double seconds) {
-        waitUntil(seconds, [this] { return !running(); });
-        return status_;
-    }
-    std::string errorOutput() {
-        std::string text;
-        char buffer[512];
-        ssize_t n;
-        while ((n = read(stderr_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-        return text;
-    }
-
-private:
-    void poll() {
-        if (status_ || pid_ <= 0) return;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
-    }
-
-    TemporaryFolder config_;
-    pid_t pid_ = -1;
-    int stderr_ = -1;
-    std::optional<int> status_;
+    TemporaryFolder config;
 };
 
-bool exitedCleanly(const std::optional<int>& status) {
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
-}
+// A `tindrel` process with its own configuration folder, as a daemon starts
+// it (no window handed over unless the test says so).
+class Saver : private OwnConfiguration, public ChildProcess {
+public:
+    // `files` go into its configuration folder first.
+    explicit Saver(const std::vector<std::string>& args, const Environment& env = {},
+                   const std::vector<std::pair<std::string, std::string>>& files = {})
+        : OwnConfiguration(files),
+          ChildProcess(command(args), {.environment = environment(config.path(), env)}) {}
 
-// Ended by `signal` itself, as a program that cleans up and then re-raises it.
-bool endedBy(const std::optional<int>& status, int signal) {
-    return status && WIFSIGNALED(*status) && WTERMSIG(*status) == signal;
-}
+private:
+    static std::vector<std::string> command(const std::vector<std::string>& args) {
+        std::vector<std::string> command{TINDREL_PROGRAM};
+        command.insert(command.end(), args.begin(), args.end());
+        return command;
+    }
+    static Environment environment(const std::string& config, const Environment& env) {
+        Environment environment{{"XDG_CONFIG_HOME", config}, {"XSCREENSAVER_WINDOW", std::nullopt}};
+        environment.insert(environment.end(), env.begin(), env.end());
+        return environment;
+    }
+};
 
 int localHour() {
     const time_t now = time(nullptr);
@@ -156,105 +95,12 @@ unsigned inkGrey(int hour) {
     return hour >= 6 && hour < 18 ? 26 : 255;
 }
 
-class XDisplay {
-public:
-    XDisplay() : display_(XOpenDisplay(nullptr)) {
-        // A window that vanishes while it is read is a test failure, not a
-        // reason for Xlib to end the whole test program.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    }
-    ~XDisplay() {
-        if (display_) XCloseDisplay(display_);
-    }
-    XDisplay(const XDisplay&) = delete;
-    XDisplay& operator=(const XDisplay&) = delete;
-    Display* get() const { return display_; }
-
-    // A mapped window on top that the window manager leaves alone, as a
-    // screen-saver daemon's is; black unless asked otherwise.
-    Window makeWindow(int x, int y, unsigned width, unsigned height,
-                      std::optional<unsigned long> background = {}) {
-        XSetWindowAttributes attributes{};
-        attributes.override_redirect = True;
-        attributes.background_pixel = background.value_or(BlackPixel(display_, DefaultScreen(display_)));
-        attributes.event_mask = StructureNotifyMask;
-        const Window window = XCreateWindow(display_, DefaultRootWindow(display_), x, y, width, height, 0,
-                                            CopyFromParent, InputOutput, CopyFromParent,
-                                            CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
-        XMapRaised(display_, window);
-        XEvent event;
-        do XWindowEvent(display_, window, StructureNotifyMask, &event);
-        while (event.type != MapNotify);
-        XSync(display_, False);
-        return window;
-    }
-
-    // The window's pixels as 0xRRGGBB, row by row from the top.
-    std::vector<unsigned long> pixels(Window window, int& width, int& height) {
-        XWindowAttributes attributes;
-        XGetWindowAttributes(display_, window, &attributes);
-        width = attributes.width;
-        height = attributes.height;
-        XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
-        std::vector<unsigned long> out;
-        if (!image) return out;
-        out.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) out.push_back(XGetPixel(image, x, y) & 0xffffff);
-        XDestroyImage(image);
-        return out;
-    }
-
-    // The first window under `parent` whose class hint names it `name`; the
-    // window manager may have reparented it.
-    Window findByClass(const char* name, Window parent = 0) {
-        if (parent == 0) parent = DefaultRootWindow(display_);
-        XClassHint hint{};
-        if (XGetClassHint(display_, parent, &hint)) {
-            const bool match = hint.res_name && std::string(hint.res_name) == name;
-            if (hint.res_name) XFree(hint.res_name);
-            if (hint.res_class) XFree(hint.res_class);
-            if (match) return parent;
-        }
-        Window root = 0, up = 0, *children = nullptr;
-        unsigned count = 0;
-        Window found = 0;
-        if (XQueryTree(display_, parent, &root, &up, &children, &count)) {
-            for (unsigned i = 0; i < count && !found; ++i) found = findByClass(name, children[i]);
-            if (children) XFree(children);
-        }
-        return found;
-    }
-
-    void sendEscape(Window window) {
-        XEvent event{};
-        event.xkey.type = KeyPress;
-        event.xkey.display = display_;
-        event.xkey.window = window;
-        event.xkey.root = DefaultRootWindow(display_);
-        event.xkey.keycode = XKeysymToKeycode(display_, XK_Escape);
-        event.xkey.same_screen = True;
-        XSendEvent(display_, window, True, KeyPressMask, &event);
-        XSync(display_, False);
-    }
-
-    // What a window manager sends when the user closes the window.
-    void sendClose(Window window) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display_, window, False, NoEventMask, &event);
-        XSync(display_, False);
-    }
-
-private:
-    Display* display_;
-};
+// Ended by `signal` itself within the exit timeout, as a program that cleans
+// up and then re-raises it.
+bool endsBy(Saver& saver, int signal) {
+    saver.waitForExit(kExitTimeout);
+    return saver.endingSignal() == signal;
+}
 
 unsigned long grey(unsigned value) {
     return (value << 16) | (value << 8) | value;
@@ -278,25 +124,28 @@ protected:
     // hour, then checks the dial's ink is there too.
     void expectClockDrawn(Window window, Saver& saver, size_t minimumInk = 2000) {
         const int hour = localHour();
-        int width = 0, height = 0;
-        std::vector<unsigned long> pixels;
-        const bool painted = waitUntil(kFirstFrameTimeout, [&] {
-            if (!saver.running()) return true;
-            pixels = display.pixels(window, width, height);
-            return !pixels.empty() && pixels.front() == grey(backgroundGrey(hour)) &&
-                   pixels.back() == grey(backgroundGrey(hour));
-        });
-        ASSERT_TRUE(saver.running()) << saver.errorOutput();
+        std::vector<std::uint32_t> pixels;
+        const bool painted = waitUntil(
+            [&] {
+                if (!saver.running()) return true;
+                pixels = display.grab(window).xrgb;
+                return !pixels.empty() && pixels.front() == grey(backgroundGrey(hour)) &&
+                       pixels.back() == grey(backgroundGrey(hour));
+            },
+            kFirstFrameTimeout);
+        ASSERT_TRUE(saver.running()) << saver.output();
         ASSERT_TRUE(painted) << "corner pixel " << std::hex << (pixels.empty() ? 0 : pixels.front());
         // The hands and the twelve digits: a good few thousand ink pixels at
         // full size. Another frame may be needed for the hands after the theme.
         size_t ink = 0;
-        const bool inked = waitUntil(kFirstFrameTimeout, [&] {
-            pixels = display.pixels(window, width, height);
-            ink = 0;
-            for (unsigned long p : pixels) ink += near(p, inkGrey(hour), 2);
-            return ink >= minimumInk;
-        });
+        const bool inked = waitUntil(
+            [&] {
+                pixels = display.grab(window).xrgb;
+                ink = 0;
+                for (const std::uint32_t p : pixels) ink += near(p, inkGrey(hour), 2);
+                return ink >= minimumInk;
+            },
+            kFirstFrameTimeout);
         EXPECT_TRUE(inked) << ink << " ink pixels";
     }
 
@@ -314,7 +163,7 @@ TEST_F(TindrelProgram, DrawsTheDialOnTheGreyOfTheHourAndStopsOnSigterm) {
     ASSERT_EQ(kill(saver.pid(), SIGTERM), 0);
     const std::optional<int> status = saver.waitForExit(kExitTimeout);
     EXPECT_LT(secondsSince(start), 1.0);
-    EXPECT_TRUE(endedBy(status, SIGTERM)) << (status ? *status : -1);
+    EXPECT_EQ(saver.endingSignal(), SIGTERM) << (status ? *status : -1);
     XDestroyWindow(display.get(), window);
 }
 
@@ -326,7 +175,7 @@ TEST_F(TindrelProgram, FollowsAResizeOfItsWindow) {
     XSync(display.get(), False);
     expectClockDrawn(window, saver);
     kill(saver.pid(), SIGTERM);
-    EXPECT_TRUE(endedBy(saver.waitForExit(kExitTimeout), SIGTERM));
+    EXPECT_TRUE(endsBy(saver, SIGTERM));
     XDestroyWindow(display.get(), window);
 }
 
@@ -338,7 +187,7 @@ TEST_F(TindrelProgram, EndsCleanlyWhenItsWindowIsDestroyed) {
     XSync(display.get(), False);
     const std::optional<int> status = saver.waitForExit(kExitTimeout);
     ASSERT_TRUE(status.has_value()) << "still running";
-    EXPECT_TRUE(exitedCleanly(status)) << *status;
+    EXPECT_EQ(*status, 0);
 }
 
 TEST_F(TindrelProgram, TakesTheWindowFromXscreensaverWindowInHex) {
@@ -350,7 +199,7 @@ TEST_F(TindrelProgram, TakesTheWindowFromXscreensaverWindowInHex) {
     expectClockDrawn(window, saver);
     const auto start = Clock::now();
     kill(saver.pid(), SIGINT);
-    EXPECT_TRUE(endedBy(saver.waitForExit(kExitTimeout), SIGINT));
+    EXPECT_TRUE(endsBy(saver, SIGINT));
     EXPECT_LT(secondsSince(start), 1.0);
     XDestroyWindow(display.get(), window);
 }
@@ -361,7 +210,7 @@ TEST_F(TindrelProgram, ASmallWindowGetsThePreview) {
     // The snapshot is shrunk five times over: the digits are a few pixels each.
     expectClockDrawn(window, saver, 1);
     kill(saver.pid(), SIGTERM);
-    EXPECT_TRUE(endedBy(saver.waitForExit(kExitTimeout), SIGTERM));
+    EXPECT_TRUE(endsBy(saver, SIGTERM));
     XDestroyWindow(display.get(), window);
 }
 
@@ -371,9 +220,9 @@ TEST_F(TindrelProgram, AWindowThatDoesNotExistIsOneLineAndNoDrawing) {
     XSync(display.get(), False);
     Saver saver({"-window-id", std::to_string(window)});
     const std::optional<int> status = saver.waitForExit(kExitTimeout);
-    ASSERT_TRUE(status && WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 1);
-    const std::string error = saver.errorOutput();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 1);
+    const std::string error = saver.output();
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
 }
 
@@ -382,18 +231,17 @@ TEST_F(TindrelProgram, ItsOwnWindowFillsTheScreenAndEscapeOrClosingQuits) {
         Saver saver({});
         Window window = 0;
         ASSERT_TRUE(
-            waitUntil(kFirstFrameTimeout, [&] { return (window = display.findByClass("tindrel")) != 0; }));
+            waitUntil([&] { return (window = display.findByClass("tindrel")) != 0; }, kFirstFrameTimeout));
         expectClockDrawn(window, saver);
-        int width = 0, height = 0;
-        display.pixels(window, width, height);
-        EXPECT_EQ(width, DisplayWidth(display.get(), DefaultScreen(display.get())));
-        EXPECT_EQ(height, DisplayHeight(display.get(), DefaultScreen(display.get())));
+        const XDisplay::Grab grab = display.grab(window);
+        EXPECT_EQ(grab.width, display.screenWidth());
+        EXPECT_EQ(grab.height, display.screenHeight());
         if (close)
-            display.sendClose(window);
+            display.requestClose(window);
         else
             display.sendEscape(window);
-        EXPECT_TRUE(exitedCleanly(saver.waitForExit(kExitTimeout))) << (close ? "close" : "Escape");
-        EXPECT_TRUE(waitUntil(kExitTimeout, [&] { return display.findByClass("tindrel") == 0; }))
+        EXPECT_EQ(saver.waitForExit(kExitTimeout), 0) << (close ? "close" : "Escape");
+        EXPECT_TRUE(waitUntil([&] { return display.findByClass("tindrel") == 0; }, kExitTimeout))
             << "the window goes with the program";
     }
 }
@@ -410,8 +258,8 @@ TEST_F(TindrelProgram, AStopSignalEndsItByThatSignalWithinAFrameAndTakesItsWindo
                                 : std::vector<std::string>{"-window-id", std::to_string(handed)});
         Window window = handed;
         if (c.ownWindow) {
-            ASSERT_TRUE(waitUntil(kFirstFrameTimeout,
-                                  [&] { return (window = display.findByClass("tindrel")) != 0; }));
+            ASSERT_TRUE(waitUntil([&] { return (window = display.findByClass("tindrel")) != 0; },
+                                  kFirstFrameTimeout));
         }
         expectClockDrawn(window, saver);
 
@@ -421,7 +269,7 @@ TEST_F(TindrelProgram, AStopSignalEndsItByThatSignalWithinAFrameAndTakesItsWindo
         while (!(status = saver.waitForExit(0)) && secondsSince(start) < kExitTimeout)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const double seconds = secondsSince(start);
-        EXPECT_TRUE(endedBy(status, c.signal)) << label << ": " << (status ? *status : -1);
+        EXPECT_EQ(saver.endingSignal(), c.signal) << label << ": " << (status ? *status : -1);
         // A frame is 1/60 s; the allowance is for a machine busy with other
         // work, while a program that waited on anything would take seconds.
         EXPECT_LT(seconds, 0.5) << label;
@@ -446,10 +294,9 @@ TEST_F(TindrelProgram, TheFirstFrameAlreadyHasTheBackgroundOfTheHour) {
     const auto start = Clock::now();
     while (drawn < 200 && wrong.empty() && secondsSince(start) < kFirstFrameTimeout && saver.running()) {
         for (const auto& [x, y] : {std::pair{2, 2}, std::pair{637, 240}}) {
-            XImage* image = XGetImage(display.get(), window, x, y, 1, 1, AllPlanes, ZPixmap);
-            if (image == nullptr) continue;
-            const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
-            XDestroyImage(image);
+            const std::optional<std::uint32_t> read = display.pixel(window, x, y);
+            if (!read) continue;
+            const std::uint32_t pixel = *read;
             if (pixel == kUndrawn) continue;
             if (near(pixel, backgroundGrey(hour), 2))
                 ++drawn;
@@ -465,7 +312,7 @@ TEST_F(TindrelProgram, TheFirstFrameAlreadyHasTheBackgroundOfTheHour) {
     if (localHour() != hour && backgroundGrey(localHour()) != backgroundGrey(hour))
         GTEST_SKIP() << "the theme turned while the test looked";
     EXPECT_EQ(wrong, "") << "the background is grey " << backgroundGrey(hour);
-    EXPECT_GE(drawn, 200) << saver.errorOutput();
+    EXPECT_GE(drawn, 200) << saver.output();
 }
 
 TEST_F(TindrelProgram, WindowWinsOverTheDaemonsVariableAndDoubleDashRootDefersToIt) {
@@ -489,18 +336,17 @@ TEST_F(TindrelProgram, WindowWinsOverTheDaemonsVariableAndDoubleDashRootDefersTo
             expectClockDrawn(daemons, saver);
         } else {
             Window own = 0;
-            ASSERT_TRUE(waitUntil(kFirstFrameTimeout, [&] {
-                return (own = display.findByClass("tindrel")) != 0;
-            })) << label;
+            ASSERT_TRUE(
+                waitUntil([&] { return (own = display.findByClass("tindrel")) != 0; }, kFirstFrameTimeout))
+                << label;
             expectClockDrawn(own, saver);
-            int width = 0, height = 0;
-            const std::vector<unsigned long> pixels = display.pixels(daemons, width, height);
+            const std::vector<std::uint32_t> pixels = display.grab(daemons).xrgb;
             ASSERT_FALSE(pixels.empty());
             EXPECT_EQ(pixels[pixels.size() / 2], 0xff00ffu) << label << ": the daemon's window is left alone";
         }
         kill(saver.pid(), SIGTERM);
-        EXPECT_TRUE(endedBy(saver.waitForExit(kExitTimeout), SIGTERM)) << label;
-        EXPECT_TRUE(waitUntil(kExitTimeout, [&] { return display.findByClass("tindrel") == 0; }));
+        EXPECT_TRUE(endsBy(saver, SIGTERM)) << label;
+        EXPECT_TRUE(waitUntil([&] { return display.findByClass("tindrel") == 0; }, kExitTimeout));
     }
     XDestroyWindow(display.get(), daemons);
 }
@@ -508,7 +354,7 @@ TEST_F(TindrelProgram, WindowWinsOverTheDaemonsVariableAndDoubleDashRootDefersTo
 TEST(TindrelProgramArguments, ErrorTextsArePrintableAndShort) {
     const struct {
         std::vector<std::string> args;
-        std::vector<std::pair<std::string, std::string>> env;
+        Saver::Environment env;
         int status;
     } cases[] = {
         {{std::string(100'000, 'x')}, {}, 2},
@@ -525,9 +371,9 @@ TEST(TindrelProgramArguments, ErrorTextsArePrintableAndShort) {
     for (const auto& c : cases) {
         Saver saver(c.args, c.env);
         const std::optional<int> status = saver.waitForExit(kExitTimeout);
-        ASSERT_TRUE(status && WIFEXITED(*status));
-        EXPECT_EQ(WEXITSTATUS(*status), c.status);
-        const std::string error = saver.errorOutput();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, c.status);
+        const std::string error = saver.output();
         EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
         EXPECT_LT(error.size(), 200u) << error.substr(0, 200);
         for (const char ch : error.substr(0, error.size() - 1)) {
@@ -558,40 +404,40 @@ TEST(TindrelProgramArguments, AMalformedWindowIdExitsWithStatus2AndOneLine) {
         {{"-frobnicate"}, nullptr},
     };
     for (const auto& c : cases) {
-        std::vector<std::pair<std::string, std::string>> env;
+        Saver::Environment env;
         if (c.variable) env.emplace_back("XSCREENSAVER_WINDOW", c.variable);
         Saver saver(c.args, env);
         const std::optional<int> status = saver.waitForExit(kExitTimeout);
         const std::string label =
             (c.args.empty() ? std::string() : c.args.back()) + (c.variable ? c.variable : "");
-        ASSERT_TRUE(status && WIFEXITED(*status)) << label;
-        EXPECT_EQ(WEXITSTATUS(*status), 2) << label;
-        const std::string error = saver.errorOutput();
+        ASSERT_TRUE(status.has_value()) << label;
+        EXPECT_EQ(*status, 2) << label;
+        const std::string error = saver.output();
         EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << label << ": " << error;
         EXPECT_EQ(error.rfind("tindrel: ", 0), 0u) << error;
     }
 }
 
 // Draw the frame at time `at` off screen, as the window should show it.
-std::vector<unsigned long> reference(const std::string& clockID, kit::Date at, int width, int height) {
+std::vector<std::uint32_t> reference(const std::string& clockID, kit::Date at, int width, int height) {
     tindrel::SnapshotRequest request;
     request.clockID = clockID;
     request.date = at;
     request.size = {double(width), double(height)};
     const std::optional<kit::Image> image = tindrel::snapshotClock(request);
-    std::vector<unsigned long> out;
+    std::vector<std::uint32_t> out;
     if (!image) return out;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const kit::Color c = image->pixel(x, y);
-            auto level = [](double v) { return static_cast<unsigned long>(std::lround(v * 255)); };
+            auto level = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
             out.push_back((level(c.red) << 16) | (level(c.green) << 8) | level(c.blue));
         }
     return out;
 }
 
 // Pixels with a channel off by more than a slightly other moment explains.
-long mismatches(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
+long mismatches(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
     if (a.size() != b.size()) return -1;
     long count = 0;
     for (size_t i = 0; i < a.size(); ++i)
@@ -616,17 +462,16 @@ TEST_P(EveryClockInItsWindow, ShowsTheRightPictureAfterManyFramesWithAndWithoutS
     for (const bool plain : {false, true}) {
         const std::string label = id + (plain ? " without" : " with") + " shared memory";
         const Window window = display.makeWindow(0, 0, width, height);
-        std::vector<std::pair<std::string, std::string>> env;
+        ChildProcess::Environment env;
         if (plain) env.emplace_back("TINDREL_NO_SHM", "1");
         Saver saver(
             {"-window-id", std::to_string(window)}, env,
             {{"tindrel/screensaver.json", "{\"Mode\": \"single\", \"SelectedClockID\": \"" + id + "\"}"}});
         // A couple of hundred frames.
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-        ASSERT_TRUE(saver.running()) << label << ": " << saver.errorOutput();
-        int w = 0, h = 0;
+        ASSERT_TRUE(saver.running()) << label << ": " << saver.output();
         const kit::Date before = kit::Date::now();
-        const std::vector<unsigned long> shown = display.pixels(window, w, h);
+        const std::vector<std::uint32_t> shown = display.grab(window).xrgb;
         if (id == "yarrowet") {
             // Its cables show how long they have been simulated, not only the
             // moment: no off-screen run can draw the same picture. Its damage
@@ -635,7 +480,7 @@ TEST_P(EveryClockInItsWindow, ShowsTheRightPictureAfterManyFramesWithAndWithoutS
             const unsigned background = backgroundGrey(localHour());
             EXPECT_TRUE(near(shown.front(), background, 2) && near(shown.back(), background, 2)) << label;
             const auto ink = std::count_if(shown.begin(), shown.end(),
-                                           [&](unsigned long p) { return !near(p, background, 24); });
+                                           [&](std::uint32_t p) { return !near(p, background, 24); });
             EXPECT_GT(ink, 200) << label;
         } else {
             long best = -1;
@@ -652,7 +497,7 @@ TEST_P(EveryClockInItsWindow, ShowsTheRightPictureAfterManyFramesWithAndWithoutS
             EXPECT_LE(best, 24) << label << ": pixels unlike any moment around the frame";
         }
         kill(saver.pid(), SIGTERM);
-        EXPECT_TRUE(endedBy(saver.waitForExit(kExitTimeout), SIGTERM)) << label;
+        EXPECT_TRUE(endsBy(saver, SIGTERM)) << label;
         XDestroyWindow(display.get(), window);
     }
 }

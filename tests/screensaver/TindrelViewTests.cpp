@@ -6,7 +6,6 @@
 #include <deque>
 #include <set>
 
-#include "TemporaryFolder.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/MediaTime.h"
@@ -14,6 +13,8 @@
 #include "rendering/ClockOptions.h"
 #include "rendering/DisplayLinkView.h"
 #include "screensaver/TindrelView.h"
+#include "tests/rendering/ScratchOptions.h"
+#include "tests/support/TemporaryFolder.h"
 
 using namespace tindrel;
 using tindrel::testing::TemporaryFolder;
@@ -51,7 +52,7 @@ public:
         ClockOptions::backing.reset();
     }
 
-    std::string file() const { return folder.path + "/screensaver.json"; }
+    std::string file() const { return folder / "screensaver.json"; }
 
     // What the settings window would have saved before the saver starts.
     void save(const std::map<std::string, kit::Json>& values) {

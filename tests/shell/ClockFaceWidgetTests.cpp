@@ -4,79 +4,43 @@
 #include <gtkmm/init.h>
 #include <gtkmm/window.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "shell/ClockFaceWidget.h"
+#include "tests/faces/RecordingFace.h"
+#include "tests/support/GtkTest.h"
+#include "tests/support/Wait.h"
 
 namespace tindrel {
 namespace {
 
-struct Drawing {
-    kit::Date date;
-    FaceContext context;
-    kit::Size size;
-    double scale;
-};
-
-// A face that notes what it is asked to draw.
-template <FaceCadence Cadence>
-class RecordingFace final : public ClockFace {
-public:
-    static constexpr std::string_view clockID = "recording";
-    static constexpr std::string_view displayName = "Recording";
-    static constexpr FaceCadence cadence = Cadence;
-
-    std::vector<Drawing> drawings;
-
-    void draw(kit::Context& context, kit::Size size, double scale, kit::Date date,
-              const FaceContext& faceContext) override {
-        drawings.push_back({date, faceContext, size, scale});
-        context.setFillColor(faceContext.blend([](Theme t) { return t.background(); }).cgColor());
-        context.fillRect({0, 0, size.width, size.height});
-    }
-};
-
-using SecondFace = RecordingFace<FaceCadence::perSecond>;
-using FrameFace = RecordingFace<FaceCadence::continuous>;
+using testing::Drawing;
+using testing::FrameFace;
+using testing::runLoopFor;
+using testing::runLoopUntil;
+using testing::SecondFace;
 
 double fraction(kit::Date date) {
     return date.secondsSince1970 - std::floor(date.secondsSince1970);
 }
 
-class ClockFaceWidgetTest : public ::testing::Test {
+class ClockFaceWidgetTest : public tindrel::testing::GtkTest {
 protected:
-    static void SetUpTestSuite() {
-        // GTK keeps settings and caches under these: a scratch folder, not the user's.
-        std::string pattern = (std::filesystem::temp_directory_path() / "tindrel-faces-XXXXXX").string();
-        if (mkdtemp(pattern.data())) home_ = pattern;
-        for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-            setenv(variable, home_.c_str(), 1);
-        available_ = gtk_init_check();
-        if (available_) Gtk::init_gtkmm_internals();
-    }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        if (!home_.empty()) std::filesystem::remove_all(home_, ignored);
-    }
     void SetUp() override {
-        if (!available_) GTEST_SKIP() << "no display to open";
+        GtkTest::SetUp();
+        if (IsSkipped()) return;
         window_.emplace();
         window_->set_default_size(240, 200);
     }
     void TearDown() override {
         if (!available_) return;
         window_->set_visible(false);
-        pump(0.1);
+        runLoopFor(0.1);
     }
 
     template <class Face>
@@ -85,32 +49,17 @@ protected:
         widget_.emplace(ClockFaceView(face, std::nullopt, theme));
         window_->set_child(*widget_);
         window_->present();
-        EXPECT_TRUE(waitUntil([&] { return widget_->get_mapped() && !face->drawings.empty(); }));
+        EXPECT_TRUE(runLoopUntil([&] { return widget_->get_mapped() && !face->drawings.empty(); }, 20));
         return face;
     }
 
-    static bool waitUntil(const std::function<bool()>& done, double seconds = 20) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (!g_main_context_iteration(nullptr, FALSE))
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    static void pump(double seconds) {
-        waitUntil([] { return false; }, seconds);
-    }
-
-    static inline bool available_ = false;
-    static inline std::string home_;
     std::optional<Gtk::Window> window_;
     std::optional<ClockFaceWidget> widget_;
 };
 
 TEST_F(ClockFaceWidgetTest, APerSecondFaceIsDrawnOnWholeSeconds) {
     auto face = show<SecondFace>();
-    pump(2.6);
+    runLoopFor(2.6);
     const std::vector<Drawing>& d = face->drawings;
     ASSERT_GE(d.size(), 3u);
     EXPECT_LE(d.size(), 6u) << "no more than one frame per moment, and a few for the window itself";
@@ -129,7 +78,7 @@ TEST_F(ClockFaceWidgetTest, APerSecondFaceIsDrawnOnWholeSeconds) {
 TEST_F(ClockFaceWidgetTest, AContinuousFaceIsDrawnEveryFrame) {
     auto face = show<FrameFace>();
     const std::size_t before = face->drawings.size();
-    pump(1.0);
+    runLoopFor(1.0);
     const std::vector<Drawing>& d = face->drawings;
     EXPECT_GE(d.size() - before, 20u);
     for (std::size_t i = before + 1; i < d.size(); ++i) {
@@ -140,11 +89,11 @@ TEST_F(ClockFaceWidgetTest, AContinuousFaceIsDrawnEveryFrame) {
 
 TEST_F(ClockFaceWidgetTest, AFixedThemeChangeCrossFadesAtFrameRateAndReturnsToTheSeconds) {
     auto face = show<SecondFace>(Theme::day);
-    pump(0.3);
+    runLoopFor(0.3);
     const std::size_t before = face->drawings.size();
     widget_->setTheme(Theme::night);
     EXPECT_EQ(widget_->view().schedule(), ClockFaceView::Schedule::everyFrame);
-    pump(0.45);
+    runLoopFor(0.45);
     const std::vector<Drawing>& d = face->drawings;
     ASSERT_GE(d.size() - before, 8u) << "drawn per frame during the turn";
     double progress = -1;
@@ -158,10 +107,10 @@ TEST_F(ClockFaceWidgetTest, AFixedThemeChangeCrossFadesAtFrameRateAndReturnsToTh
     }
     EXPECT_GT(progress, 0);
 
-    ASSERT_TRUE(waitUntil([&] { return !widget_->view().turn(); }, 5));
+    ASSERT_TRUE(runLoopUntil([&] { return !widget_->view().turn(); }, 5));
     EXPECT_EQ(widget_->view().schedule(), ClockFaceView::Schedule::ticks);
     const std::size_t settled = face->drawings.size();
-    pump(0.5);
+    runLoopFor(0.5);
     EXPECT_LE(face->drawings.size() - settled, 2u) << "back on whole seconds";
     const FaceContext& last = face->drawings.back().context;
     EXPECT_EQ(last.themeFrom, Theme::night);
@@ -173,7 +122,7 @@ TEST_F(ClockFaceWidgetTest, ADimmedDisplayDrawsOnWholeMinutes) {
     auto face = show<FrameFace>();
     widget_->setLuminanceReduced(true);
     const std::size_t before = face->drawings.size();
-    pump(1.5);
+    runLoopFor(1.5);
     const std::vector<Drawing>& d = face->drawings;
     EXPECT_LE(d.size() - before, 2u);
     ASSERT_GT(d.size(), before) << "the schedule's first entry is drawn at once";

@@ -1,16 +1,22 @@
+// The snapshot tool as a developer runs it, and the snapshot library that
+// tests and benchmarks share. Every run of the tool reads its clock options
+// from a scratch file, never from the user's own.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "kit/graphics/Image.h"
 #include "rendering/ClockBundleRegistry.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tools/snapshot/FaceSnapshot.h"
+
+using tindrel::testing::ChildProcess;
 
 namespace {
 
@@ -19,30 +25,33 @@ struct Outcome {
     std::string output;
 };
 
-Outcome run(const std::string& arguments) {
-    const std::string command = std::string(SNAPSHOT_PROGRAM) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    std::array<char, 256> buffer{};
-    while (pipe && fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-    const int status = pipe ? pclose(pipe) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+class Snapshot : public ::testing::Test {
+protected:
+    // The tool with these arguments (split at spaces), its options in the
+    // scratch folder; its exit status and all it wrote.
+    Outcome run(const std::string& arguments) {
+        std::vector<std::string> command{SNAPSHOT_PROGRAM, "--options", folder / "options.json"};
+        std::istringstream words(arguments);
+        for (std::string word; words >> word;) command.push_back(word);
+        ChildProcess tool(command, {.output = ChildProcess::Output::all});
+        const int status = tool.waitForExit(300).value_or(-1);
+        return {status, tool.output()};
+    }
+    std::string temporaryPNG(const std::string& name) const { return folder / (name + ".png"); }
 
-std::string temporaryPNG(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("tindrel-snapshot-" + name + ".png")).string();
-}
+    tindrel::testing::TemporaryFolder folder;
+};
 
 }  // namespace
 
-TEST(Snapshot, UnknownClockIsOneLineAndStatusTwo) {
+TEST_F(Snapshot, UnknownClockIsOneLineAndStatusTwo) {
     const Outcome r =
         run("--clock nosuchclock --time 2026-12-16T10:08:42 --size 100x100 --out " + temporaryPNG("x"));
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
 }
 
-TEST(Snapshot, MalformedArgumentsAreRefused) {
+TEST_F(Snapshot, MalformedArgumentsAreRefused) {
     for (const char* arguments :
          {"--clock quorlet --time 2026-12-16 --size 100x100 --out /tmp/x.png",
           "--clock quorlet --time 2026-12-16T10:08:42 --size 100 --out /tmp/x.png",
@@ -55,7 +64,7 @@ TEST(Snapshot, MalformedArgumentsAreRefused) {
 // Every clock in the table renders by day, by night and in both fades, with
 // the palette's background (the Ressarin clock keeps its day greys at night)
 // and its own ink on it.
-TEST(Snapshot, EveryClockRendersByDayByNightAndInTheFades) {
+TEST_F(Snapshot, EveryClockRendersByDayByNightAndInTheFades) {
     const struct {
         const char* time;
         double from;  // the background grey lies between these two
@@ -87,12 +96,36 @@ TEST(Snapshot, EveryClockRendersByDayByNightAndInTheFades) {
                 for (int x = 0; x < image->width(); x += 2)
                     ink += std::abs(image->pixel(x, y).red - corner.red) > 20 / 255.0;
             EXPECT_GT(ink, 10) << id << " " << c.time << ": nothing drawn on the background";
-            std::filesystem::remove(out);
         }
     }
 }
 
-TEST(Snapshot, AFaceRendersThroughTheFaceContract) {
+// The options file the tool is given is the one it reads: the Fennick clock
+// shows the date only when that file says so.
+TEST_F(Snapshot, AClocksOptionsComeFromTheFileItIsGiven) {
+    const auto snapshot = [&](const std::string& name) {
+        const Outcome r = run("--clock fennick --time 2026-12-16T10:08:42 --tz UTC --size 400x320 --out " +
+                              temporaryPNG(name));
+        EXPECT_EQ(r.status, 0) << name << " " << r.output;
+        return kit::Image::loadPNG(temporaryPNG(name));
+    };
+    const auto unset = snapshot("unset");
+    folder.write("options.json", R"({"fennick":{"readout":"time"}})");
+    const auto time = snapshot("time");
+    folder.write("options.json", R"({"fennick":{"readout":"date"}})");
+    const auto date = snapshot("date");
+    ASSERT_TRUE(unset && time && date);
+    const auto differ = [](const kit::Image& a, const kit::Image& b) {
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (!(a.pixel(x, y) == b.pixel(x, y))) return true;
+        return false;
+    };
+    EXPECT_FALSE(differ(*unset, *time)) << "the time is the default";
+    EXPECT_TRUE(differ(*time, *date));
+}
+
+TEST_F(Snapshot, AFaceRendersThroughTheFaceContract) {
     const struct {
         const char* time;
         double grey;
@@ -111,11 +144,10 @@ TEST(Snapshot, AFaceRendersThroughTheFaceContract) {
         const kit::Color hub = image->pixel(320 + 5, 240);
         EXPECT_GT(hub.red, 0.8);
         EXPECT_LT(hub.green, 0.3);
-        std::filesystem::remove(out);
     }
 }
 
-TEST(Snapshot, TheFaceFadesWithTheAutomaticTheme) {
+TEST_F(Snapshot, TheFaceFadesWithTheAutomaticTheme) {
     // 0.2 s into the morning fade: part way from the night grey to the day grey.
     const std::string out = temporaryPNG("fade");
     const Outcome r =
@@ -125,10 +157,9 @@ TEST(Snapshot, TheFaceFadesWithTheAutomaticTheme) {
     ASSERT_TRUE(image);
     EXPECT_GT(image->pixel(1, 1).red, 10 / 255.0 + 0.1);
     EXPECT_LT(image->pixel(1, 1).red, 241 / 255.0 - 0.01);
-    std::filesystem::remove(out);
 }
 
-TEST(Snapshot, AnUnknownFaceIsOneLineAndStatusTwo) {
+TEST_F(Snapshot, AnUnknownFaceIsOneLineAndStatusTwo) {
     for (const char* face : {"nosuchface", "dunmere", "Quorlet"}) {
         const Outcome r = run(std::string("--face ") + face +
                               " --time 2026-12-16T10:08:42 --size 100x100 --out " + temporaryPNG("x"));
@@ -145,9 +176,8 @@ TEST(Snapshot, AnUnknownFaceIsOneLineAndStatusTwo) {
 
 // Probes of each face through the snapshot library, in y-up points of a
 // 400 x 400 drawing at scale 1 (dial centre at 200, 200).
-TEST(Snapshot, FacesDrawWhatTheirClocksShow) {
-    setenv("TZ", "UTC", 1);
-    tzset();
+TEST_F(Snapshot, FacesDrawWhatTheirClocksShow) {
+    const tindrel::testing::ScopedEnv zone("TZ", "UTC");
     const kit::Color red = kit::Color::sRGB(238 / 255.0, 49 / 255.0, 36 / 255.0);
     const kit::Color dayInk = kit::Color::grey(26 / 255.0);
     const kit::Color dayGround = kit::Color::grey(241 / 255.0);

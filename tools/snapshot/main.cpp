@@ -7,6 +7,7 @@
 #include "faces/FaceRegistry.h"
 #include "kit/foundation/Calendar.h"
 #include "rendering/ClockBundleRegistry.h"
+#include "rendering/ClockOptions.h"
 #include "tools/snapshot/ClockSnapshot.h"
 #include "tools/snapshot/FaceSnapshot.h"
 
@@ -15,7 +16,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: tindrel-snapshot (--clock ID | --face ID) --time YYYY-MM-DDTHH:MM:SS[.fff] --size WxH [--scale "
     "S] "
-    "[--tz ZONE] [--frames N] --out FILE.png\n";
+    "[--tz ZONE] [--frames N] [--options FILE] --out FILE.png\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "tindrel-snapshot: %s\n", message.c_str());
@@ -26,7 +27,7 @@ int fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     tindrel::SnapshotRequest request;
-    std::string time, size, out, zone, face;
+    std::string time, size, out, zone, face, options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
             const long frames = std::strtol(value.c_str(), &end, 10);
             if (*end || frames < 1 || frames > 100000) return fail("bad --frames " + value);
             request.frames = int(frames);
+        } else if (arg == "--options") {
+            options = value;
         } else if (arg == "--out") {
             out = value;
         } else {
@@ -66,6 +69,9 @@ int main(int argc, char** argv) {
         return fail(std::string(kUsage));
     if (isFace) request.clockID = face;
 
+    // A clock's options from this file, not from the user's options file: to
+    // see other options, or to keep a run off the user's files.
+    if (!options.empty()) tindrel::ClockOptions::replaceFileStore({{options}});
     if (!zone.empty()) {
         if (!kit::Calendar::inTimeZone(zone)) return fail("unknown time zone " + zone);
         setenv("TZ", zone.c_str(), 1);

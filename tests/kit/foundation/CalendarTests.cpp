@@ -3,13 +3,13 @@
 #include <cmath>
 #include <limits>
 
-#include "ScopedEnv.h"
 #include "kit/foundation/Calendar.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace kit {
 namespace {
 
-using test::ScopedEnv;
+using tindrel::testing::ScopedEnv;
 
 Calendar paris() {
     return *Calendar::inTimeZone("Europe/Paris");

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "ScopedEnv.h"
 #include "kit/foundation/Collation.h"
+#include "tests/support/ScopedEnv.h"
 
 using kit::Collation;
-using kit::test::ScopedEnv;
+using tindrel::testing::ScopedEnv;
 
 namespace {
 

@@ -3,16 +3,16 @@
 #include <optional>
 #include <string>
 
-#include "ScopedEnv.h"
-#include "TemporaryFolder.h"
 #include "kit/foundation/Defaults.h"
 #include "kit/foundation/Files.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace kit {
 namespace {
 
-using test::ScopedEnv;
-using test::TemporaryFolder;
+using tindrel::testing::ScopedEnv;
+using tindrel::testing::TemporaryFolder;
 
 TEST(Defaults, BooleansReadAsTheFileHoldsThem) {
     struct Case {

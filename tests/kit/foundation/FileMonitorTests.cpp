@@ -5,16 +5,16 @@
 #include <optional>
 #include <string>
 
-#include "MainLoopWait.h"
-#include "TemporaryFolder.h"
 #include "kit/foundation/FileMonitor.h"
 #include "kit/foundation/Files.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/Wait.h"
 
 namespace kit {
 namespace {
 
-using test::runLoopUntil;
-using test::TemporaryFolder;
+using tindrel::testing::runLoopUntil;
+using tindrel::testing::TemporaryFolder;
 
 TEST(FileMonitor, ReportsCreationReplacementAndRemovalOnTheMainLoop) {
     TemporaryFolder folder;

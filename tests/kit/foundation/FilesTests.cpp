@@ -3,18 +3,19 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 
-#include "TemporaryFolder.h"
 #include "kit/foundation/Files.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace kit {
 namespace {
 
-using test::TemporaryFolder;
+using tindrel::testing::ChildProcess;
+using tindrel::testing::TemporaryFolder;
 using Names = std::vector<std::string>;
 
 mode_t permissions(const std::string& path) {
@@ -78,10 +79,9 @@ TEST(Files, ReadFileReportsWhatCannotBeRead) {
 
 // A pid that no process has: a child that has ended and been reaped.
 pid_t endedProcess() {
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
+    ChildProcess child = ChildProcess::fork([] { return 0; });
+    child.waitForExit(10);
+    return child.pid();
 }
 
 void makeFile(const std::string& path, off_t size) {

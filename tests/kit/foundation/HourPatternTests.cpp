@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "ScopedEnv.h"
 #include "kit/foundation/HourPattern.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace kit {
 namespace {
 
-using test::ScopedEnv;
+using tindrel::testing::ScopedEnv;
 
 bool hasDayPeriod(const std::string& pattern) {
     return pattern.find('a') != std::string::npos;

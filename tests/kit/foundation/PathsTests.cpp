@@ -2,16 +2,16 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "ScopedEnv.h"
-#include "TemporaryFolder.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace kit {
 namespace {
 
-using test::ScopedEnv;
-using test::TemporaryFolder;
+using tindrel::testing::ScopedEnv;
+using tindrel::testing::TemporaryFolder;
 
 TEST(Paths, RealHomeComesFromTheUserDatabaseNotHome) {
     const passwd* entry = getpwuid(getuid());

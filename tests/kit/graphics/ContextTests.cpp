@@ -12,7 +12,7 @@ using namespace kit;
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+constexpr double kPi = std::numbers::pi;
 // One 8-bit step and a little rounding.
 constexpr double kTol = 1.5 / 255;
 
@@ -37,8 +37,8 @@ Color at(const BitmapContext& c, int x, int y) {
     return c.pixel(x, c.pixelHeight() - 1 - y);
 }
 
-const Color red = Color::sRGB(1, 0, 0);
-const Color blue = Color::sRGB(0, 0, 1);
+const Color kRed = Color::sRGB(1, 0, 0);
+const Color kBlue = Color::sRGB(0, 0, 1);
 
 }  // namespace
 
@@ -53,7 +53,7 @@ TEST(Context, UserAndDeviceSpaceAreYUp) {
     EXPECT_TRUE(near(c.pixel(5, 5), Color::clear()));
     // Positive rotation turns counter-clockwise: +x goes to +y.
     c.translate(20, 5);
-    c.rotate(pi / 2);
+    c.rotate(kPi / 2);
     c.fillRect(Rect(2, -1, 10, 2));  // lies along +x before the turn
     EXPECT_TRUE(near(at(c, 20, 12), Color::black()));
     EXPECT_TRUE(near(at(c, 27, 5), Color::clear()));
@@ -134,7 +134,7 @@ TEST(Context, SingularOrNonFiniteTransformsNeverBlankLaterDrawing) {
         // Everything drawn while singular is nothing...
         c.fillRect(Rect(0, 0, 20, 20));
         c.fill(Path::ellipse(Rect(0, 0, 20, 20)));
-        c.drawLinearGradient(Gradient::evenly({red, blue}), {0, 0}, {20, 0}, GradientExtend::both);
+        c.drawLinearGradient(Gradient::evenly({kRed, kBlue}), {0, 0}, {20, 0}, GradientExtend::both);
         c.moveTo({0, 0});
         c.lineTo({20, 20});
         c.strokePath();
@@ -195,14 +195,14 @@ TEST(Context, ExtremeValuesNeverPoisonTheContext) {
          }},
         {"huge radial",
          [](Context& c) {
-             c.drawRadialGradient(Gradient::evenly({red, blue}), {0, 0}, 0, {1e200, 0}, 1e-200,
+             c.drawRadialGradient(Gradient::evenly({kRed, kBlue}), {0, 0}, 0, {1e200, 0}, 1e-200,
                                   GradientExtend::both);
-             c.drawRadialGradient(Gradient::evenly({red, blue}), {0, 0}, 1, {1, 0}, 2,
+             c.drawRadialGradient(Gradient::evenly({kRed, kBlue}), {0, 0}, 1, {1, 0}, 2,
                                   GradientExtend::afterEnd);
          }},
         {"huge linear",
          [](Context& c) {
-             c.drawLinearGradient(Gradient::evenly({red}), {0, 0}, {1e-300, 0}, GradientExtend::beforeStart);
+             c.drawLinearGradient(Gradient::evenly({kRed}), {0, 0}, {1e-300, 0}, GradientExtend::beforeStart);
          }},
         {"huge image rect",
          [](Context& c) {
@@ -222,22 +222,22 @@ TEST(Context, ExtremeValuesNeverPoisonTheContext) {
         c.save();
         k.abuse(c);
         c.restore();
-        c.setFillColor(red);
+        c.setFillColor(kRed);
         c.fillRect(Rect(4, 4, 2, 2));
-        EXPECT_TRUE(near(at(c, 5, 5), red)) << k.name;
+        EXPECT_TRUE(near(at(c, 5, 5), kRed)) << k.name;
     }
 }
 
 TEST(Context, SaveAndRestoreCoverTheWholeState) {
     BitmapContext c({20, 20});
     c.setAlpha(0.5);
-    c.setFillColor(red);
+    c.setFillColor(kRed);
     c.setLineWidth(3);
     c.setBlendMode(BlendMode::plusLighter);
     c.setInterpolationQuality(InterpolationQuality::none);
     c.save();
     c.setAlpha(1);
-    c.setFillColor(blue);
+    c.setFillColor(kBlue);
     c.setLineWidth(7);
     c.setBlendMode(BlendMode::copy);
     c.setInterpolationQuality(InterpolationQuality::high);
@@ -247,14 +247,14 @@ TEST(Context, SaveAndRestoreCoverTheWholeState) {
     c.restore();  // unbalanced: ignored
 
     EXPECT_EQ(c.alpha(), 0.5);
-    EXPECT_EQ(c.fillColor(), red);
+    EXPECT_EQ(c.fillColor(), kRed);
     EXPECT_EQ(c.lineWidth(), 3);
     EXPECT_EQ(c.blendMode(), BlendMode::plusLighter);
     EXPECT_EQ(c.interpolationQuality(), InterpolationQuality::none);
     EXPECT_EQ(c.ctm(), AffineTransform::identity());
     c.setBlendMode(BlendMode::normal);
     c.fillRect(Rect(0, 0, 20, 20));  // clip and translation are gone too
-    EXPECT_TRUE(near(at(c, 10, 10), red.withAlpha(0.5)));
+    EXPECT_TRUE(near(at(c, 10, 10), kRed.withAlpha(0.5)));
 }
 
 TEST(Context, StrokesFollowLineStyle) {
@@ -309,13 +309,13 @@ TEST(Context, StrokesFollowLineStyle) {
 
     // Fill and stroke in one go, each with its own colour.
     BitmapContext c({20, 20});
-    c.setFillColor(red);
-    c.setStrokeColor(blue);
+    c.setFillColor(kRed);
+    c.setStrokeColor(kBlue);
     c.setLineWidth(4);
     c.addRect(Rect(4, 4, 12, 12));
     c.drawPath(PathDrawingMode::fillStroke);
-    EXPECT_TRUE(near(at(c, 10, 10), red));
-    EXPECT_TRUE(near(at(c, 4, 10), blue));
+    EXPECT_TRUE(near(at(c, 10, 10), kRed));
+    EXPECT_TRUE(near(at(c, 4, 10), kBlue));
 }
 
 TEST(Context, GlobalAlphaAndTransparencyLayers) {
@@ -432,7 +432,7 @@ TEST(Context, ClippingAndTheCurrentPath) {
 }
 
 TEST(Context, Gradients) {
-    const Gradient ramp = Gradient::evenly({red, blue});
+    const Gradient ramp = Gradient::evenly({kRed, kBlue});
     // A horizontal ramp from x = 10 to x = 30 over a 40-wide bitmap.
     struct Case {
         GradientExtend extend;
@@ -447,37 +447,37 @@ TEST(Context, Gradients) {
     for (const Case& k : cases) {
         BitmapContext c({40, 4});
         c.drawLinearGradient(ramp, {10, 0}, {30, 0}, k.extend);
-        EXPECT_TRUE(near(at(c, 2, 1), k.before ? red : Color::clear())) << int(k.extend);
-        EXPECT_TRUE(near(at(c, 37, 1), k.after ? blue : Color::clear())) << int(k.extend);
-        EXPECT_TRUE(near(at(c, 19, 1), red.mix(blue, 0.475), 3.0 / 255)) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 2, 1), k.before ? kRed : Color::clear())) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 37, 1), k.after ? kBlue : Color::clear())) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 19, 1), kRed.mix(kBlue, 0.475), 3.0 / 255)) << int(k.extend);
 
         // Radial: from a point at the centre to radius 10.
         BitmapContext r({40, 40});
         r.drawRadialGradient(ramp, {20, 20}, 0, {20, 20}, 10, k.extend);
-        EXPECT_TRUE(near(at(r, 20, 20), red, 0.1)) << int(k.extend);
-        EXPECT_TRUE(near(at(r, 2, 2), k.after ? blue : Color::clear())) << int(k.extend);
+        EXPECT_TRUE(near(at(r, 20, 20), kRed, 0.1)) << int(k.extend);
+        EXPECT_TRUE(near(at(r, 2, 2), k.after ? kBlue : Color::clear())) << int(k.extend);
     }
 
     // Colours interpolate with straight alpha: red to clear is half-alpha
     // half-bright red in the middle, not half-alpha full red.
     BitmapContext c({41, 1});
     c.setAlpha(0.5);
-    c.drawLinearGradient(Gradient::evenly({red, Color::clear()}), {0, 0}, {41, 0});
+    c.drawLinearGradient(Gradient::evenly({kRed, Color::clear()}), {0, 0}, {41, 0});
     EXPECT_TRUE(near(at(c, 20, 0), Color::sRGB(0.5, 0, 0, 0.25), 6.0 / 255));
 
     // A single colour is flat; nothing at all is nothing; gradients fill the clip.
     BitmapContext f({10, 10});
     f.clipToRect(Rect(0, 0, 5, 10));
-    f.drawLinearGradient(Gradient::evenly({blue}), {0, 0}, {0, 10}, GradientExtend::both);
+    f.drawLinearGradient(Gradient::evenly({kBlue}), {0, 0}, {0, 10}, GradientExtend::both);
     f.drawLinearGradient(Gradient(), {0, 0}, {0, 10}, GradientExtend::both);
     f.drawLinearGradient(ramp, {1, 1}, {1, 1}, GradientExtend::both);
     f.drawRadialGradient(ramp, {NAN, 1}, 1, {1, 1}, 4, GradientExtend::both);
-    EXPECT_TRUE(near(at(f, 2, 5), blue));
+    EXPECT_TRUE(near(at(f, 2, 5), kBlue));
     EXPECT_TRUE(near(at(f, 7, 5), Color::clear()));
 }
 
 TEST(Context, GradientStrokesPaintTheStrokedOutlineOnly) {
-    const Gradient ramp = Gradient::evenly({red, blue});
+    const Gradient ramp = Gradient::evenly({kRed, kBlue});
     // A horizontal line from x = 10 to x = 30, 4 wide with round caps, the
     // ramp along it; what a clip to the stroke's outline and a gradient draw.
     Path line;
@@ -498,11 +498,11 @@ TEST(Context, GradientStrokesPaintTheStrokedOutlineOnly) {
         c.setLineWidth(4);
         c.setLineCap(LineCap::round);
         c.strokeLinearGradient(line, ramp, {10, 10}, {30, 10}, k.extend);
-        EXPECT_TRUE(near(at(c, 19, 10), red.mix(blue, 0.475), 3.0 / 255)) << int(k.extend);
-        EXPECT_TRUE(near(at(c, 19, 11), red.mix(blue, 0.475), 3.0 / 255)) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 19, 10), kRed.mix(kBlue, 0.475), 3.0 / 255)) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 19, 11), kRed.mix(kBlue, 0.475), 3.0 / 255)) << int(k.extend);
         // The caps reach past the ends: coloured only where the ramp extends.
-        EXPECT_TRUE(near(at(c, 9, 10), k.before ? red : Color::clear())) << int(k.extend);
-        EXPECT_TRUE(near(at(c, 30, 9), k.after ? blue : Color::clear())) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 9, 10), k.before ? kRed : Color::clear())) << int(k.extend);
+        EXPECT_TRUE(near(at(c, 30, 9), k.after ? kBlue : Color::clear())) << int(k.extend);
         // Nothing beside the line, nor beyond the caps.
         EXPECT_TRUE(near(at(c, 19, 14), Color::clear())) << int(k.extend);
         EXPECT_TRUE(near(at(c, 19, 5), Color::clear())) << int(k.extend);
@@ -531,8 +531,8 @@ TEST(Context, GradientStrokesPaintTheStrokedOutlineOnly) {
     BitmapContext f({40, 20});
     f.setLineWidth(4);
     f.setAlpha(0.5);
-    f.strokeLinearGradient(line, Gradient::evenly({blue}), {10, 10}, {30, 10});
-    EXPECT_TRUE(near(at(f, 19, 10), blue.withAlpha(0.5)));
+    f.strokeLinearGradient(line, Gradient::evenly({kBlue}), {10, 10}, {30, 10});
+    EXPECT_TRUE(near(at(f, 19, 10), kBlue.withAlpha(0.5)));
     BitmapContext n({40, 20});
     n.setLineWidth(4);
     n.moveTo({0, 0});
@@ -580,8 +580,8 @@ TEST(Context, GradientStrokesLookTheSameWhicheverWayTheyAreComposited) {
         const bool before = k.extend == GradientExtend::beforeStart || k.extend == GradientExtend::both;
         const bool after = k.extend == GradientExtend::afterEnd || k.extend == GradientExtend::both;
         const Gradient ramp{{{0.5, Color::sRGB(0.2, 0.8, 0.4, 0.9)},
-                             {0, red.withAlpha(before ? 1 : 0)},
-                             {1, blue.withAlpha(after ? 0.6 : 0)}}};
+                             {0, kRed.withAlpha(before ? 1 : 0)},
+                             {1, kBlue.withAlpha(after ? 0.6 : 0)}}};
         auto draw = [&](BitmapContext& c, bool cairosWay) {
             // A background with some of everything to blend over.
             c.setFillColor(Color::sRGB(0.9, 0.9, 0.2, 0.5));
@@ -638,14 +638,14 @@ TEST(Context, DrawImageOrientationAndFiltering) {
         BitmapContext c({20, 20});
         c.setInterpolationQuality(k.quality);
         c.drawImage(image, Rect(0, 0, 20, 20));
-        EXPECT_TRUE(near(at(c, 10, 19), red)) << int(k.quality);
-        EXPECT_TRUE(near(at(c, 10, 0), blue)) << int(k.quality);
+        EXPECT_TRUE(near(at(c, 10, 19), kRed)) << int(k.quality);
+        EXPECT_TRUE(near(at(c, 10, 0), kBlue)) << int(k.quality);
         // Just above the middle: nearest keeps pure red, smoothing mixes.
         const Color mid = at(c, 10, 10);
         if (k.smooth)
             EXPECT_GT(mid.blue, 0.1) << int(k.quality);
         else
-            EXPECT_TRUE(near(mid, red)) << int(k.quality);
+            EXPECT_TRUE(near(mid, kRed)) << int(k.quality);
     }
 
     // Under a flip the image flips with user space; alpha applies; the edges
@@ -655,8 +655,8 @@ TEST(Context, DrawImageOrientationAndFiltering) {
     c.scaleBy(1, -1);
     c.setAlpha(0.5);
     c.drawImage(image, Rect(5, 5, 10, 10));
-    EXPECT_TRUE(near(at(c, 10, 14), blue.withAlpha(0.5)));
-    EXPECT_TRUE(near(at(c, 10, 5), red.withAlpha(0.5)));
+    EXPECT_TRUE(near(at(c, 10, 14), kBlue.withAlpha(0.5)));
+    EXPECT_TRUE(near(at(c, 10, 5), kRed.withAlpha(0.5)));
     EXPECT_TRUE(near(at(c, 4, 10), Color::clear()));
 
     c.drawImage(Image(), Rect(0, 0, 20, 20));

@@ -9,7 +9,7 @@ using namespace kit;
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+constexpr double kPi = std::numbers::pi;
 
 Path ring(Point c, double outer, double inner) {
     Path p;
@@ -64,12 +64,12 @@ TEST(Path, ArcsTravelInTheRequestedDirection) {
         bool upperHalf, lowerHalf;  // which side of y = 0 the closed arc covers
     };
     const Case cases[] = {
-        {"ccw 0 to pi", 0, pi, false, true, false},
-        {"cw 0 to pi", 0, pi, true, false, true},
-        {"ccw pi to 0 wraps", pi, 0, false, false, true},
-        {"cw from top a full turn", pi / 2, pi / 2 - 2 * pi, true, true, true},
-        {"ccw more than a turn", 0, 5 * pi, false, true, true},
-        {"cw 0 to 2pi is empty", 0, 2 * pi, true, false, false},
+        {"ccw 0 to pi", 0, kPi, false, true, false},
+        {"cw 0 to pi", 0, kPi, true, false, true},
+        {"ccw pi to 0 wraps", kPi, 0, false, false, true},
+        {"cw from top a full turn", kPi / 2, kPi / 2 - 2 * kPi, true, true, true},
+        {"ccw more than a turn", 0, 5 * kPi, false, true, true},
+        {"cw 0 to 2pi is empty", 0, 2 * kPi, true, false, false},
         {"equal angles are empty", 1, 1, false, false, false},
     };
     for (const Case& c : cases) {
@@ -87,7 +87,7 @@ TEST(Path, ArcsTravelInTheRequestedDirection) {
     // are built.
     Path wedge;
     wedge.moveTo({0, 0});
-    wedge.addArc({0, 0}, 10, pi / 2, 0, true);
+    wedge.addArc({0, 0}, 10, kPi / 2, 0, true);
     ASSERT_GE(wedge.elements().size(), 3u);
     EXPECT_EQ(wedge.elements()[1].type, PathElement::Type::lineTo);
     EXPECT_NEAR(wedge.elements()[1].points[0].y, 10, 1e-9);
@@ -95,8 +95,8 @@ TEST(Path, ArcsTravelInTheRequestedDirection) {
     EXPECT_NEAR(wedge.currentPoint().y, 0, 1e-9);
 
     Path none;
-    none.addArc({0, 0}, -1, 0, pi, false);
-    none.addArc({0, 0}, NAN, 0, pi, false);
+    none.addArc({0, 0}, -1, 0, kPi, false);
+    none.addArc({0, 0}, NAN, 0, kPi, false);
     EXPECT_TRUE(none.isEmpty());
 }
 
@@ -124,7 +124,7 @@ TEST(Path, RoundedRectRadiiAreClampedAndNonPositiveGivesAPlainRect) {
 
     // Radii of half the short side make a stadium: two straight sides of 20
     // and a whole circle of radius 10.
-    EXPECT_NEAR(Path::roundedRect(r, 10, 10).length(0.001), 40 + pi * 20, 0.05);
+    EXPECT_NEAR(Path::roundedRect(r, 10, 10).length(0.001), 40 + kPi * 20, 0.05);
     // Each radius is clamped to half its own side, so huge radii give the
     // inscribed ellipse.
     EXPECT_NEAR(Path::roundedRect(r, 1000, 1000).length(0.001), Path::ellipse(r).length(0.001), 1e-6);
@@ -142,13 +142,13 @@ TEST(Path, LengthOfKnownShapes) {
     Path twoSubpaths = Path::rect(Rect(0, 0, 1, 1));
     twoSubpaths.addRect(Rect(5, 5, 2, 2));
     Path quarter;
-    quarter.addArc({0, 0}, 10, 0, pi / 2, false);
+    quarter.addArc({0, 0}, 10, 0, kPi / 2, false);
     const Case cases[] = {
         {"rect", Path::rect(Rect(1, 2, 30, 40)), 140, 1e-9},
         {"open polyline", open, 11, 1e-9},
         {"two rects", twoSubpaths, 12, 1e-9},
-        {"circle r=50", Path::ellipse(Rect(-50, -50, 100, 100)), 2 * pi * 50, 0.2},
-        {"quarter arc", quarter, pi * 5, 0.05},
+        {"circle r=50", Path::ellipse(Rect(-50, -50, 100, 100)), 2 * kPi * 50, 0.2},
+        {"quarter arc", quarter, kPi * 5, 0.05},
         {"empty", Path(), 0, 0},
     };
     for (const Case& c : cases) EXPECT_NEAR(c.path.length(), c.expected, c.tolerance) << c.name;

@@ -3,46 +3,28 @@
 #include <gtkmm/init.h>
 #include <gtkmm/window.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/gtk/ApplicationActivity.h"
+#include "tests/support/GtkTest.h"
+#include "tests/support/Wait.h"
 
 // Last: Xlib defines macros (None, Bool) that clash with the headers above.
-#include <X11/Xlib.h>
+#include "tests/support/XDisplay.h"
 
 namespace kit {
 namespace {
 
-class ApplicationActivityTest : public ::testing::Test {
+class ApplicationActivityTest : public tindrel::testing::GtkTest {
 protected:
-    static void SetUpTestSuite() {
-        available_ = gtk_init_check();
-        if (available_) Gtk::init_gtkmm_internals();
-    }
-    void SetUp() override {
-        if (!available_) GTEST_SKIP() << "no display to open";
-    }
-
     // Runs the main loop until `done` holds; generous, for slow machines.
     static bool waitUntil(const std::function<bool()>& done, double seconds = 20) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (!g_main_context_iteration(nullptr, FALSE))
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return tindrel::testing::runLoopUntil(done, seconds);
     }
-    static void pump(double seconds) {
-        waitUntil([] { return false; }, seconds);
-    }
-
-    static inline bool available_ = false;
+    static void pump(double seconds) { tindrel::testing::runLoopFor(seconds); }
 };
 
 TEST_F(ApplicationActivityTest, PostsWhenNoWindowWasActiveAndOneBecomesSo) {
@@ -68,8 +50,9 @@ TEST_F(ApplicationActivityTest, PostsWhenNoWindowWasActiveAndOneBecomesSo) {
     EXPECT_TRUE(ApplicationActivity::isActive());
 
     // Another program's window takes the focus; coming back is a new activation.
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
+    const tindrel::testing::XDisplay x;
+    ASSERT_TRUE(x.isOpen());
+    Display* const display = x.get();
     const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);
     XMapWindow(display, other);
     XSync(display, False);
@@ -87,7 +70,6 @@ TEST_F(ApplicationActivityTest, PostsWhenNoWindowWasActiveAndOneBecomesSo) {
     ASSERT_TRUE(waitUntil([&] { return posts == 3; }));
     first.set_visible(false);
     XDestroyWindow(display, other);
-    XCloseDisplay(display);
     pump(0.1);
 }
 

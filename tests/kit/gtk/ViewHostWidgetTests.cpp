@@ -3,17 +3,17 @@
 #include <gtkmm/init.h>
 #include <gtkmm/window.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "kit/foundation/MediaTime.h"
 #include "kit/gtk/ViewHostWidget.h"
 #include "kit/layers/Transaction.h"
+#include "tests/support/GtkTest.h"
+#include "tests/support/Wait.h"
 
 // Last: Xlib defines macros (None, Bool) that clash with the headers above.
 #include <gdk/x11/gdkx.h>
@@ -71,14 +71,11 @@ private:
     std::shared_ptr<DisplayLink> link_;
 };
 
-class ViewHostWidgetTest : public ::testing::Test {
+class ViewHostWidgetTest : public tindrel::testing::GtkTest {
 protected:
-    static void SetUpTestSuite() {
-        available_ = gtk_init_check();
-        if (available_) Gtk::init_gtkmm_internals();
-    }
     void SetUp() override {
-        if (!available_) GTEST_SKIP() << "no display to open";
+        GtkTest::SetUp();
+        if (IsSkipped()) return;
         widget_.emplace();
         window_.emplace();
         view_ = std::make_shared<RecordingView>();
@@ -93,17 +90,9 @@ protected:
 
     // Runs the main loop until `done` holds; generous, for slow machines.
     static bool waitUntil(const std::function<bool()>& done, double seconds = 20) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (!g_main_context_iteration(nullptr, FALSE))
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return tindrel::testing::runLoopUntil(done, seconds);
     }
-    static void pump(double seconds) {
-        waitUntil([] { return false; }, seconds);
-    }
+    static void pump(double seconds) { tindrel::testing::runLoopFor(seconds); }
     void showWindow() {
         window_->set_child(*widget_);
         window_->present();
@@ -124,7 +113,6 @@ protected:
     }
     static int run(const std::string& command) { return std::system(command.c_str()); }
 
-    static inline bool available_ = false;
     std::shared_ptr<RecordingView> view_;
     // Made in SetUp: GTK objects cannot exist without a display.
     std::optional<ViewHostWidget> widget_;

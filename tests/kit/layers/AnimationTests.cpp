@@ -13,7 +13,7 @@
 namespace kit {
 namespace {
 
-constexpr double easeAtHalf = 0.802403;  // the (0.25, 0.1, 0.25, 1) curve at x = 0.5
+constexpr double kEaseAtHalf = 0.802403;  // the (0.25, 0.1, 0.25, 1) curve at x = 0.5
 const TimingFunction fade(0.25, 0.1, 0.25, 1.0);
 
 class AnimationTest : public ::testing::Test {
@@ -39,7 +39,7 @@ TEST(TimingFunctionTest, CurvesMapTimeToProgress) {
         double y;
     } cases[] = {
         {TimingFunction::linear(), 0.3, 0.3},
-        {fade, 0.5, easeAtHalf},
+        {fade, 0.5, kEaseAtHalf},
         {fade, 0, 0},
         {fade, 1, 1},
         {fade, -2, 0},  // clamped
@@ -62,14 +62,14 @@ TEST_F(AnimationTest, FadeIsEasedAlongTheTransactionCurve) {
 
     EXPECT_EQ(layer->backgroundColor(), Color::white());  // the model changes at once
     EXPECT_NEAR(red(*layer, 100), 0, 1e-9);
-    EXPECT_NEAR(red(*layer, 100.25), easeAtHalf, 1e-6);
+    EXPECT_NEAR(red(*layer, 100.25), kEaseAtHalf, 1e-6);
     EXPECT_NEAR(red(*layer, 100.5), 1, 1e-9);
 
     // On screen the midpoint shows; a snapshot shows the model.
     layer->setBounds({0, 0, 4, 4});
     BitmapContext onScreen({4, 4}, 1);
     render(*layer, onScreen, RenderMode::presented(100.25));
-    EXPECT_NEAR(onScreen.pixel(1, 1).red, easeAtHalf, 1.0 / 255);
+    EXPECT_NEAR(onScreen.pixel(1, 1).red, kEaseAtHalf, 1.0 / 255);
     BitmapContext snapshot({4, 4}, 1);
     render(*layer, snapshot, RenderMode::model());
     EXPECT_NEAR(snapshot.pixel(1, 1).red, 1, 1e-9);
@@ -82,8 +82,8 @@ TEST_F(AnimationTest, InterruptedFadeStartsFromThePresentedValue) {
     now = 100.25;
     Transaction::animate(1.0, TimingFunction::linear(), [&] { layer->setBackgroundColor(Color::black()); });
 
-    EXPECT_NEAR(red(*layer, 100.25), easeAtHalf, 1e-6);
-    EXPECT_NEAR(red(*layer, 100.75), easeAtHalf / 2, 1e-6);
+    EXPECT_NEAR(red(*layer, 100.25), kEaseAtHalf, 1e-6);
+    EXPECT_NEAR(red(*layer, 100.75), kEaseAtHalf / 2, 1e-6);
     EXPECT_NEAR(red(*layer, 101.25), 0, 1e-9);
 }
 
@@ -96,8 +96,8 @@ TEST_F(AnimationTest, ChangeWithActionsDisabledLeavesTheRunningFadeAlone) {
 
     EXPECT_EQ(layer->backgroundColor(), Color::sRGB(1, 0, 0));
     const Color mid = *layer->presentedColor(LayerProperty::backgroundColor, 100.25);
-    EXPECT_NEAR(mid.red, easeAtHalf, 1e-6);
-    EXPECT_NEAR(mid.green, easeAtHalf, 1e-6);  // still the black-to-white fade
+    EXPECT_NEAR(mid.red, kEaseAtHalf, 1e-6);
+    EXPECT_NEAR(mid.green, kEaseAtHalf, 1e-6);  // still the black-to-white fade
     EXPECT_EQ(layer->presentedColor(LayerProperty::backgroundColor, 100.5), Color::sRGB(1, 0, 0));
 }
 

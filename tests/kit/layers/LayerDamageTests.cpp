@@ -19,8 +19,8 @@
 namespace kit {
 namespace {
 
-const Color red = Color::sRGB(1, 0, 0);
-const Color blue = Color::sRGB(0, 0, 1);
+const Color kRed = Color::sRGB(1, 0, 0);
+const Color kBlue = Color::sRGB(0, 0, 1);
 constexpr int kSize = 100;
 
 // A 100 x 100 point root drawn at one pixel per point, and the damage of its frames.
@@ -76,7 +76,7 @@ TEST(LayerDamageTest, EveryChangedPixelIsDamagedAndLittleMore) {
     const Case cases[] = {
         {"a move",
          [](Scene& s) {
-             s.add({10, 10, 10, 10}, red)->setName("a");
+             s.add({10, 10, 10, 10}, kRed)->setName("a");
          },
          [](Scene& s) {
              s.root->sublayers()[0]->setPosition({55, 55});
@@ -84,29 +84,29 @@ TEST(LayerDamageTest, EveryChangedPixelIsDamagedAndLittleMore) {
          2 * 12 * 12},
         {"a colour",
          [](Scene& s) {
-             s.add({10, 10, 10, 10}, red);
+             s.add({10, 10, 10, 10}, kRed);
          },
-         [](Scene& s) { s.root->sublayers()[0]->setBackgroundColor(blue); }, 12 * 12},
+         [](Scene& s) { s.root->sublayers()[0]->setBackgroundColor(kBlue); }, 12 * 12},
         {"hidden",
          [](Scene& s) {
-             s.add({10, 10, 10, 10}, red);
+             s.add({10, 10, 10, 10}, kRed);
          },
          [](Scene& s) { s.root->sublayers()[0]->setHidden(true); }, 12 * 12},
         {"removed",
          [](Scene& s) {
-             s.add({10, 10, 10, 10}, red);
+             s.add({10, 10, 10, 10}, kRed);
          },
          [](Scene& s) { s.root->sublayers()[0]->removeFromSuperlayer(); }, 12 * 12},
         {"a parent's opacity reaches its sublayers",
          [](Scene& s) {
              auto parent = s.add({0, 0, 50, 50}, Color::clear());
-             s.add({30, 30, 10, 10}, red, parent);
+             s.add({30, 30, 10, 10}, kRed, parent);
          },
          [](Scene& s) { s.root->sublayers()[0]->setOpacity(0.5); }, 12 * 12},
         {"a parent's move reaches its sublayers",
          [](Scene& s) {
              auto parent = s.add({0, 0, 50, 50}, Color::clear());
-             s.add({30, 30, 10, 10}, red, parent);
+             s.add({30, 30, 10, 10}, kRed, parent);
          },
          [](Scene& s) {
              s.root->sublayers()[0]->setPosition({30, 30});
@@ -114,8 +114,8 @@ TEST(LayerDamageTest, EveryChangedPixelIsDamagedAndLittleMore) {
          2 * 12 * 12},
         {"siblings swapped where they overlap",
          [](Scene& s) {
-             s.add({10, 10, 30, 30}, red);
-             s.add({20, 20, 30, 30}, blue);
+             s.add({10, 10, 30, 30}, kRed);
+             s.add({20, 20, 30, 30}, kBlue);
          },
          [](Scene& s) {
              auto first = s.root->sublayers()[0];
@@ -132,12 +132,12 @@ TEST(LayerDamageTest, EveryChangedPixelIsDamagedAndLittleMore) {
              path.lineTo({80, 50});
              shape->setPath(path);
              shape->setFillColor(std::nullopt);
-             shape->setStrokeColor(red);
+             shape->setStrokeColor(kRed);
              shape->setLineWidth(6);
              shape->setLineCap(LineCap::square);
              s.root->addSublayer(shape);
          },
-         [](Scene& s) { std::static_pointer_cast<ShapeLayer>(s.root->sublayers()[0])->setStrokeColor(blue); },
+         [](Scene& s) { std::static_pointer_cast<ShapeLayer>(s.root->sublayers()[0])->setStrokeColor(kBlue); },
          // Miters may reach ten half-widths out.
          (60 + 2 * 30 + 2) * (2 + 2 * 30 + 2)},
         {"a stroke cut shorter",
@@ -146,7 +146,7 @@ TEST(LayerDamageTest, EveryChangedPixelIsDamagedAndLittleMore) {
              shape->setFrame({0, 0, kSize, kSize});
              shape->setPath(Path::ellipse({20, 20, 60, 60}));
              shape->setFillColor(std::nullopt);
-             shape->setStrokeColor(red);
+             shape->setStrokeColor(kRed);
              shape->setLineWidth(3);
              shape->setLineJoin(LineJoin::round);
              shape->setLineCap(LineCap::round);
@@ -159,7 +159,7 @@ TEST(LayerDamageTest, EveryChangedPixelIsDamagedAndLittleMore) {
              auto text = TextLayer::make();
              text->setFrame({10, 40, 10, 30});
              text->setFontSize(24);
-             text->setForegroundColor(red);
+             text->setForegroundColor(kRed);
              text->setString("Wide");
              s.root->addSublayer(text);
          },
@@ -167,7 +167,7 @@ TEST(LayerDamageTest, EveryChangedPixelIsDamagedAndLittleMore) {
          kSize * 40},
         {"a turned hand covers a strip, not its bounding box",
          [](Scene& s) {
-             auto hand = s.add({49, 50, 2, 45}, red);
+             auto hand = s.add({49, 50, 2, 45}, kRed);
              hand->setAnchorPoint({0.5, 0});
              hand->setPosition({50, 50});
          },
@@ -180,9 +180,9 @@ TEST(LayerDamageTest, EveryChangedPixelIsDamagedAndLittleMore) {
          [](Scene& s) {
              auto parent = s.add({10, 10, 20, 20}, Color::clear());
              parent->setMasksToBounds(true);
-             s.add({0, 0, 80, 80}, red, parent);
+             s.add({0, 0, 80, 80}, kRed, parent);
          },
-         [](Scene& s) { s.root->sublayers()[0]->sublayers()[0]->setBackgroundColor(blue); }, 22 * 22},
+         [](Scene& s) { s.root->sublayers()[0]->sublayers()[0]->setBackgroundColor(kBlue); }, 22 * 22},
     };
     for (const Case& c : cases) {
         Scene scene;
@@ -200,10 +200,10 @@ TEST(LayerDamageTest, EveryChangedPixelIsDamagedAndLittleMore) {
 
 TEST(LayerDamageTest, AnAnimationDamagesEveryFrameItRunsAndTheFirstAfter) {
     Scene scene;
-    auto layer = scene.add({10, 10, 10, 10}, red);
+    auto layer = scene.add({10, 10, 10, 10}, kRed);
     scene.mode = RenderMode::presented(100);
     scene.collect();
-    Transaction::animate(1.0, TimingFunction::linear(), [&] { layer->setBackgroundColor(blue); });
+    Transaction::animate(1.0, TimingFunction::linear(), [&] { layer->setBackgroundColor(kBlue); });
     // The transaction began at media time now; frames are drawn from there on.
     const double begin = MediaTime::now();
     int damaged = 0;
@@ -220,14 +220,14 @@ TEST(LayerDamageTest, APartialContentsUpdateDamagesOnlyItsPart) {
     Scene scene;
     auto layer = scene.add({0, 0, kSize, kSize}, Color::clear());
     BitmapContext first({kSize, kSize}, 1);
-    first.setFillColor(red);
+    first.setFillColor(kRed);
     first.fillRect({0, 0, kSize, kSize});
     layer->setContents(first.makeImage());
     scene.collect();
 
     BitmapContext second({kSize, kSize}, 1);
     second.drawImage(first.makeImage(), {0, 0, kSize, kSize});
-    second.setFillColor(blue);
+    second.setFillColor(kBlue);
     second.fillRect({40, 40, 10, 10});
     layer->updateContents(second.makeImage(), {40, 40, 10, 10});
     const Image before = [&] {
@@ -250,11 +250,11 @@ TEST(LayerDamageTest, APartialContentsUpdateDamagesOnlyItsPart) {
 
 TEST(LayerDamageTest, ANewLayerInTheOldOnesPlaceIsNotTakenForIt) {
     Scene scene;
-    scene.add({10, 10, 10, 10}, red);
+    scene.add({10, 10, 10, 10}, kRed);
     scene.collect();
     scene.root->sublayers()[0]->removeFromSuperlayer();
     // Made after the old one is gone, so it may well take its address.
-    scene.add({10, 10, 10, 10}, blue);
+    scene.add({10, 10, 10, 10}, kBlue);
     EXPECT_FALSE(scene.collect().isEmpty());
 }
 

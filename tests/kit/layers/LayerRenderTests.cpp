@@ -13,8 +13,8 @@
 namespace kit {
 namespace {
 
-const Color red = Color::sRGB(1, 0, 0);
-const Color blue = Color::sRGB(0, 0, 1);
+const Color kRed = Color::sRGB(1, 0, 0);
+const Color kBlue = Color::sRGB(0, 0, 1);
 
 // A 100 x 100 point root at one pixel per point.
 struct Scene {
@@ -92,28 +92,28 @@ TEST(LayerGeometryTest, FrameIsPositionLessAnchorOffset) {
 
 TEST(LayerRenderTest, SublayersLandInAYUpSpace) {
     Scene s;
-    auto corner = s.add({0, 0, 10, 10}, red);
+    auto corner = s.add({0, 0, 10, 10}, kRed);
     auto hand = Layer::make();
     hand->setBounds({0, 0, 4, 40});
     hand->setAnchorPoint({0.5, 0});
     hand->setPosition({50, 50});
     hand->setTransform(AffineTransform::rotation(-std::numbers::pi / 2));
-    hand->setBackgroundColor(blue);
+    hand->setBackgroundColor(kBlue);
     s.root->addSublayer(hand);
 
-    EXPECT_EQ(s.at(5, 5), red);  // position (0, 0) is the bottom-left
+    EXPECT_EQ(s.at(5, 5), kRed);  // position (0, 0) is the bottom-left
     EXPECT_TRUE(isClear(s.at(5, 95)));
-    EXPECT_EQ(s.at(80, 50.5), blue);  // turned to point right
+    EXPECT_EQ(s.at(80, 50.5), kBlue);  // turned to point right
     EXPECT_TRUE(isClear(s.at(50, 80)));
 }
 
 TEST(LayerRenderTest, MasksToBoundsClipsSublayers) {
     for (bool masks : {false, true}) {
         Scene s;
-        auto box = s.add({10, 10, 20, 20}, blue);
+        auto box = s.add({10, 10, 20, 20}, kBlue);
         box->setMasksToBounds(masks);
-        s.add({0, 0, 60, 60}, red, box);
-        EXPECT_EQ(s.at(20, 20), red);
+        s.add({0, 0, 60, 60}, kRed, box);
+        EXPECT_EQ(s.at(20, 20), kRed);
         EXPECT_EQ(isClear(s.at(50, 50)), masks);
     }
 }
@@ -124,8 +124,8 @@ TEST(LayerRenderTest, TranslucentLayerCompositesItsSublayersAsAGroup) {
     group->setFrame({0, 0, 100, 100});
     group->setOpacity(0.5);
     s.root->addSublayer(group);
-    s.add({10, 10, 40, 40}, red, group);
-    s.add({30, 30, 40, 40}, blue, group);
+    s.add({10, 10, 40, 40}, kRed, group);
+    s.add({30, 30, 40, 40}, kBlue, group);
 
     const Color overlap = s.at(40, 40);
     EXPECT_NEAR(overlap.alpha, 0.5, 1.0 / 255);  // not 0.75, as two separate 0.5 layers would give
@@ -153,25 +153,25 @@ TEST(LayerRenderTest, UndrawableLayersAreSkippedWithoutHarmingSiblings) {
     };
     for (const auto& c : cases) {
         Scene s;
-        s.add({0, 0, 30, 30}, red);
-        auto spoiled = s.add({35, 0, 30, 30}, red);
-        s.add({0, 0, 10, 10}, red, spoiled);
-        s.add({70, 0, 30, 30}, blue);
+        s.add({0, 0, 30, 30}, kRed);
+        auto spoiled = s.add({35, 0, 30, 30}, kRed);
+        s.add({0, 0, 10, 10}, kRed, spoiled);
+        s.add({70, 0, 30, 30}, kBlue);
         c.spoil(*spoiled);
-        EXPECT_EQ(s.at(15, 15), red) << c.name;
+        EXPECT_EQ(s.at(15, 15), kRed) << c.name;
         EXPECT_TRUE(isClear(s.at(50, 15))) << c.name;
-        EXPECT_EQ(s.at(85, 15), blue) << c.name;
+        EXPECT_EQ(s.at(85, 15), kBlue) << c.name;
     }
 }
 
 TEST(LayerRenderTest, ContentsFillTheBoundsTopRowAtTheTop) {
     BitmapContext picture({1, 2}, 1);
-    picture.setFillColor(red);
+    picture.setFillColor(kRed);
     picture.fillRect({0, 1, 1, 1});  // top half (y-up)
     Scene s;
     auto layer = s.add({0, 0, 100, 100}, Color::white());
     layer->setContents(picture.makeImage());
-    EXPECT_EQ(s.at(50, 90), red);
+    EXPECT_EQ(s.at(50, 90), kRed);
     EXPECT_TRUE(isClear(s.at(50, 10)) || s.at(50, 10) == Color::white());
 }
 
@@ -194,7 +194,7 @@ TEST(ShapeLayerTest, StrokeIsCutToItsFractionsOfTheLength) {
         line.lineTo({90, 50});
         shape->setPath(line);
         shape->setFillColor(std::nullopt);
-        shape->setStrokeColor(red);
+        shape->setStrokeColor(kRed);
         shape->setLineWidth(10);
         shape->setLineCap(c.cap);
         shape->setStrokeStart(c.start);
@@ -232,7 +232,7 @@ TEST(TextLayerTest, LineSitsOnTopLessAscentCentred) {
     text->setFontSize(40);
     text->setString("HH");
     text->setAlignment(TextAlignment::center);
-    text->setForegroundColor(red);
+    text->setForegroundColor(kRed);
     text->setFrame({0, 10, 100, 80});
     Scene s;
     s.root->addSublayer(text);
@@ -282,8 +282,8 @@ TEST(LayerRenderTest, OpaqueContentsDrawTheSamePixelsFaster) {
         Image drawn[2];
         for (const bool opaque : {false, true}) {
             Scene scene;
-            scene.root->setBackgroundColor(blue);
-            auto layer = scene.add(c.frame, red);
+            scene.root->setBackgroundColor(kBlue);
+            auto layer = scene.add(c.frame, kRed);
             layer->setTransform(c.transform);
             layer->setOpacity(c.opacity);
             layer->setContents(image);

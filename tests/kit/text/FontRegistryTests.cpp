@@ -1,37 +1,29 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "kit/text/Font.h"
 #include "kit/text/FontRegistry.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path dejaVuDir = "/usr/share/fonts/truetype/dejavu";
+const fs::path kDejaVuDir = "/usr/share/fonts/truetype/dejavu";
 
 // A private copy of an installed font, so that its first registration in this
 // process is certain to be the first whatever else the suite registered.
 class FontRegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("kit-text-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
     fs::path copyOf(const std::string& name) {
         fs::path to = dir_ / name;
-        fs::copy_file(dejaVuDir / name, to, fs::copy_options::overwrite_existing);
+        fs::copy_file(kDejaVuDir / name, to, fs::copy_options::overwrite_existing);
         return to;
     }
-    fs::path dir_;
+    tindrel::testing::TemporaryFolder folder_;
+    const fs::path dir_ = folder_.path();
 };
 
 TEST_F(FontRegistryTest, RegistersAFileOnceWhateverTheSpelling) {

@@ -15,7 +15,7 @@
 namespace kit {
 namespace {
 
-const Color red = Color::sRGB(1, 0, 0);
+const Color kRed = Color::sRGB(1, 0, 0);
 
 class LayoutCounter : public View {
 public:
@@ -33,7 +33,7 @@ public:
     void draw(Context& context, const Rect& dirty) override {
         ++draws;
         lastDirty = dirty;
-        context.setFillColor(red);
+        context.setFillColor(kRed);
         context.fillRect({0, 0, bounds().size.width / 2, bounds().size.height});  // left half
     }
     int draws = 0;
@@ -119,7 +119,7 @@ TEST(ViewDrawTest, BackingStorePersistsUntilAskedAndFollowsTheScale) {
     EXPECT_EQ(painter->layer()->contentsScale(), 2.0);
 
     const Image shot = host->snapshot(RenderMode::model());
-    EXPECT_EQ(shot.pixel(10, 20), red);
+    EXPECT_EQ(shot.pixel(10, 20), kRed);
     EXPECT_LT(shot.pixel(70, 20).alpha, 0.01);
 
     // A picture someone still holds is never drawn over; a partial redraw
@@ -130,13 +130,13 @@ TEST(ViewDrawTest, BackingStorePersistsUntilAskedAndFollowsTheScale) {
     EXPECT_EQ(painter->draws, 2);
     EXPECT_EQ(painter->lastDirty, (Rect{0, 0, 5, 5}));
     EXPECT_NE(painter->layer()->contents()->impl(), held.impl());
-    EXPECT_EQ(held.pixel(10, 20), red);
-    EXPECT_EQ(host->snapshot(RenderMode::model()).pixel(10, 20), red);
-    EXPECT_EQ(host->snapshot(RenderMode::model()).pixel(5, 35), red);
+    EXPECT_EQ(held.pixel(10, 20), kRed);
+    EXPECT_EQ(host->snapshot(RenderMode::model()).pixel(10, 20), kRed);
+    EXPECT_EQ(host->snapshot(RenderMode::model()).pixel(5, 35), kRed);
     painter->setNeedsDisplay();
     painter->displayIfNeeded();
     EXPECT_EQ(painter->draws, 3);
-    EXPECT_EQ(host->snapshot(RenderMode::model()).pixel(10, 20), red);
+    EXPECT_EQ(host->snapshot(RenderMode::model()).pixel(10, 20), kRed);
 
     host->setBackingScaleFactor(1.0);
     painter->displayIfNeeded();
@@ -272,7 +272,7 @@ public:
     void draw(Context& context, const Rect&) override {
         context.setFillColor(Color::white());
         context.fillRect(bounds());
-        context.setFillColor(red);
+        context.setFillColor(kRed);
         context.fillRect({x, 10, 5, 5});
     }
     double x = 10;
@@ -289,7 +289,7 @@ TEST(ViewDrawTest, AViewRedrawnWholeDamagesOnlyWhatChanged) {
     const PixelRegion moved = host->drawFrame(2);
     EXPECT_GT(moved.area(), 0);
     EXPECT_LE(moved.area(), 2 * 64 * 64) << "the square's old and new tiles, not the view";
-    EXPECT_EQ(host->frameImage().pixel(2 * 62, 200 - 2 * 12), red);
+    EXPECT_EQ(host->frameImage().pixel(2 * 62, 200 - 2 * 12), kRed);
     EXPECT_EQ(host->frameImage().pixel(2 * 12, 200 - 2 * 12), Color::white());
 
     // Drawn again the same: nothing to show.

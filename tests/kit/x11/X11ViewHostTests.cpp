@@ -15,6 +15,7 @@
 #include "kit/foundation/MainQueue.h"
 #include "kit/layers/Transaction.h"
 #include "kit/views/View.h"
+#include "tests/support/XDisplay.h"
 
 using namespace kit;
 
@@ -35,35 +36,18 @@ public:
 class X11ViewHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-        display = XOpenDisplay(nullptr);
-        if (!display) GTEST_SKIP() << "no X display";
-    }
-    void TearDown() override {
-        if (display) XCloseDisplay(display);
+        if (!std::getenv("DISPLAY") || !x.isOpen()) GTEST_SKIP() << "no X display";
+        display = x.get();
     }
 
+    // Without a background, so that what is drawn into the window stays until
+    // the host draws over it.
     Window makeWindow(unsigned width, unsigned height) {
-        XSetWindowAttributes attributes{};
-        attributes.override_redirect = True;
-        attributes.event_mask = StructureNotifyMask;
-        const Window window =
-            XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, CopyFromParent,
-                          InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
-        XMapRaised(display, window);
-        XEvent event;
-        do XWindowEvent(display, window, StructureNotifyMask, &event);
-        while (event.type != MapNotify);
-        XSync(display, False);
-        return window;
+        return x.makeWindow(0, 0, width, height, tindrel::testing::XDisplay::noBackground);
     }
 
-    unsigned long pixel(Window window, int x, int y) {
-        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0xdeadbeef;
-        const unsigned long value = XGetPixel(image, 0, 0) & 0xffffff;
-        XDestroyImage(image);
-        return value;
+    unsigned long pixel(Window window, int px, int py) {
+        return x.pixel(window, px, py).value_or(0xdeadbeef);
     }
 
     // Runs the host for `frames` frames (or until it ends by itself).
@@ -80,6 +64,7 @@ protected:
         return reason;
     }
 
+    tindrel::testing::XDisplay x;
     Display* display = nullptr;
 };
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "kit/foundation/Files.h"
 #include "rendering/ClockOptions.h"
 #include "rendering/renderers/QuorletRenderer.h"
@@ -9,6 +7,7 @@
 #include "shell/ClockAbout.h"
 #include "shell/ClockAppEntry.h"
 #include "shell/ClockApplication.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace tindrel {
 namespace {
@@ -62,11 +61,8 @@ TEST(ClockAbout, PanelCarriesNameVersionCreditAndAddress) {
 // The applications install no options backing: the Tarrowby window's
 // renderer takes its block from the shared options file.
 TEST(ClockAppScene, TheTarrowbyRendererReadsItsBlockFromTheOptionsFile) {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / "tindrel-app-scene-options";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const std::string file = (folder / "options.json").string();
+    const testing::TemporaryFolder folder;
+    const std::string file = folder / "options.json";
     ClockOptions::replaceFileStore({{file}});
     ASSERT_EQ(ClockOptions::backing, nullptr);
 
@@ -89,7 +85,6 @@ TEST(ClockAppScene, TheTarrowbyRendererReadsItsBlockFromTheOptionsFile) {
         ASSERT_NE(renderer, nullptr);
         EXPECT_EQ(renderer->block, c.expected) << (c.stored ? c.stored : "no file");
     }
-    fs::remove_all(folder);
 }
 
 TEST(ClockApplication, EachClockHasItsOwnValidApplicationID) {

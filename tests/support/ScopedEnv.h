@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace kit::test {
+namespace tindrel::testing {
 
 class ScopedEnv {
 public:
@@ -36,4 +36,4 @@ private:
     std::optional<std::string> old_;
 };
 
-}  // namespace kit::test
+}  // namespace tindrel::testing

@@ -1,0 +1,31 @@
+// A private X display for window tests: Xvfb on a free display number with
+// openbox managing its windows, so that a test owns its screen, pointer and
+// keyboard. Both end, by their process ids, when the display goes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tests/support/ChildProcess.h"
+
+namespace tindrel::testing {
+
+class PrivateDisplay {
+public:
+    // `screen` as Xvfb takes it: WIDTHxHEIGHTxDEPTH.
+    explicit PrivateDisplay(const std::string& screen = "1920x1080x24");
+    ~PrivateDisplay();
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    bool isOpen() const { return !name_.empty(); }
+    // ":150" and so on.
+    const std::string& name() const { return name_; }
+
+private:
+    std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<ChildProcess> windowManager_;
+    std::string name_;
+};
+
+}  // namespace tindrel::testing
