@@ -49,9 +49,12 @@ double secondsSince(Clock::time_point start) {
 }
 
 // Holds the configuration folder of a `tindrel` process, made before it
-// starts, with the files the test gives, by path within it.
+// starts, with the files the test gives, by path within it. An options file
+// is always there, so that the program never falls back to the copy under
+// the account's real home, which no environment can move.
 struct OwnConfiguration {
     explicit OwnConfiguration(const std::vector<std::pair<std::string, std::string>>& files) {
+        config.write("tindrel/options.json", "{}");
         for (const auto& [name, text] : files) config.write(name, text);
     }
     TemporaryFolder config;
@@ -484,16 +487,24 @@ TEST_P(EveryClockInItsWindow, ShowsTheRightPictureAfterManyFramesWithAndWithoutS
             EXPECT_GT(ink, 200) << label;
         } else {
             long best = -1;
-            // Frames show their target moment, a frame or so after they are drawn.
-            for (int ms = -80; ms <= 40; ms += 2) {
+            double bestMs = 0;
+            const auto tryMoment = [&](double ms) {
                 const kit::Date at = kit::Date::fromMilliseconds(before.milliseconds() + ms);
                 const long off = mismatches(shown, reference(id, at, width, height));
-                if (off >= 0 && (best < 0 || off < best)) best = off;
-            }
+                if (off >= 0 && (best < 0 || off < best)) {
+                    best = off;
+                    bestMs = ms;
+                }
+            };
+            // Frames show their target moment, a frame or so after they are
+            // drawn; then finer steps around the best, since a long hand
+            // sweeping (Wolvane's) differs by dozens of edge pixels between
+            // moments 2 ms apart.
+            for (int ms = -80; ms <= 40; ms += 2) tryMoment(ms);
+            const double coarse = bestMs;
+            for (double ms = coarse - 2; ms <= coarse + 2; ms += 0.25) tryMoment(ms);
             EXPECT_GE(best, 0) << label;
-            // A second hand's tail left behind is some fifty pixels; a hand
-            // that grows as it turns (Wolvane's) differs by a dozen or so
-            // between the 2 ms steps of the moments tried.
+            // A second hand's tail left behind is some fifty pixels.
             EXPECT_LE(best, 24) << label << ": pixels unlike any moment around the frame";
         }
         kill(saver.pid(), SIGTERM);

@@ -70,19 +70,21 @@ PrivateDisplay::PrivateDisplay(const std::string& screen) {
             std::vector<std::string>{"Xvfb", name, "-screen", "0", screen, "-nolisten", "tcp"}, quiet);
         // Ours only when the display's lock names our server: another test
         // may have taken the number a moment earlier.
-        if (waitFor([&] { return locks(n, server_->pid()) && answers(name); }, *server_))
-            name_ = name;
-        else
+        if (!waitFor([&] { return locks(n, server_->pid()) && answers(name); }, *server_)) {
             server_.reset();
-    }
-    if (!isOpen()) return;
-    windowManager_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"openbox"},
-        ChildProcess::Options{.environment = {{"DISPLAY", name_}}, .output = ChildProcess::Output::none});
-    if (!waitFor([&] { return hasWindowManager(name_); }, *windowManager_)) {
-        windowManager_.reset();
-        server_.reset();
-        name_.clear();
+            continue;
+        }
+        windowManager_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"openbox"},
+            ChildProcess::Options{.environment = {{"DISPLAY", name}}, .output = ChildProcess::Output::none});
+        // A window manager that did not come up (a server lost to a race, a
+        // machine too busy) costs this number, not the display: try the next.
+        if (waitFor([&] { return hasWindowManager(name); }, *windowManager_)) {
+            name_ = name;
+        } else {
+            windowManager_.reset();
+            server_.reset();
+        }
     }
 }
 
