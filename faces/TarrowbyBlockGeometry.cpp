@@ -34,7 +34,7 @@ double distanceFromLimits(double span) {
 
 // A handle step from a span of `now` to `next` minutes (unwrapped).
 bool handleStepAllowed(double now, double next) {
-    // Within the limits the span is read round the day, as the design does.
+    // Within the limits the span is read round the day.
     if (withinLimits(now)) return withinLimits(positiveRemainder(next, TarrowbyBlockGeometry::dayMinutes));
     // A block stored elsewhere may be longer or shorter than the limits; any
     // step toward them is taken so that it can be brought back.

@@ -1,6 +1,6 @@
 // Points, sizes, rectangles and affine transforms in the y-up point space that
-// every drawing surface of the kit uses. Rect keeps the null/empty distinction
-// of the design: a null rect is "no rectangle at all" (the result of a disjoint
+// every drawing surface of the kit uses. Rect keeps a null/empty distinction
+// that the layout code relies on: a null rect is "no rectangle at all" (the result of a disjoint
 // intersection), an empty rect has a position but no area.
 #pragma once
 
@@ -65,7 +65,7 @@ struct Rect {
 };
 
 // x' = a*x + c*y + tx, y' = b*x + d*y + ty; the same layout and composition
-// order as the design's affine transforms: a.concat(b) applies a, then b.
+// order the clocks' geometry is written in: a.concat(b) applies a, then b.
 struct AffineTransform {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
@@ -77,8 +77,8 @@ struct AffineTransform {
 
     // This transform followed by `then`.
     AffineTransform concat(const AffineTransform& then) const;
-    // Operations applied before this transform, as the design's
-    // translate/scale/rotate of a transform do.
+    // Operations applied before this transform, as translating, scaling
+    // or rotating a transform means everywhere in the clocks.
     AffineTransform translated(double tx, double ty) const;
     AffineTransform scaled(double sx, double sy) const;
     AffineTransform rotated(double radians) const;
@@ -86,7 +86,8 @@ struct AffineTransform {
     double determinant() const { return a * d - b * c; }
     // Non-invertible also when any entry is not finite.
     bool isInvertible() const;
-    // The inverse, or the transform itself when it has none (as the design does).
+    // The inverse, or the transform itself when it has none, so that a
+    // degenerate transform never poisons what follows.
     AffineTransform inverted() const;
     bool isIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0; }
 

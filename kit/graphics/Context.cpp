@@ -124,7 +124,7 @@ bool emitPath(cairo_t* cr, const Path& path) {
     return true;
 }
 
-// Clip, image and clear operations build throwaway Cairo paths; the design's
+// Clip, image and clear operations build throwaway Cairo paths; the context's
 // current path survives them, so a non-empty one is set aside and put back.
 class CurrentPathKeeper {
 public:

@@ -5,7 +5,7 @@
 //
 // Device space is y-up as well (origin at the bottom-left of the surface, one
 // unit per device pixel), so snapping a device y with floor moves a line down,
-// as the design expects.
+// as the clocks' pixel snapping expects.
 #pragma once
 
 #include <memory>

@@ -44,8 +44,8 @@ public:
     void closeSubpath();
 
     // Arc of a circle from startAngle to endAngle (radians, counter-clockwise
-    // from +x in y-up space). clockwise picks the direction of travel, as the
-    // design's arcs do. Joins the current point with a line when there is one.
+    // from +x in y-up space). clockwise picks the direction of travel
+    // (in y-up space, as the clocks' angles read). Joins the current point with a line when there is one.
     // A sweep of a whole turn or more in the direction of travel gives a full
     // circle; otherwise the sweep is taken modulo a turn (so clockwise from 0
     // to 2 pi is empty). Negative radii add nothing.

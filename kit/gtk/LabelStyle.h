@@ -1,5 +1,5 @@
-// Text of GTK labels in the design's terms: a size in points (a pixel at scale
-// 1, as the design's point is, rather than Pango's typographic point), a weight,
+// Text of GTK labels in the kit's terms: a size in points (a pixel at scale
+// 1, as the kit's point is, rather than Pango's typographic point), a weight,
 // a colour and an underline, over the theme's font family.
 #pragma once
 

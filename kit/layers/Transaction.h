@@ -1,4 +1,4 @@
-// Groups layer changes the way the design's renderers expect: changes made
+// Groups layer changes the way the renderers expect: changes made
 // inside an explicit transaction that has a duration (and actions enabled)
 // animate implicitly; everything else applies at once. Transactions nest, and
 // a nested one inherits every setting it does not make itself.

@@ -97,7 +97,7 @@ Point pointOf(const FT_Vector* v) {
 
 int moveTo(const FT_Vector* to, void* user) {
     auto* path = static_cast<Path*>(user);
-    // FreeType closes contours implicitly; the design's outlines say so.
+    // FreeType closes contours implicitly; our paths say so explicitly.
     if (!path->isEmpty()) path->closeSubpath();
     path->moveTo(pointOf(to));
     return 0;
@@ -334,7 +334,7 @@ std::shared_ptr<Font::Face> Font::Face::load(const std::string& file, int index)
     face->italic = (ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
 
     // HarfBuzz reads hhea, or OS/2's typographic metrics when the font asks
-    // for them, as the design's typography does.
+    // for them, as the clocks' text metrics expect.
     hb_position_t v = 0;
     face->ascender =
         hb_ot_metrics_get_position(face->hb, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &v) ? v : ft->ascender;

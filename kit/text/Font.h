@@ -1,5 +1,5 @@
 // A font face at a size in points, with unhinted fractional metrics measured
-// the way the design's typography does (ascent and descent from the font's
+// the way the clocks lay out text (ascent and descent from the font's
 // typographic metrics, positive numbers). Cheap to copy: the face is shared.
 #pragma once
 
@@ -14,8 +14,8 @@ namespace kit {
 
 enum class FontWeight { regular, medium, semibold, bold };
 
-// A size that is zero, negative or not finite gives a 12-point font, as a
-// size of zero does in the design.
+// A size that is zero, negative or not finite gives a 12-point font: a
+// size of zero asks for the default size.
 class Font {
 public:
     // The registered or installed font whose PostScript name, full name or

@@ -33,7 +33,7 @@ public:
         // included); the advances add up to the line's width.
         double advance = 0;
         // Index into fonts(): characters the line's font lacks are drawn with
-        // a fallback font, as the design's text layout does.
+        // a fallback font, so no character is lost.
         std::uint16_t font = 0;
     };
 

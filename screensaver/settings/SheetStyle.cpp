@@ -9,7 +9,7 @@ namespace {
 constexpr const char* kInstalledKey = "tindrel-sheet-style";
 
 // The ground dims by 45 %; the card's greys are the themes' backgrounds
-// (241 by day, 10 by night) with the design's 12-point corners.
+// (241 by day, 10 by night) with 12-point corners.
 constexpr const char* kStyle =
     "window.tindrel-black-window { background-color: black; }"
     "window.tindrel-clear-window { background-color: transparent; box-shadow: none; }"

@@ -136,7 +136,7 @@ TEST(NoverlyFace, KeysMeasureTheDiscInDevicePixels) {
         // The point 51.2 device pixels below the square's top edge.
         {{1000, 800}, 2, settled(Theme::day, kFixed), {135, 180, 220, 640, 51, 1280, 200, false}},
         {{1000, 800}, 2, settled(Theme::night, kFixed), {135, 180, 220, 640, 51, 1280, 200, true}},
-        // Proportional units: the 320-point disc is half the design's 640.
+        // Proportional units: the 320-point disc is half the reference 640.
         {{400, 400}, 2, settled(Theme::day), {135, 180, 220, 320, 26, 640, 100, false}},
         // A disc of one pixel: its unit rounds to 0 and is kept at 1.
         {{1.25, 1.25}, 1, settled(Theme::day), {135, 180, 220, 1, 0, 1, 1, false}},

@@ -16,7 +16,7 @@ TEST(QuorletFace, GeometryForTheFixtureSizes) {
         double diameter, unit, hourWidth, hourLength, minuteWidth, minuteLength, secondWidth, secondLength,
             tail, hub, box, digitRadius;
     } cases[] = {
-        // A 640-point dial is the design size: every width as drawn.
+        // A 640-point dial is the reference size: every width as drawn.
         {{800, 800}, settled(Theme::day), 640, 1, 9, 176, 7, 249.6, 2, 268.8, 64, 24, 28, 306},
         {{1000, 600}, settled(Theme::day), 480, 0.75, 6.75, 132, 5.25, 187.2, 1.5, 201.6, 48, 18, 21, 229.5},
         // Fixed points keep the point widths at any size.

@@ -46,7 +46,7 @@ TEST(AffineTransform, ConcatAppliesLeftThenRight) {
     const Point p = t.apply({1, 0});  // (11, 0) turned a quarter counter-clockwise
     EXPECT_NEAR(p.x, 0, 1e-12);
     EXPECT_NEAR(p.y, 11, 1e-12);
-    // translated() prepends, as the design's transform operations do.
+    // translated() prepends, as the clocks' transform operations expect.
     const Point q = AffineTransform::scaling(2, 2).translated(1, 1).apply({0, 0});
     EXPECT_EQ(q, (Point{2, 2}));
 }
