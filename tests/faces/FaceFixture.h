@@ -184,4 +184,28 @@ void expectDegenerateCanvasesDrawTheBackgroundAtMost(
     EXPECT_TRUE(nothingOutside(*tiny, {0.5, 0.5}));
 }
 
+// A dial face on a 400-point canvas at `date`: the day's and the night's
+// background in the corner and ink at the centre (the hub, or the ink disc),
+// and halfway between them halfway through a fade either way.
+template <class Face>
+void expectDialColoursByThemeAndInTheFade(Face& face, kit::Date date) {
+    const double day = backgroundGrey(Theme::day), night = backgroundGrey(Theme::night);
+    const struct {
+        FaceContext context;
+        double background, ink;
+    } cases[] = {
+        {settled(Theme::day), day, inkGrey(Theme::day)},
+        {settled(Theme::night), night, inkGrey(Theme::night)},
+        {fading(Theme::day, Theme::night, 0.5), (day + night) / 2,
+         (inkGrey(Theme::day) + inkGrey(Theme::night)) / 2},
+        {fading(Theme::night, Theme::day, 0.5), (day + night) / 2,
+         (inkGrey(Theme::day) + inkGrey(Theme::night)) / 2},
+    };
+    for (const auto& c : cases) {
+        const Picture drawn(face, {400, 400}, date, c.context);
+        EXPECT_NEAR(drawn.at(2, 2).red, c.background, 1.0 / 255) << "the background";
+        EXPECT_NEAR(drawn.at(200, 200).red, c.ink, 1.0 / 255) << "the ink at the centre";
+    }
+}
+
 }  // namespace tindrel::testing

@@ -295,21 +295,10 @@ TEST(TarrowbyFace, AStillFrameHasNoSecondHandAndShowsTheSameBlock) {
 }
 
 TEST(TarrowbyFace, ColoursByThemeAndInTheFade) {
-    const struct {
-        FaceContext context;
-        double background, ink;
-    } cases[] = {
-        {settled(Theme::day), 241 / 255.0, 26 / 255.0},
-        {settled(Theme::night), 10 / 255.0, 1.0},
-        {FaceContext(Theme::night, Theme::day, 0.5, false, FaceContext::Sizing::proportional, 0,
-                     std::nullopt),
-         (10 + 241) / 2 / 255.0, (1 + 26 / 255.0) / 2},
-    };
     TarrowbyFace face;
-    for (const auto& c : cases) {
-        const Picture drawn(face, {400, 400}, at(6, 0, 0), c.context);
-        EXPECT_NEAR(drawn.at(2, 2).red, c.background, 1.0 / 255);
-        EXPECT_NEAR(drawn.at(200, 200).red, c.ink, 1.0 / 255) << "the ink disc";
+    expectDialColoursByThemeAndInTheFade(face, at(6, 0, 0));
+    for (const Theme theme : {Theme::day, Theme::night}) {
+        const Picture drawn(face, {400, 400}, at(6, 0, 0), settled(theme));
         EXPECT_TRUE(near(drawn.toward(45, 4.5), Accent::red(), 3.0 / 255)) << "the red disc";
     }
 }
