@@ -125,13 +125,7 @@ TEST(NoverlyRenderer, FramesDrawnWhereThePointMovedMatchWholeFrames) {
             const kit::Image kept = shown.host->snapshot(kit::RenderMode::model());
             const kit::Image fresh = whole.host->snapshot(kit::RenderMode::model());
             ASSERT_EQ(kept.width(), fresh.width());
-            double largest = 0;
-            for (int y = 0; y < kept.height(); ++y)
-                for (int x = 0; x < kept.width(); ++x) {
-                    const kit::Color a = kept.pixel(x, y), b = fresh.pixel(x, y);
-                    largest = std::max({largest, std::fabs(a.red - b.red), std::fabs(a.green - b.green),
-                                        std::fabs(a.blue - b.blue)});
-                }
+            const double largest = tindrel::testing::largestChannelDifference(kept, fresh);
             EXPECT_LE(largest, 1.01 / 255) << "scale " << scale << ", second " << t;
         }
         EXPECT_GT(parts, 30) << "scale " << scale;

@@ -4,6 +4,8 @@
 // options come from a scratch store.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -119,5 +121,18 @@ struct ShownRunning : Shown<Renderer> {
     ShownRunning(kit::Date at, kit::Size size, double scale = 1.0)
         : Shown<Renderer>(at, size, scale, kRunningStart) {}
 };
+
+// The largest difference of any colour channel between two pictures of one
+// size, as a fraction of full scale (one 8-bit level is 1/255).
+inline double largestChannelDifference(const kit::Image& a, const kit::Image& b) {
+    double largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const kit::Color p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::fabs(p.red - q.red), std::fabs(p.green - q.green),
+                                std::fabs(p.blue - q.blue)});
+        }
+    return largest;
+}
 
 }  // namespace tindrel::testing
