@@ -99,11 +99,8 @@ std::unique_ptr<Zone> zoneOfFile(const std::string& path) {
     return nullptr;
 }
 
-// A key that changes whenever the system's zone may have: the TZ text, else
-// where /etc/localtime points, else the identity of that file. Reading it is a
-// getenv and a readlink, cheap enough for every frame.
-std::string currentZoneKey() {
-    if (const char* tz = std::getenv("TZ")) return std::string("T") + tz;
+// Where /etc/localtime points, else the identity of that file.
+std::string localtimeKey() {
     char target[PATH_MAX];
     const ssize_t length = readlink(kLocaltime, target, sizeof target);
     if (length > 0) return "L" + std::string(target, static_cast<size_t>(length));
@@ -171,7 +168,24 @@ public:
     }
 
 private:
+    // A key that changes whenever the system's zone may have: the TZ text,
+    // else what localtimeKey() read. A frame asks several times; the file is
+    // looked at again once a second, so a change of the system's zone shows
+    // within a second without a system call in every frame.
+    std::string currentZoneKey() {
+        if (const char* tz = std::getenv("TZ")) return std::string("T") + tz;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (localtimeKey_.empty() || now.tv_sec != localtimeRead_) {
+            localtimeKey_ = localtimeKey();
+            localtimeRead_ = now.tv_sec;
+        }
+        return localtimeKey_;
+    }
+
     static constexpr size_t maxZones = 64;
+    std::string localtimeKey_;
+    time_t localtimeRead_ = 0;
     std::mutex mutex_;
     std::unordered_map<std::string, std::unique_ptr<Zone>> zones_;
 };

@@ -445,11 +445,14 @@ bool Layer::hasVisibleContents(const RenderMode& mode) const {
 }
 
 bool Layer::contentsCoverBounds(const Context& context, const RenderMode& mode) const {
+    if (context.alpha() < 1 || context.blendMode() != BlendMode::normal) return false;
+    return contentsCoverBoundsAt(context.ctm(), mode);
+}
+
+bool Layer::contentsCoverBoundsAt(const AffineTransform& ctm, const RenderMode& mode) const {
     if (!opaque_ || !contents_ || contents_->isEmpty() || contentsGravity_ != ContentsGravity::resize)
         return false;
     if (mode.isPresented() && activeAnimation(LayerProperty::contents, mode.time)) return false;
-    if (context.alpha() < 1 || context.blendMode() != BlendMode::normal) return false;
-    const AffineTransform ctm = context.ctm();
     if (ctm.b != 0 || ctm.c != 0) return false;
     // A pixel the bounds cover only in part would show what lies beneath.
     const Rect device = ctm.applyToRect(bounds_.standardized());
@@ -682,6 +685,49 @@ void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTra
         context.endTransparencyLayer();
     }
     context.restore();
+}
+
+PixelRect Layer::opaqueCover(const AffineTransform& ctm, const RenderMode& mode, int pixelHeight) const {
+    PixelRect best;
+    findOpaqueCover(ctm, mode, pixelHeight, false, std::nullopt, best);
+    return best;
+}
+
+// Follows renderTree(): a layer it skips covers nothing, and one drawn below
+// full alpha (alone or in a group) blends rather than copies.
+void Layer::findOpaqueCover(const AffineTransform& parentCTM, const RenderMode& mode, int pixelHeight,
+                            bool applyGeometry, const std::optional<PixelRect>& clip, PixelRect& best) const {
+    if (hidden_ || !isFinite(bounds_)) return;
+    const double alpha = mode.isPresented() ? presentedOpacity(mode.time) : opacity_;
+    if (!(alpha >= 1)) return;
+    AffineTransform ctm = parentCTM;
+    if (applyGeometry) {
+        const AffineTransform local = parentFromLayer();
+        ctm = local.concat(parentCTM);
+        if (!local.isInvertible() || !ctm.isInvertible()) return;
+    }
+    if (contentsCoverBoundsAt(ctm, mode)) {
+        PixelRect cover = PixelRect::covering(ctm.applyToRect(bounds_.standardized()), pixelHeight, 0);
+        if (clip) cover = cover.intersection(*clip);
+        if (cover.area() > best.area()) best = cover;
+    }
+    std::optional<PixelRect> inner = clip;
+    if (masksToBounds_) {
+        // Only the pixels wholly inside an upright, square-cornered clip are
+        // drawn as if unclipped.
+        if ((cornerRadius_ > 0 && std::isfinite(cornerRadius_)) || ctm.b != 0 || ctm.c != 0) return;
+        const Rect device = ctm.applyToRect(bounds_.standardized());
+        const auto whole = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+        const int x0 = whole(std::ceil(device.minX()));
+        const int x1 = whole(std::floor(device.maxX()));
+        const int y0 = whole(std::ceil(device.minY()));
+        const int y1 = whole(std::floor(device.maxY()));
+        if (x1 <= x0 || y1 <= y0) return;
+        const PixelRect within{x0, pixelHeight - y1, x1 - x0, y1 - y0};
+        inner = clip ? clip->intersection(within) : within;
+    }
+    for (const auto& sublayer : sublayers_)
+        sublayer->findOpaqueCover(ctm, mode, pixelHeight, true, inner, best);
 }
 
 void render(const Layer& layer, Context& context, const RenderMode& mode) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kit/geometry/Geometry.h"
+#include "kit/geometry/PixelRegion.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Image.h"
 #include "kit/graphics/Path.h"
@@ -132,6 +133,12 @@ public:
     bool isAnimating(LayerProperty property, double time) const;
     bool hasAnimations() const;
     void removeAllAnimations();
+    // The whole device pixels (rows from the top of a surface `pixelHeight`
+    // rows high) that opaque contents in this tree copy over outright when it
+    // is rendered with `ctm` as in render(): nothing drawn beneath them there,
+    // the surface's old pixels included, can show. The largest such rect;
+    // empty when there is none.
+    PixelRect opaqueCover(const AffineTransform& ctm, const RenderMode& mode, int pixelHeight) const;
 
 protected:
     Layer();
@@ -206,6 +213,12 @@ private:
     // Whether opaque contents alone make every pixel of the bounds under the
     // context as it stands: upright on whole pixels, drawn at full alpha.
     bool contentsCoverBounds(const Context& context, const RenderMode& mode) const;
+    // The same for a layer drawn at full alpha and normal blending with `ctm`.
+    bool contentsCoverBoundsAt(const AffineTransform& ctm, const RenderMode& mode) const;
+    // opaqueCover() of the subtree, within `clip` (device pixels, rows from
+    // the top) when an ancestor clips to its bounds.
+    void findOpaqueCover(const AffineTransform& parentCTM, const RenderMode& mode, int pixelHeight,
+                         bool applyGeometry, const std::optional<PixelRect>& clip, PixelRect& best) const;
     Rect contentsRect(const Image& image) const;
     const Path& roundedBoundsPath() const;
     void attach(const std::shared_ptr<Layer>& layer, std::size_t index);

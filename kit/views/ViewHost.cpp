@@ -65,7 +65,12 @@ struct ViewHost::Frame {
     // may draw across the rows of the part.
     void paint(cairo_surface_t* target, const std::vector<PixelRect>& rects, const Layer* layer,
                const AffineTransform& placement, Size size, RenderMode mode, bool clipped) {
-        fillPixels(target, rects);
+        // Opaque contents copied over a part make what it held beneath them
+        // irrelevant: the background goes only where they do not reach.
+        const PixelRect cover =
+            layer ? layer->opaqueCover(placement.concat(AffineTransform::scaling(scale, scale)), mode, height)
+                  : PixelRect{};
+        fillPixels(target, rects, cover);
         cairo_t* cr = cairo_create(target);
         if (clipped) {
             for (const PixelRect& r : rects) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
@@ -95,8 +100,10 @@ struct ViewHost::Frame {
         cairo_surface_flush(target);
     }
 
-    // The background in whole pixels, written straight into the memory.
-    void fillPixels(cairo_surface_t* target, const std::vector<PixelRect>& rects) const {
+    // The background in whole pixels of `rects` outside `cover`, written
+    // straight into the memory.
+    void fillPixels(cairo_surface_t* target, const std::vector<PixelRect>& rects,
+                    const PixelRect& cover = {}) const {
         cairo_surface_flush(target);
         std::uint8_t* data = cairo_image_surface_get_data(target);
         const int stride = cairo_image_surface_get_stride(target);
@@ -107,8 +114,21 @@ struct ViewHost::Frame {
         const std::uint32_t pixel =
             static_cast<std::uint32_t>(std::lround(std::clamp(background.alpha, 0.0, 1.0) * 255)) << 24 |
             channel(background.red) << 16 | channel(background.green) << 8 | channel(background.blue);
-        for (const PixelRect& r : rects)
-            for (int y = r.y; y < r.maxY(); ++y) {
+        std::vector<PixelRect> bare;
+        for (const PixelRect& r : rects) {
+            const PixelRect hidden = r.intersection(cover);
+            if (hidden.isEmpty()) {
+                bare.push_back(r);
+                continue;
+            }
+            // What lies above, below, left and right of the covered part.
+            bare.push_back({r.x, r.y, r.width, hidden.y - r.y});
+            bare.push_back({r.x, hidden.maxY(), r.width, r.maxY() - hidden.maxY()});
+            bare.push_back({r.x, hidden.y, hidden.x - r.x, hidden.height});
+            bare.push_back({hidden.maxX(), hidden.y, r.maxX() - hidden.maxX(), hidden.height});
+        }
+        for (const PixelRect& r : bare)
+            for (int y = r.y; !r.isEmpty() && y < r.maxY(); ++y) {
                 auto* row =
                     reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride) + r.x;
                 if (pixel == 0)

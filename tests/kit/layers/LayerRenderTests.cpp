@@ -297,5 +297,72 @@ TEST(LayerRenderTest, OpaqueContentsDrawTheSamePixelsFaster) {
     }
 }
 
+// What opaque contents copy over outright, in pixels from the top: only
+// where the copy happens does what lies beneath (the surface included) not
+// show. The scene is 100 x 100 pixels; the layer's frame is given y up.
+TEST(LayerRenderTest, OpaqueContentsCoverOnlyWhatTheyCopyOver) {
+    BitmapContext picture({20, 10}, 1);
+    picture.setFillColor(Color::sRGB(0.2, 0.6, 0.4));
+    picture.fillRect({0, 0, 20, 10});
+    const Image image = picture.makeImage();
+    const PixelRect none{};
+    const struct {
+        const char* name;
+        Rect frame;
+        bool opaque;
+        AffineTransform transform;
+        double opacity;
+        double parentOpacity;
+        std::optional<Rect> clip;  // a parent clipping to its frame
+        double cornerRadius;
+        PixelRect cover;
+    } cases[] = {
+        {"on whole pixels", {10, 10, 20, 10}, true, {}, 1, 1, {}, 0, {10, 80, 20, 10}},
+        {"not marked opaque", {10, 10, 20, 10}, false, {}, 1, 1, {}, 0, none},
+        {"between pixels", {10.3, 10, 20, 10}, true, {}, 1, 1, {}, 0, none},
+        {"turned", {10, 10, 20, 10}, true, AffineTransform::rotation(0.3), 1, 1, {}, 0, none},
+        {"translucent", {10, 10, 20, 10}, true, {}, 0.5, 1, {}, 0, none},
+        {"in a translucent parent", {10, 10, 20, 10}, true, {}, 1, 0.5, {}, 0, none},
+        {"clipped by its parent",
+         {10, 10, 20, 10},
+         true,
+         {},
+         1,
+         1,
+         Rect(0, 0, 15.5, 100),
+         0,
+         {10, 80, 5, 10}},
+        {"clipped by round corners", {10, 10, 20, 10}, true, {}, 1, 1, Rect(0, 0, 50, 100), 4, none},
+    };
+    for (const auto& c : cases) {
+        Scene scene;
+        auto parent = Layer::make();
+        parent->setFrame(c.clip.value_or(Rect(0, 0, 100, 100)));
+        parent->setOpacity(c.parentOpacity);
+        parent->setMasksToBounds(c.clip.has_value());
+        parent->setCornerRadius(c.cornerRadius);
+        scene.root->addSublayer(parent);
+        auto layer = Layer::make();
+        layer->setFrame(c.frame);
+        layer->setTransform(c.transform);
+        layer->setOpacity(c.opacity);
+        layer->setContents(image);
+        layer->setOpaque(c.opaque);
+        parent->addSublayer(layer);
+        EXPECT_EQ(scene.root->opaqueCover({}, RenderMode::model(), 100), c.cover) << c.name;
+    }
+    // Hidden, it covers nothing; at two pixels a point, twice as much.
+    Scene scene;
+    auto layer = Layer::make();
+    layer->setFrame({10, 10, 20, 10});
+    layer->setContents(image);
+    layer->setOpaque(true);
+    scene.root->addSublayer(layer);
+    EXPECT_EQ(scene.root->opaqueCover(AffineTransform::scaling(2, 2), RenderMode::model(), 200),
+              (PixelRect{20, 160, 40, 20}));
+    layer->setHidden(true);
+    EXPECT_EQ(scene.root->opaqueCover({}, RenderMode::model(), 100), none);
+}
+
 }  // namespace
 }  // namespace kit
