@@ -73,6 +73,7 @@ int ClockApplication::main(const ClockScene& scene, int argc, char** argv) {
             program);
         return 1;
     }
+    kit::preferCairoRendererOnX11();
     // The program takes no arguments; GTK would read them as files to open.
     char* arguments[] = {argc > 0 ? argv[0] : const_cast<char*>(program), nullptr};
     return create(scene)->run(1, arguments);

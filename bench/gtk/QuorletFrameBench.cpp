@@ -50,14 +50,19 @@ void tiled(benchmark::State& state, double scale) {
     QuorletFrame frame(scale);
     kit::TiledFrame tiles;
     long renewed = 0;
+    long long damaged = 0;
     for (auto _ : state) {
         const kit::PixelRegion& damage = frame.draw();
         const kit::ViewHost::FramePixels p = frame.pixels();
         tiles.update(p.data, p.width, p.height, p.stride, scale, damage);
         renewed += tiles.renewedTiles();
+        damaged += damage.area();
     }
     state.counters["renewed tiles"] =
         benchmark::Counter(static_cast<double>(renewed), benchmark::Counter::kAvgIterations);
+    // Against the renewed tiles' pixels: what the tiles' size costs.
+    state.counters["damaged pixels"] =
+        benchmark::Counter(static_cast<double>(damaged), benchmark::Counter::kAvgIterations);
     state.counters["tiles"] = tiles.tileCount();
 }
 

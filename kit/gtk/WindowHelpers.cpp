@@ -54,6 +54,17 @@ bool openDisplay() {
     return gtk_init_check();
 }
 
+void preferCairoRendererOnX11() {
+#ifdef GDK_WINDOWING_X11
+    // GTK's GL renderers redraw through OpenGL, which X servers without a
+    // GPU (remote, virtual, headless) run in software at many times the cost;
+    // a picture that changes a few tiles a frame is cheapest drawn by Cairo.
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display) || g_getenv("GSK_RENDERER") != nullptr) return;
+    g_setenv("GSK_RENDERER", "cairo", FALSE);
+#endif
+}
+
 void styleChromeFree(Gtk::Window& window) {
     GtkWindow* w = window.gobj();
     // An empty title bar of our own makes GTK draw the decorations itself

@@ -17,6 +17,11 @@ namespace kit {
 // be opened (then no GTK call may follow).
 bool openDisplay();
 
+// On an X11 display, asks GTK for its Cairo renderer unless the user chose
+// one in GSK_RENDERER. Call it after openDisplay and before the first window
+// is shown: GTK reads the choice once.
+void preferCairoRendererOnX11();
+
 // No visible title (an empty client-side title bar, so the window manager
 // draws none either), a clear background, and a window that is dragged by
 // its background (its child is wrapped in a Gtk::WindowHandle). Styling the

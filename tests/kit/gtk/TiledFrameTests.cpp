@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "kit/gtk/TiledFrame.h"
@@ -71,6 +72,58 @@ TEST(TiledFrame, AnEmptyPictureHasNoTiles) {
     frame.update(nullptr, 0, 0, 0, 1, PixelRegion());
     EXPECT_TRUE(frame.isEmpty());
     EXPECT_EQ(frame.renewedTiles(), 0);
+}
+
+// The frame's tiles drawn as GTK would, into a `width` x `height` image at
+// `scale`; the pixel at device (x, y).
+std::uint32_t shownPixel(const TiledFrame& frame, int width, int height, double scale, int x, int y) {
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    frame.append(snapshot);
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(image);
+    cairo_scale(cr, scale, scale);
+    if (node) gsk_render_node_draw(node, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+    const std::uint8_t* row =
+        cairo_image_surface_get_data(image) + static_cast<size_t>(y) * cairo_image_surface_get_stride(image);
+    const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(row)[x];
+    cairo_surface_destroy(image);
+    if (node) gsk_render_node_unref(node);
+    return pixel;
+}
+
+TEST(TiledFrame, TilesKeepTheirPixelsWhileThePictureIsDrawnOver) {
+    constexpr std::uint32_t first = 0xff336699, second = 0xffcc2211, scribble = 0x80402010;
+    // Two tiles and a partial third in a row, at scale 1 and 2.
+    for (const double scale : {1.0, 2.0}) {
+        TiledFrame frame;
+        constexpr int w = 2 * TiledFrame::tileSize + 7, h = TiledFrame::tileSize - 3;
+        auto pixels = picture(w, h, first);
+        frame.update(bytes(pixels), w, h, w * 4, scale, PixelRegion());
+
+        // The second tile changes; the frame is told so.
+        const int mid = TiledFrame::tileSize * 3 / 2;
+        for (int y = 0; y < h; ++y)
+            for (int x = TiledFrame::tileSize; x < 2 * TiledFrame::tileSize; ++x)
+                pixels[static_cast<size_t>(y) * w + x] = second;
+        frame.update(bytes(pixels), w, h, w * 4, scale, PixelRegion({mid, 0, 1, 1}));
+        ASSERT_EQ(frame.renewedTiles(), 1);
+
+        // The host then draws its next frame into the same pixels.
+        std::fill(pixels.begin(), pixels.end(), scribble);
+        const struct {
+            int x, y;
+            std::uint32_t expected;
+        } probes[] = {{0, 0, first},
+                      {TiledFrame::tileSize - 1, h - 1, first},
+                      {mid, h / 2, second},
+                      {w - 1, h - 1, first}};
+        for (const auto& probe : probes)
+            EXPECT_EQ(shownPixel(frame, w, h, scale, probe.x, probe.y), probe.expected)
+                << "scale " << scale << " at " << probe.x << "," << probe.y;
+    }
 }
 
 }  // namespace

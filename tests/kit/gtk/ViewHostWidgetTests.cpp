@@ -11,6 +11,7 @@
 
 #include "kit/foundation/MediaTime.h"
 #include "kit/gtk/ViewHostWidget.h"
+#include "kit/gtk/WindowHelpers.h"
 #include "kit/layers/Transaction.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/Wait.h"
@@ -200,6 +201,29 @@ TEST_F(ViewHostWidgetTest, PointerAndKeyEventsArriveInYUpPoints) {
     EXPECT_EQ(view_->keys[0].key, "a");
     EXPECT_EQ(view_->keys[0].characters, "a");
     EXPECT_FALSE(view_->keys[0].isRepeat);
+}
+
+TEST_F(ViewHostWidgetTest, OnX11GtkDrawsWithCairoUnlessTheUserChoseARenderer) {
+    ASSERT_TRUE(GDK_IS_X11_DISPLAY(gdk_display_get_default()));
+    const char* before = std::getenv("GSK_RENDERER");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    const struct {
+        std::optional<std::string> user;
+        std::string expected;
+    } cases[] = {{std::nullopt, "cairo"}, {"gl", "gl"}, {"vulkan", "vulkan"}, {"", ""}};
+    for (const auto& c : cases) {
+        if (c.user)
+            setenv("GSK_RENDERER", c.user->c_str(), 1);
+        else
+            unsetenv("GSK_RENDERER");
+        preferCairoRendererOnX11();
+        const char* chosen = std::getenv("GSK_RENDERER");
+        EXPECT_EQ(chosen ? std::string(chosen) : "(unset)", c.expected) << c.user.value_or("(unset)");
+    }
+    if (saved)
+        setenv("GSK_RENDERER", saved->c_str(), 1);
+    else
+        unsetenv("GSK_RENDERER");
 }
 
 }  // namespace
