@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/apps/XDisplay.h"
+#include "tests/support/XDisplay.h"
 
 namespace {
 

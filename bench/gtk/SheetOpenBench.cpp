@@ -18,13 +18,15 @@
 #include "kit/gtk/WindowHelpers.h"
 #include "screensaver/settings/ConfigureSheetController.h"
 // After GTK: Xlib's macros would break its headers.
-#include "tests/apps/XDisplay.h"
+#include "tests/support/XDisplay.h"
 
 namespace {
 
 bool displayReady() {
     static const bool ready = [] {
         if (!kit::openDisplay()) return false;
+        // As the settings program itself chooses.
+        kit::preferCairoRendererOnX11();
         Gtk::init_gtkmm_internals();
         return true;
     }();

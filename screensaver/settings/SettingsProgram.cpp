@@ -24,6 +24,7 @@ int SettingsProgram::main(int argc, char** argv) {
             stderr);
         return 1;
     }
+    kit::preferCairoRendererOnX11();
     const auto application = Gtk::Application::create(applicationID);
     // The host of the sheet, as a screen-saver host would make it: it
     // registers the saver's defaults and installs its option store.
