@@ -11,6 +11,7 @@ namespace {
 bool started = false;
 bool active = false;
 guint pendingCheck = 0;
+guint pendingLoss = 0;
 
 bool anyWindowActive() {
     GListModel* toplevels = gtk_window_get_toplevels();
@@ -25,18 +26,35 @@ bool anyWindowActive() {
     return false;
 }
 
-gboolean check(gpointer) noexcept {
-    pendingCheck = 0;
-    const bool now = anyWindowActive();
-    const bool becameActive = now && !active;
-    active = now;
-    if (becameActive) NotificationCenter::shared().post(kApplicationDidBecomeActive);
+// Focus passing from one window of the program to another arrives as two
+// changes, the first leaving no window active, and on a busy X server the two
+// may come in separate batches of events: only a loss that lasts this long
+// counts, so the passing is never taken for leaving and coming back.
+constexpr guint kLossGraceMilliseconds = 150;
+
+gboolean confirmLoss(gpointer) noexcept {
+    pendingLoss = 0;
+    if (!anyWindowActive()) active = false;
     return G_SOURCE_REMOVE;
 }
 
-// Focus passing from one window of the program to another arrives as two
-// changes, the first leaving no window active; looking only once the events
-// waiting have been handled keeps that from counting as a new activation.
+gboolean check(gpointer) noexcept {
+    pendingCheck = 0;
+    if (anyWindowActive()) {
+        if (pendingLoss != 0) {
+            g_source_remove(pendingLoss);
+            pendingLoss = 0;
+        }
+        const bool becameActive = !active;
+        active = true;
+        if (becameActive) NotificationCenter::shared().post(kApplicationDidBecomeActive);
+    } else if (active && pendingLoss == 0) {
+        pendingLoss = g_timeout_add(kLossGraceMilliseconds, confirmLoss, nullptr);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+// Looked at once the events waiting have been handled.
 void scheduleCheck() {
     if (pendingCheck == 0) pendingCheck = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, check, nullptr, nullptr);
 }
