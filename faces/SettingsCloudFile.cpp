@@ -10,17 +10,10 @@ namespace tindrel {
 
 namespace {
 
-std::string parentFolder(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // Made before the monitor starts, so that it watches the folder itself
 // rather than polling for it to appear.
 const std::string& withFolder(const std::string& path) {
-    kit::createDirectories(parentFolder(path));
+    kit::createDirectories(kit::parentFolder(path));
     return path;
 }
 

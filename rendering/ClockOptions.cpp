@@ -36,11 +36,6 @@ std::optional<OptionsTable> decode(const std::string& bytes) {
     return table;
 }
 
-std::string parentFolder(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 }  // namespace
 
 std::shared_ptr<ClockOptionsBacking> ClockOptions::backing;
@@ -79,7 +74,7 @@ void ClockOptionsFileStore::write(const OptionsTable& table) const {
     const std::optional<std::string> bytes = kit::writeJson(json);
     if (!bytes) return;
     for (const std::string& url : urls) {
-        kit::createDirectories(parentFolder(url));
+        kit::createDirectories(kit::parentFolder(url));
         kit::writeFileAtomically(url, *bytes);
     }
 }
@@ -89,7 +84,7 @@ void ClockOptionsFileStore::update(const std::function<void(OptionsTable&)>& cha
     std::vector<kit::FileLock> locks;
     locks.reserve(urls.size());
     for (const std::string& url : urls) {
-        kit::createDirectories(parentFolder(url));
+        kit::createDirectories(kit::parentFolder(url));
         locks.emplace_back(url);
     }
     OptionsTable table = read();

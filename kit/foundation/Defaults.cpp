@@ -15,13 +15,6 @@ namespace kit {
 
 namespace {
 
-std::string parentFolder(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 long long clampToLongLong(double value) {
     constexpr double lowest = static_cast<double>(std::numeric_limits<long long>::min());
     // 2^63 itself is one past the largest value.

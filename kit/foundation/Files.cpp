@@ -1,4 +1,5 @@
 #include "kit/foundation/Files.h"
+#include "kit/foundation/Paths.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -51,13 +52,6 @@ bool writeAll(int fd, const std::string& bytes) {
         left -= static_cast<size_t>(written);
     }
     return true;
-}
-
-std::string parentFolder(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
 }
 
 // The folder part of a path with its slash ("" for a bare name), and the name.

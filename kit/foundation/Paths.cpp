@@ -131,4 +131,11 @@ std::optional<std::string> resourcePath(const std::string& relative) {
     return path;
 }
 
+std::string parentFolder(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
 }  // namespace kit

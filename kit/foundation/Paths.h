@@ -21,6 +21,9 @@ std::string xdgDataHome();
 std::optional<std::string> resourcePath(const std::string& relative);
 // The folder resources are read from.
 std::string resourceDirectory();
+// The folder a path names a file in: "." for a bare name, "/" for a file at
+// the root.
+std::string parentFolder(const std::string& path);
 // Tests point resources at a fixture folder; an empty folder restores the
 // normal lookup.
 void setResourceDirectoryOverride(const std::string& folder);
