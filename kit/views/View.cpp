@@ -186,6 +186,18 @@ double View::backingScaleFactor() const {
     return 2.0;
 }
 
+Rect View::onWholePixels(const Rect& rect, int sparePixels) const {
+    const Rect b = bounds();
+    const double scale = backingScaleFactor();
+    const Rect local = rect.offsetBy(-b.origin.x, -b.origin.y);
+    const Rect pixels = Rect(local.origin.x * scale, local.origin.y * scale, local.size.width * scale,
+                             local.size.height * scale)
+                            .insetBy(-sparePixels, -sparePixels)
+                            .integral();
+    return Rect(pixels.origin.x / scale + b.origin.x, pixels.origin.y / scale + b.origin.y,
+                pixels.size.width / scale, pixels.size.height / scale);
+}
+
 // --- layout and display ------------------------------------------------------
 
 void View::layout() {}

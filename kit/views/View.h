@@ -113,6 +113,10 @@ public:
     // as changed, and hosts composite and send only those. A plain request
     // in the same frame, or a redraw of all of the view, redraws the union.
     void setNeedsDisplay(const std::vector<Rect>& parts);
+    // `rect` (bounds coordinates) grown to whole backing pixels with
+    // `sparePixels` more on every side: a redraw of it draws everything
+    // inside with its antialiasing, as a whole redraw draws it.
+    Rect onWholePixels(const Rect& rect, int sparePixels = 1) const;
     // During draw(): the parts it redraws when it redraws parts alone, else empty.
     const std::vector<Rect>& partsBeingDrawn() const { return partsBeingDrawn_; }
     bool needsDisplay() const { return needsDisplay_; }

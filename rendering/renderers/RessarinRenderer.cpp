@@ -176,20 +176,6 @@ const kit::Font& RessarinRenderer::labelFont(int index) {
     return *font;
 }
 
-kit::Rect RessarinRenderer::onPixels(const kit::Rect& rect) const {
-    // With one device pixel to spare for antialiasing: what lies inside is
-    // drawn as a whole redraw draws it.
-    const kit::Rect b = bounds();
-    const double scale = backingScaleFactor();
-    const kit::Rect local = rect.offsetBy(-b.origin.x, -b.origin.y);
-    const kit::Rect pixels = kit::Rect(local.origin.x * scale, local.origin.y * scale,
-                                       local.size.width * scale, local.size.height * scale)
-                                 .insetBy(-1, -1)
-                                 .integral();
-    return kit::Rect(pixels.origin.x / scale + b.origin.x, pixels.origin.y / scale + b.origin.y,
-                     pixels.size.width / scale, pixels.size.height / scale);
-}
-
 kit::Rect RessarinRenderer::inkArea() {
     regenerateParticlesIfNeeded();
     const kit::Size size = bounds().size;
@@ -209,8 +195,8 @@ kit::Rect RessarinRenderer::inkArea() {
         const kit::TextLine line(texts[i], labelFont(i), kLabelInk);
         labelInk = labelInk.unionWith(inkOf(line, labelOrigin(line, field[i])));
     }
-    if (!ink.isNull()) ink = onPixels(ink);
-    if (!labelInk.isNull()) ink = ink.unionWith(onPixels(labelInk));
+    if (!ink.isNull()) ink = onWholePixels(ink);
+    if (!labelInk.isNull()) ink = ink.unionWith(onWholePixels(labelInk));
     // Where the labels were last drawn, which may lie beyond the needles.
     ink = ink.unionWith(lastLabels_);
     return ink.isNull() ? bounds() : ink;
@@ -248,7 +234,7 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect&) {
         line.draw(context, origin);
         labelInk = labelInk.unionWith(inkOf(line, origin));
     }
-    lastLabels_ = labelInk.isNull() ? labelInk : onPixels(labelInk);
+    lastLabels_ = labelInk.isNull() ? labelInk : onWholePixels(labelInk);
 }
 
 }  // namespace tindrel

@@ -78,7 +78,6 @@ private:
     // only there, in place: the margin that never changes is neither drawn
     // again nor compared.
     kit::Rect inkArea();
-    kit::Rect onPixels(const kit::Rect& rect) const;
     kit::Rect lastLabels_ = kit::Rect::null();
 };
 

@@ -94,14 +94,7 @@ kit::Rect VelmarchRenderer::inkBounds() {
     const kit::Rect ink = dots.unionWith(band).intersection(b);
     if (ink.isNull() || !std::isfinite(ink.width()) || !std::isfinite(ink.height())) return kit::Rect::null();
     // On whole device pixels with one to spare for antialiasing.
-    const double scale = backingScaleFactor();
-    const kit::Rect local = ink.offsetBy(-b.origin.x, -b.origin.y);
-    const kit::Rect pixels = kit::Rect(local.origin.x * scale, local.origin.y * scale,
-                                       local.size.width * scale, local.size.height * scale)
-                                 .insetBy(-1, -1)
-                                 .integral();
-    return kit::Rect(pixels.origin.x / scale + b.origin.x, pixels.origin.y / scale + b.origin.y,
-                     pixels.size.width / scale, pixels.size.height / scale);
+    return onWholePixels(ink);
 }
 
 VelmarchFace::Plot VelmarchRenderer::plot() const {
