@@ -199,21 +199,21 @@ WolvaneRenderer::HandAngles WolvaneRenderer::handAngles(kit::Date date) {
     };
 }
 
-kit::Rect WolvaneRenderer::inkBounds() const {
+std::array<WolvaneRenderer::PlacedBranch, 3> WolvaneRenderer::placedBranches() const {
     const kit::Rect b = bounds();
     const double base = std::min(b.height(), b.width()) * kBaseShare;
     const HandAngles angles = handAngles(currentDate_);
-    const struct {
-        const std::vector<BranchSegment>& segments;
-        double length;
-        double angle;
-    } branches[] = {
+    return {{
         {hourBranches_, kHourLength * base, angles.hour},
         {minuteBranches_, kMinuteLength * base, angles.minute},
         {secondBranches_, kSecondLength * base, angles.second},
-    };
+    }};
+}
+
+kit::Rect WolvaneRenderer::inkBounds() const {
+    const kit::Rect b = bounds();
     kit::Rect ink = kit::Rect::null();
-    for (const auto& branch : branches) {
+    for (const PlacedBranch& branch : placedBranches()) {
         if (branch.segments.empty() || !(branch.length > 0)) continue;
         // As drawn: about the centre, y down, turned clockwise on screen.
         const double c = std::cos(branch.angle), s = std::sin(branch.angle);
@@ -239,20 +239,8 @@ void WolvaneRenderer::draw(kit::Context& context, const kit::Rect&) {
     context.setFillColor(currentTheme().background().cgColor());
     context.fillRect(b);
 
-    const double base = std::min(b.height(), b.width()) * kBaseShare;
-    const HandAngles angles = handAngles(currentDate_);
     context.setFillColor(currentTheme().foreground().cgColor());
-
-    const struct {
-        const std::vector<BranchSegment>& segments;
-        double length;
-        double angle;
-    } branches[] = {
-        {hourBranches_, kHourLength * base, angles.hour},
-        {minuteBranches_, kMinuteLength * base, angles.minute},
-        {secondBranches_, kSecondLength * base, angles.second},
-    };
-    for (const auto& branch : branches) {
+    for (const PlacedBranch& branch : placedBranches()) {
         if (branch.segments.empty() || !(branch.length > 0)) continue;
         context.save();
         context.translate(b.midX(), b.midY());

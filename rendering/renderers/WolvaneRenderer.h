@@ -4,6 +4,7 @@
 // grows the same branch; the branches turn with continuously moving hands.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,15 @@ private:
     // frame redraws only there and where they were.
     kit::Rect inkBounds() const;
     kit::Rect lastInk_ = kit::Rect::null();
+
+    // The three branches as drawn at the current time: their pieces, their
+    // length in points and their turn.
+    struct PlacedBranch {
+        const std::vector<BranchSegment>& segments;
+        double length;
+        double angle;
+    };
+    std::array<PlacedBranch, 3> placedBranches() const;
 };
 
 using WolvaneBundle = RendererBundle<"wolvane", WolvaneRenderer>;
