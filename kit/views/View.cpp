@@ -198,6 +198,18 @@ Rect View::onWholePixels(const Rect& rect, int sparePixels) const {
                 pixels.size.width / scale, pixels.size.height / scale);
 }
 
+void View::drawPartApart(Context& context, const Rect& part,
+                         const std::function<void(Context&)>& paint) const {
+    // Device pixels painted around the part and not copied.
+    constexpr double apronPixels = 4;
+    const double scale = backingScaleFactor(), apron = apronPixels / scale;
+    const Rect wider = part.insetBy(-apron, -apron);
+    BitmapContext bitmap(wider.size, scale);
+    bitmap.translate(-wider.minX(), -wider.minY());
+    paint(bitmap);
+    context.drawImage(bitmap.makeImage(), wider);
+}
+
 // --- layout and display ------------------------------------------------------
 
 void View::layout() {}

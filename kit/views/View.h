@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -117,6 +118,12 @@ public:
     // `sparePixels` more on every side: a redraw of it draws everything
     // inside with its antialiasing, as a whole redraw draws it.
     Rect onWholePixels(const Rect& rect, int sparePixels = 1) const;
+    // During draw(): `paint` draws the whole view into a bitmap of its own
+    // covering `part` and a few device pixels around it, on the same pixel
+    // grid, and only `part` is copied into `context`. Cairo rounds an
+    // antialiased edge a level apart where it meets the edge of a clip or of
+    // the target; painted so, the part comes out as a whole redraw draws it.
+    void drawPartApart(Context& context, const Rect& part, const std::function<void(Context&)>& paint) const;
     // During draw(): the parts it redraws when it redraws parts alone, else empty.
     const std::vector<Rect>& partsBeingDrawn() const { return partsBeingDrawn_; }
     bool needsDisplay() const { return needsDisplay_; }

@@ -24,8 +24,6 @@ constexpr double kYearRadius = 1.0, kMonthRadius = 0.8, kDayRadius = 0.6, kHourR
 constexpr double kMonthTint = 0.15, kDayTint = 0.3, kHourTint = 0.45, kMinuteTint = 0.6;
 // A month the calendar gives no length for.
 constexpr int kFallbackDaysInMonth = 30;
-// Device pixels painted around a redrawn part and not copied.
-constexpr double kPartApron = 4;
 
 // The seasons on the wheel, clockwise from twelve o'clock a quarter turn apart.
 constexpr DunmereRenderer::RGB kSeasons[] = {
@@ -91,16 +89,7 @@ void DunmereRenderer::themeDidChange(Theme theme) {
 
 void DunmereRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
     if (dirty == bounds()) return paint(context);
-    // Cairo rounds an antialiased edge a level apart where it meets the edge
-    // of a clip or of the target: the part is painted unclipped into a bitmap
-    // of its own a few pixels wider all round, on the same pixel grid, and
-    // only its middle is copied.
-    const double scale = backingScaleFactor(), apron = kPartApron / scale;
-    const kit::Rect wider = dirty.insetBy(-apron, -apron);
-    kit::BitmapContext part(wider.size, scale);
-    part.translate(-wider.minX(), -wider.minY());
-    paint(part);
-    context.drawImage(part.makeImage(), wider);
+    drawPartApart(context, dirty, [this](kit::Context& part) { paint(part); });
 }
 
 void DunmereRenderer::paint(kit::Context& context) {

@@ -3,16 +3,8 @@
 #include <cmath>
 #include <optional>
 
-#include "kit/graphics/BitmapContext.h"
 
 namespace tindrel {
-
-namespace {
-
-// Device pixels painted around a redrawn part and not copied.
-constexpr double kPartApron = 4;
-
-}  // namespace
 
 NoverlyRenderer::NoverlyRenderer(std::shared_ptr<TimeProvider> timeProvider)
     : DisplayLinkView(std::move(timeProvider)) {
@@ -58,16 +50,9 @@ void NoverlyRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
     drawnPoint_ = NoverlyFace::pointRect(bounds().size, currentDate_, faceContext());
     const kit::Rect b = bounds();
     if (dirty == b) return face_.draw(context, b.size, backingScaleFactor(), currentDate_, faceContext());
-    // Cairo rounds an antialiased edge a level apart where it meets the edge
-    // of a clip or of the target: the part is painted unclipped into a bitmap
-    // of its own a few pixels wider all round, on the same pixel grid, and
-    // only its middle is copied.
-    const double scale = backingScaleFactor(), apron = kPartApron / scale;
-    const kit::Rect wider = dirty.insetBy(-apron, -apron);
-    kit::BitmapContext part(wider.size, scale);
-    part.translate(-wider.minX(), -wider.minY());
-    face_.draw(part, b.size, scale, currentDate_, faceContext());
-    context.drawImage(part.makeImage(), wider);
+    drawPartApart(context, dirty, [&](kit::Context& part) {
+        face_.draw(part, b.size, backingScaleFactor(), currentDate_, faceContext());
+    });
 }
 
 NoverlyFace::Picture NoverlyRenderer::pictureAt(kit::Date date) const {
