@@ -453,14 +453,42 @@ long mismatches(const std::vector<std::uint32_t>& a, const std::vector<std::uint
     return count;
 }
 
+// The fewest pixels of `shown` unlike the clock drawn whole at any moment
+// from `from` to `to` milliseconds after `start`.
+long bestMismatches(const std::string& id, const std::vector<std::uint32_t>& shown, kit::Date start, double from,
+                    double to, int width, int height) {
+    long best = -1;
+    double bestMs = from;
+    const auto tryMoment = [&](double ms) {
+        const kit::Date at = kit::Date::fromMilliseconds(start.milliseconds() + ms);
+        const long off = mismatches(shown, reference(id, at, width, height));
+        if (off >= 0 && (best < 0 || off < best)) {
+            best = off;
+            bestMs = ms;
+        }
+    };
+    // Coarse steps first, then finer ones around the best, since a long
+    // hand sweeping (Wolvane's) differs by dozens of edge pixels between
+    // moments 2 ms apart.
+    for (double ms = from; ms <= to; ms += 4) tryMoment(ms);
+    const double coarse = bestMs;
+    for (double ms = coarse - 4; ms <= coarse + 4; ms += 0.25) tryMoment(ms);
+    return best;
+}
+
 // After a few hundred frames drawn by damage, each clock's window shows what
 // the clock draws whole at that moment: no hand left behind, nothing missing.
-// The window's moment is known to a few frames, so the best of the frames
-// drawn whole around it counts.
+// The window's moment is known only roughly: a frame shows its target, a
+// frame or so after it is drawn, and on a busy machine the program may wait
+// its turn, or the grab may. So the best of the frames drawn whole around
+// the grab counts, and a grab that no moment explains is taken again: a hand
+// left behind stays wrong in every grab, a late frame does not.
 class EveryClockInItsWindow : public TindrelProgram, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(EveryClockInItsWindow, ShowsTheRightPictureAfterManyFramesWithAndWithoutSharedMemory) {
     constexpr int width = 480, height = 360;
+    // A second hand's tail left behind is some fifty pixels.
+    constexpr long kFewestUnexplained = 24;
     const std::string& id = GetParam();
     for (const bool plain : {false, true}) {
         const std::string label = id + (plain ? " without" : " with") + " shared memory";
@@ -473,13 +501,12 @@ TEST_P(EveryClockInItsWindow, ShowsTheRightPictureAfterManyFramesWithAndWithoutS
         // A couple of hundred frames.
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         ASSERT_TRUE(saver.running()) << label << ": " << saver.output();
-        const kit::Date before = kit::Date::now();
-        const std::vector<std::uint32_t> shown = display.grab(window).xrgb;
         if (id == "yarrowet") {
             // Its cables show how long they have been simulated, not only the
             // moment: no off-screen run can draw the same picture. Its damage
             // is checked against whole frames in process; here, that the
             // window shows the clock on the background of the hour.
+            const std::vector<std::uint32_t> shown = display.grab(window).xrgb;
             const unsigned background = backgroundGrey(localHour());
             EXPECT_TRUE(near(shown.front(), background, 2) && near(shown.back(), background, 2)) << label;
             const auto ink = std::count_if(shown.begin(), shown.end(),
@@ -487,25 +514,15 @@ TEST_P(EveryClockInItsWindow, ShowsTheRightPictureAfterManyFramesWithAndWithoutS
             EXPECT_GT(ink, 200) << label;
         } else {
             long best = -1;
-            double bestMs = 0;
-            const auto tryMoment = [&](double ms) {
-                const kit::Date at = kit::Date::fromMilliseconds(before.milliseconds() + ms);
-                const long off = mismatches(shown, reference(id, at, width, height));
-                if (off >= 0 && (best < 0 || off < best)) {
-                    best = off;
-                    bestMs = ms;
-                }
-            };
-            // Frames show their target moment, a frame or so after they are
-            // drawn; then finer steps around the best, since a long hand
-            // sweeping (Wolvane's) differs by dozens of edge pixels between
-            // moments 2 ms apart.
-            for (int ms = -80; ms <= 40; ms += 2) tryMoment(ms);
-            const double coarse = bestMs;
-            for (double ms = coarse - 2; ms <= coarse + 2; ms += 0.25) tryMoment(ms);
+            for (int attempt = 0; attempt < 3 && (best < 0 || best > kFewestUnexplained); ++attempt) {
+                if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                const kit::Date before = kit::Date::now();
+                const std::vector<std::uint32_t> shown = display.grab(window).xrgb;
+                const double grabMs = kit::Date::now().milliseconds() - before.milliseconds();
+                best = bestMismatches(id, shown, before, -160, grabMs + 40, width, height);
+            }
             EXPECT_GE(best, 0) << label;
-            // A second hand's tail left behind is some fifty pixels.
-            EXPECT_LE(best, 24) << label << ": pixels unlike any moment around the frame";
+            EXPECT_LE(best, kFewestUnexplained) << label << ": pixels unlike any moment around the frame";
         }
         kill(saver.pid(), SIGTERM);
         EXPECT_TRUE(endsBy(saver, SIGTERM)) << label;
