@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "faces/FaceContext.h"
 #include "faces/Theme.h"
@@ -43,6 +44,16 @@ public:
     // Nothing at all, not even the background, before the first layout.
     void paint(kit::Context& context, const kit::Rect& bounds, const std::optional<kit::Rect>& web,
                const Theme::Color& background, const Theme::Color& ink) const;
+    // All that paint() draws after the background: for an owner that fills
+    // the background itself, only where the ink was and is.
+    void paintInk(kit::Context& context, const kit::Rect& bounds, const std::optional<kit::Rect>& web,
+                  const Theme::Color& background, const Theme::Color& ink) const;
+
+    // Where paint() puts anything but the background, in the coordinates of
+    // `bounds` (y up): every link of every cable as the box around its curve,
+    // grown by half the line width, then the anchor dots and the knot.
+    // Antialiasing is not included. Empty before the first layout.
+    std::vector<kit::Rect> inkParts(const kit::Rect& bounds, const std::optional<kit::Rect>& web) const;
 
     // `scale` is not used.
     void draw(kit::Context& context, kit::Size size, double scale, kit::Date date,

@@ -1,5 +1,7 @@
 #include "rendering/renderers/YarrowetRenderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "faces/FaceContext.h"
@@ -10,6 +12,12 @@ namespace {
 
 const char* const kRimKey = "rim";
 const char* const kCableKey = "cable";
+
+// Device pixels on a side of a tile of ink: small enough to follow a thin
+// cable, large enough to keep the parts of a frame to a few hundred.
+constexpr int kTile = 16;
+// Device pixels around the ink's geometry that its antialiasing may touch.
+constexpr int kInkMargin = 2;
 
 }  // namespace
 
@@ -42,13 +50,14 @@ YarrowetSim::RimMode YarrowetRenderer::rimMode(const std::string& text) {
 
 void YarrowetRenderer::layout() {
     DisplayLinkView::layout();
+    lastInk_ = {};
     const kit::Date date = timeProvider()->wallTime(mediaNow());
     if (face_.layout(bounds().size, date)) setNeedsDisplay(bounds());
 }
 
 void YarrowetRenderer::tick(kit::Date date) {
     // The cables sway continuously: once laid out, every frame is a new picture.
-    if (face_.advance(date, mediaNow())) setNeedsDisplay(bounds());
+    if (face_.advance(date, mediaNow())) redrawInk();
 }
 
 void YarrowetRenderer::themeDidChange(Theme theme) {
@@ -57,14 +66,112 @@ void YarrowetRenderer::themeDidChange(Theme theme) {
     setNeedsDisplay(bounds());
 }
 
+YarrowetRenderer::InkTiles YarrowetRenderer::inkTiles() const {
+    const kit::Rect b = bounds();
+    const double scale = backingScaleFactor();
+    InkTiles tiles;
+    tiles.columns = static_cast<int>(std::ceil(b.width() * scale / kTile));
+    tiles.rows = static_cast<int>(std::ceil(b.height() * scale / kTile));
+    if (tiles.columns <= 0 || tiles.rows <= 0) return {};
+    tiles.marked.assign(static_cast<std::size_t>(tiles.columns) * tiles.rows, false);
+    const auto tile = [](double pixel, int count) {
+        return std::clamp(static_cast<int>(std::floor(pixel / kTile)), 0, count - 1);
+    };
+    for (const kit::Rect& r : face_.inkParts(b, std::nullopt)) {
+        const double left = std::floor((r.minX() - b.minX()) * scale) - kInkMargin;
+        const double right = std::ceil((r.maxX() - b.minX()) * scale) + kInkMargin;
+        const double bottom = std::floor((r.minY() - b.minY()) * scale) - kInkMargin;
+        const double top = std::ceil((r.maxY() - b.minY()) * scale) + kInkMargin;
+        tiles.extent = tiles.extent.unionWith(kit::Rect(left, bottom, right - left, top - bottom));
+        const int x0 = tile(left, tiles.columns), x1 = tile(right - 1, tiles.columns);
+        const int y0 = tile(bottom, tiles.rows), y1 = tile(top - 1, tiles.rows);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                tiles.marked[static_cast<std::size_t>(y) * tiles.columns + x] = true;
+    }
+    return tiles;
+}
+
+void YarrowetRenderer::redrawInk() {
+    const kit::Rect b = bounds();
+    InkTiles ink = inkTiles();
+    const bool paired = !ink.marked.empty() && ink.columns == lastInk_.columns && ink.rows == lastInk_.rows;
+    // The greys change everywhere until the frame that ends their fade.
+    const double progress = theme_.progress(mediaNow());
+    const bool fading = progress < 1 || lastProgress_ < 1;
+    lastProgress_ = progress;
+    if (fading || !paired) {
+        lastInk_ = std::move(ink);
+        setNeedsDisplay(b);
+        return;
+    }
+    // Runs of tiles along each row, a run stacked on the same run of the row
+    // below growing into one rect.
+    const double side = kTile / backingScaleFactor();
+    std::vector<kit::Rect> parts;
+    struct Open {
+        int from, to;
+        std::size_t part;
+    };
+    std::vector<Open> below, here;
+    for (int y = 0; y < ink.rows; ++y) {
+        here.clear();
+        const std::size_t row = static_cast<std::size_t>(y) * ink.columns;
+        for (int x = 0; x < ink.columns;) {
+            if (!ink.marked[row + x] && !lastInk_.marked[row + x]) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < ink.columns && (ink.marked[row + x] || lastInk_.marked[row + x])) ++x;
+            const auto same = std::find_if(below.begin(), below.end(),
+                                           [&](const Open& o) { return o.from == from && o.to == x; });
+            if (same != below.end()) {
+                parts[same->part].size.height += side;
+                here.push_back({from, x, same->part});
+            } else {
+                parts.emplace_back(b.minX() + from * side, b.minY() + y * side, (x - from) * side, side);
+                here.push_back({from, x, parts.size() - 1});
+            }
+        }
+        std::swap(below, here);
+    }
+    // Tiles reach past the ink at its edges, and the last ones of a row or
+    // column past the view: kept to both, a frame whose ink stays clear of
+    // the view's edges is not taken for a redraw of all of it.
+    const double scale = backingScaleFactor();
+    const kit::Rect extent = ink.extent.unionWith(lastInk_.extent);
+    const kit::Rect inkArea = kit::Rect(b.minX() + extent.minX() / scale, b.minY() + extent.minY() / scale,
+                                        extent.width() / scale, extent.height() / scale)
+                                  .intersection(b);
+    lastInk_ = std::move(ink);
+    std::erase_if(parts, [&](kit::Rect& part) {
+        part = part.intersection(inkArea);
+        return part.isNull() || part.isEmpty();
+    });
+    if (parts.empty()) return;
+    setNeedsDisplay(parts);
+}
+
 void YarrowetRenderer::draw(kit::Context& context, const kit::Rect&) {
     const Greys greys = blendedTheme();
-    face_.paint(context, bounds(), std::nullopt, greys.background, greys.foreground);
+    const std::vector<kit::Rect>& parts = partsBeingDrawn();
+    if (parts.empty()) {
+        face_.paint(context, bounds(), std::nullopt, greys.background, greys.foreground);
+        return;
+    }
+    // Where no cable was or is, the picture stays: the background only under
+    // the parts, in one fill, then the ink, which lies inside them.
+    context.setFillColor(greys.background.cgColor());
+    context.beginPath();
+    for (const kit::Rect& part : parts) context.addRect(part);
+    context.fillPath();
+    face_.paintInk(context, bounds(), std::nullopt, greys.background, greys.foreground);
 }
 
 YarrowetRenderer::Greys YarrowetRenderer::blendedTheme() const {
-    const FaceContext fade(theme_.from, theme_.to, ThemeTransition::smoothstep(theme_.progress(mediaNow())), false,
-                           FaceContext::Sizing::proportional, 0, std::nullopt);
+    const FaceContext fade(theme_.from, theme_.to, ThemeTransition::smoothstep(theme_.progress(mediaNow())),
+                           false, FaceContext::Sizing::proportional, 0, std::nullopt);
     return {fade.blend([](Theme t) { return t.background(); }),
             fade.blend([](Theme t) { return t.foreground(); })};
 }

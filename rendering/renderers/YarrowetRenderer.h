@@ -54,6 +54,24 @@ private:
 
     YarrowetFace face_;
     ThemeTransition theme_;
+
+    // The device pixels of the view, in square tiles counted from its
+    // bottom-left corner, that hold ink: what a frame must redraw is where
+    // the ink was and is.
+    struct InkTiles {
+        int columns = 0;
+        int rows = 0;
+        std::vector<bool> marked;
+        // The device pixels the ink may touch, from the same corner.
+        kit::Rect extent = kit::Rect::null();
+    };
+    InkTiles inkTiles() const;
+    // Asks for a redraw of the tiles the cables and dots covered and cover
+    // now; all of the view while the greys fade.
+    void redrawInk();
+
+    double lastProgress_ = 0;
+    InkTiles lastInk_;
 };
 
 struct YarrowetOptions {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "FaceFixture.h"
 #include "faces/Theme.h"
@@ -282,4 +284,42 @@ TEST(YarrowetFace, ACableWithNoRoomForARampIsPaintedInInk) {
     // away from the knot and the fold are ink, not a ramp's mid grey.
     for (int p : {9, 10, 11, 12, 13, 15, 16, 17, 18, 19})
         EXPECT_NEAR(pixelAt(bitmap, loose.x[p], loose.y[p], scale).red, kDayInk.red, 1.5 / 255) << p;
+}
+
+TEST(YarrowetFace, InkPartsHoldEverythingButTheBackground) {
+    const struct {
+        YarrowetSim::CableMode cable;
+        YarrowetSim::RimMode rim;
+        kit::Rect bounds;
+        std::optional<kit::Rect> web;
+    } cases[] = {
+        {YarrowetSim::CableMode::tensioned, YarrowetSim::RimMode::frame, {0, 0, 500, 400}, std::nullopt},
+        {YarrowetSim::CableMode::cut, YarrowetSim::RimMode::circle, {0, 0, 500, 400}, std::nullopt},
+        // Away from the origin, the simulation on an area inside the bounds.
+        {YarrowetSim::CableMode::straight,
+         YarrowetSim::RimMode::frame,
+         {30, 20, 500, 400},
+         kit::Rect(80, 60, 400, 300)},
+    };
+    const kit::Color background = kDayBackground.cgColor();
+    for (const auto& c : cases) {
+        YarrowetFace face(c.cable, c.rim);
+        face.layout(c.web.value_or(c.bounds).size, at(10, 8));
+        for (int i = 1; i <= 30; ++i) face.advance(at(10, 8), i / 60.0);
+        kit::BitmapContext bitmap({530, 420}, 1);
+        face.paint(bitmap, c.bounds, c.web, kDayBackground, kDayInk);
+        const std::vector<kit::Rect> parts = face.inkParts(c.bounds, c.web);
+        int outside = 0;
+        for (int y = 0; y < 420; ++y)
+            for (int x = 0; x < 530; ++x) {
+                // Pixels entirely outside every part (y up) must show the background.
+                const kit::Rect pixel(x, 419 - y, 1, 1);
+                if (!c.bounds.intersects(pixel)) continue;
+                if (std::any_of(parts.begin(), parts.end(),
+                                [&](const kit::Rect& p) { return pixel.intersects(p); }))
+                    continue;
+                outside += !(bitmap.pixel(x, y) == background);
+            }
+        EXPECT_EQ(outside, 0) << YarrowetSim::rawValue(c.cable);
+    }
 }

@@ -10,6 +10,7 @@
 #include "RendererFixture.h"
 #include "faces/Theme.h"
 #include "kit/foundation/Files.h"
+#include "kit/graphics/BitmapContext.h"
 #include "kit/views/ManualViewHost.h"
 #include "rendering/ClockBundleRegistry.h"
 #include "rendering/ClockOptions.h"
@@ -182,4 +183,46 @@ TEST_F(YarrowetRendererTest, ThemeChangeFadesThePaintedGreysAlongASmoothstep) {
     }
     // The layer beneath takes the night background too (with the fade's own timing).
     EXPECT_EQ(shown.renderer->layer()->backgroundColor(), night.background().cgColor());
+}
+
+namespace {
+
+// A renderer that notes the share of its view each draw() repaints.
+class PartCounting : public YarrowetRenderer {
+public:
+    using YarrowetRenderer::YarrowetRenderer;
+    void draw(kit::Context& context, const kit::Rect& dirty) override {
+        double area = 0;
+        for (const kit::Rect& part : partsBeingDrawn()) area += part.width() * part.height();
+        drawnShare = partsBeingDrawn().empty() ? 1 : area / (bounds().width() * bounds().height());
+        YarrowetRenderer::draw(context, dirty);
+    }
+    double drawnShare = 0;
+};
+
+}  // namespace
+
+TEST_F(YarrowetRendererTest, RedrawingOnlyWhereTheCablesWereAndAreGivesTheWholePicture) {
+    const struct {
+        kit::Size size;
+        double scale;
+    } cases[] = {{{640, 480}, 1}, {{500, 300}, 2}};
+    for (const auto& c : cases) {
+        // Through the first theme's half-second, then on its own.
+        tindrel::testing::ShownRunning<PartCounting> shown(FixedClocks::utc(10, 8, 42), c.size, c.scale);
+        for (int i = 1; i <= 50; ++i) {
+            shown.frameAfter(i * kFrame);
+            const YarrowetRenderer::Testing t = shown.renderer->testing();
+            kit::BitmapContext whole(c.size, c.scale);
+            t.face.paint(whole, {0, 0, c.size.width, c.size.height}, std::nullopt, t.blendedTheme.background,
+                         t.blendedTheme.foreground);
+            ASSERT_EQ(tindrel::testing::largestChannelDifference(*shown.renderer->layer()->contents(),
+                                                                 whole.makeImage()),
+                      0)
+                << c.size.width << " at " << c.scale << ", frame " << i;
+            if (i > 40) {
+                EXPECT_LT(shown.renderer->drawnShare, 0.6) << "frame " << i;
+            }
+        }
+    }
 }
