@@ -79,6 +79,24 @@ private:
     // again nor compared.
     kit::Rect inkArea();
     kit::Rect lastLabels_ = kit::Rect::null();
+
+    // What the last draw left of each needle: its corners on the 1/256 device
+    // pixel grid that Cairo fills paths on. A needle whose corners land there
+    // again comes out in the same pixels, so a frame drawn over the last
+    // picture leaves it be, background and all; most needles far from the
+    // magnets keep their corners from one frame to the next.
+    struct NeedleInk {
+        enum class State { unknown, hidden, shown };
+        State state = State::unknown;
+        std::array<long long, 6> corners{};
+        friend bool operator==(const NeedleInk&, const NeedleInk&) = default;
+    };
+    static NeedleInk needleInk(const kit::AffineTransform& ctm, const std::array<kit::Point, 3>& corners);
+    std::vector<NeedleInk> needleInk_;
+    // The transform those corners were taken under.
+    kit::AffineTransform inkTransform_;
+    // Each label's last ink on whole device pixels (lastLabels_ is their union).
+    std::array<kit::Rect, 3> lastLabelRects_{kit::Rect::null(), kit::Rect::null(), kit::Rect::null()};
 };
 
 using RessarinBundle = RendererBundle<"ressarin", RessarinRenderer>;
