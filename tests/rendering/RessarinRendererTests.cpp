@@ -264,6 +264,55 @@ TEST(RessarinRenderer, FramesRedrawOnlyWhereInkCanBeAndEqualAWholeRedraw) {
     }
 }
 
+// Frames draw over the last picture and leave the needles whose corners
+// land on the same device positions alone: every frame must still equal a
+// whole redraw of its moment, also as labels pass over needles, needles
+// clear and reappear around the magnets, a redraw of a small part comes
+// between frames, and the screen's scale changes.
+TEST(RessarinRenderer, EveryFrameDrawnOverTheLastEqualsAWholeRedraw) {
+    const struct {
+        kit::Date at;
+        double scale;
+        double laterScale;
+    } cases[] = {
+        {FixedClocks::utc(10, 8, 42), 1, 2},
+        {FixedClocks::utc(10, 8, 42), 2, 1},
+        // The second magnet passes the minute magnet.
+        {FixedClocks::utc(6, 29, 27), 1, 1.5},
+        {FixedClocks::utc(6, 29, 27), 2, 3},
+    };
+    const kit::Size size{420, 300};
+    for (const auto& c : cases) {
+        Shown framed(c.at, size, c.scale);
+        Shown whole(c.at, size, c.scale);
+        const std::string label = std::to_string(c.at.secondsSince1970) + " @" + std::to_string(c.scale);
+        for (int i = 1; i <= 150; ++i) {
+            if (i == 60) {
+                // Damage that no tick asked for, with no new moment.
+                framed.renderer->setNeedsDisplay(kit::Rect(100.5, 80.25, 47, 31));
+                framed.renderer->displayIfNeeded();
+            }
+            if (i == 100) {
+                framed.host->setBackingScaleFactor(c.laterScale);
+                whole.host->setBackingScaleFactor(c.laterScale);
+            }
+            framed.frameAfter(i / 60.0);
+            whole.clocks.media = framed.clocks.media;
+            whole.host->fire(whole.clocks.media);
+            whole.renderer->setNeedsDisplay();
+            whole.renderer->displayIfNeeded();
+            if (i % 10 != 0 && i != 60 && i != 100) continue;
+            const kit::Image a = framed.picture(), b = whole.picture();
+            ASSERT_EQ(a.width(), b.width());
+            ASSERT_EQ(a.height(), b.height());
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    ASSERT_EQ(a.pixel(x, y), b.pixel(x, y))
+                        << label << " frame " << i << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST(RessarinRenderer, SmallAndEmptyViews) {
     // Narrower than half a spacing: no needles, but the three labels.
     Shown small(FixedClocks::utc(10, 8, 42), {14, 40}, 1);
