@@ -34,6 +34,41 @@ std::uint32_t lerp(std::uint32_t src, std::uint32_t a, std::uint32_t dst) {
     return add8x2(mul8x2(src, a), mul8x2(dst, na)) | add8x2(mul8x2(src >> 8, a), mul8x2(dst >> 8, na)) << 8;
 }
 
+// One bitmap that every mask is filled in, grown as needed and kept clear
+// between masks: making a mask costs little more than its fill. Masks are
+// made on the main thread.
+struct Scratch {
+    cairo_surface_t* surface = nullptr;
+    std::unique_ptr<Context> context;
+    int width = 0;
+    int height = 0;
+    ~Scratch() {
+        context.reset();
+        if (surface) cairo_surface_destroy(surface);
+    }
+};
+
+Scratch& scratch(int width, int height) {
+    static Scratch s;
+    if (width > s.width || height > s.height) {
+        s.context.reset();
+        if (s.surface) cairo_surface_destroy(s.surface);
+        s.width = std::max({s.width, width, 64});
+        s.height = std::max({s.height, height, 64});
+        s.surface = cairo_image_surface_create(CAIRO_FORMAT_A8, s.width, s.height);
+        if (cairo_surface_status(s.surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(s.surface);
+            s.surface = nullptr;
+            s.width = s.height = 0;
+            return s;
+        }
+        cairo_t* cr = cairo_create(s.surface);
+        s.context = makeCairoContext(cr, Size(s.width, s.height), 1.0);
+        cairo_destroy(cr);
+    }
+    return s;
+}
+
 }  // namespace
 
 CoverageMask CoverageMask::ofDevicePath(const Path& path) {
@@ -47,29 +82,38 @@ CoverageMask CoverageMask::ofDevicePath(const Path& path) {
     // A pixel of room on every side for the antialiasing.
     const int x0 = int(std::floor(box.minX())) - 1, y0 = int(std::floor(box.minY())) - 1;
     const int w = int(std::ceil(box.maxX())) + 1 - x0, h = int(std::ceil(box.maxY())) + 1 - y0;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        cairo_t* cr = cairo_create(surface);
-        {
-            // Filled by a context, so that the path reaches Cairo as every
-            // fill's does.
-            const std::unique_ptr<Context> context = makeCairoContext(cr, Size(w, h), 1.0);
-            context->translate(-x0, -y0);
-            context->fill(path);
-        }
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        mask.x_ = x0;
-        mask.y_ = y0 + h;
-        mask.width_ = w;
-        mask.height_ = h;
-        mask.coverage_.resize(std::size_t(w) * h);
-        for (int row = 0; row < h; ++row)
-            std::memcpy(&mask.coverage_[std::size_t(row) * w], data + row * stride, w);
+    Scratch& s = scratch(w, h);
+    if (!s.context) return mask;
+    // Filled by a context, so that the path reaches Cairo as every fill's
+    // does; the mask's pixels are the scratch's bottom-left w x h.
+    s.context->save();
+    s.context->translate(-x0, -y0);
+    s.context->fill(path);
+    s.context->restore();
+    cairo_surface_flush(s.surface);
+    unsigned char* data = cairo_image_surface_get_data(s.surface);
+    const int stride = cairo_image_surface_get_stride(s.surface), first = s.height - h;
+    // Kept to the pixels it covers at all: the fewer bytes, the faster a
+    // stamp.
+    int left = w, right = 0, top = h, bottom = 0;
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col)
+            if (data[(first + row) * stride + col]) {
+                left = std::min(left, col), right = std::max(right, col + 1);
+                top = std::min(top, row), bottom = std::max(bottom, row + 1);
+            }
+    if (left < right) {
+        mask.x_ = x0 + left;
+        mask.y_ = y0 + h - top;
+        mask.width_ = right - left;
+        mask.height_ = bottom - top;
+        mask.coverage_.resize(std::size_t(mask.width_) * mask.height_);
+        for (int row = top; row < bottom; ++row)
+            std::memcpy(&mask.coverage_[std::size_t(row - top) * mask.width_],
+                        data + (first + row) * stride + left, mask.width_);
     }
-    cairo_surface_destroy(surface);
+    for (int row = 0; row < h; ++row) std::memset(data + (first + row) * stride, 0, w);
+    cairo_surface_mark_dirty(s.surface);
     return mask;
 }
 

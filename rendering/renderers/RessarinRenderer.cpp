@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <numbers>
 
 #include "faces/Theme.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/graphics/Context.h"
+#include "kit/graphics/CoverageMask.h"
 #include "kit/text/TextLine.h"
 
 namespace tindrel {
@@ -51,6 +53,11 @@ const double kNeedleReach = std::hypot(kNeedleHalfLength, kNeedleHalfWidth);
 const kit::Color kBackground = Theme(Theme::day).background().cgColor();
 const kit::Color kLabelInk = Theme(Theme::day).foreground().cgColor();
 constexpr kit::Color kNeedleInk = kit::Color::black();
+
+// Needle masks kept at most, in bytes of coverage and of bookkeeping each: a
+// screen of needles at any moment of the day uses a few tens of thousands.
+constexpr std::size_t kMaskCacheBytes = 12 << 20;
+constexpr std::size_t kMaskOverheadBytes = 96;
 
 // Set in a box centred on the magnet, its first baseline one ascent below
 // the box's top.
@@ -222,6 +229,43 @@ RessarinRenderer::NeedleInk RessarinRenderer::needleInk(const kit::AffineTransfo
     return ink;
 }
 
+std::size_t RessarinRenderer::MaskKeyHash::operator()(const MaskKey& key) const {
+    // The offsets are small and alike: mixed, so that they spread.
+    std::uint64_t h = 0;
+    for (const long long v : key) {
+        h = (h ^ std::uint64_t(v)) * 0x9e3779b97f4a7c15u;
+        h ^= h >> 29;
+    }
+    return std::size_t(h);
+}
+
+RessarinRenderer::StampedNeedle RessarinRenderer::needleMask(const NeedleInk& ink) {
+    // Cairo fills on a grid of whole pixels: a needle whose corners lie
+    // alike about a whole pixel has the coverage of any other such needle,
+    // so masks are kept by the corners' offsets from the tip's pixel.
+    const long long dx = ink.corners[0] >> 8, dy = ink.corners[1] >> 8;
+    MaskKey key;
+    for (std::size_t i = 0; i < key.size(); i += 2) {
+        key[i] = ink.corners[i] - dx * 256;
+        key[i + 1] = ink.corners[i + 1] - dy * 256;
+    }
+    auto found = masks_.find(key);
+    if (found == masks_.end()) {
+        if (maskBytes_ > kMaskCacheBytes) {
+            masks_.clear();
+            maskBytes_ = 0;
+        }
+        kit::Path path;
+        path.moveTo({key[0] / 256.0, key[1] / 256.0});
+        path.lineTo({key[2] / 256.0, key[3] / 256.0});
+        path.lineTo({key[4] / 256.0, key[5] / 256.0});
+        path.closeSubpath();
+        found = masks_.emplace(key, kit::CoverageMask::ofDevicePath(path)).first;
+        maskBytes_ += found->second.byteCount() + kMaskOverheadBytes;
+    }
+    return {found->second, int(dx), int(dy)};
+}
+
 void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
     regenerateParticlesIfNeeded();
     const kit::Size size = bounds().size;
@@ -266,6 +310,7 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
 
     struct Triangle {
         std::array<kit::Point, 3> corners;
+        NeedleInk ink;
     };
     std::vector<Triangle> triangles;
     triangles.reserve(particles_.size());
@@ -296,6 +341,7 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
             if (same && !underLabels(square)) continue;
             context.addRect(square);
         }
+        triangle.ink = ink;
         if (!needle.hidden) triangles.push_back(triangle);
         // Drawn only in part, the needle must be drawn whole next time.
         needleInk_[i] = covers(dirty, square) ? ink : NeedleInk{};
@@ -309,13 +355,20 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
     }
 
     context.setFillColor(kNeedleInk);
-    for (const Triangle& triangle : triangles) {
-        context.beginPath();
-        context.moveTo(triangle.corners[0]);
-        context.lineTo(triangle.corners[1]);
-        context.lineTo(triangle.corners[2]);
-        context.closePath();
-        context.fillPath(kit::FillRule::winding);
+    {
+        kit::MaskFill stamps(context);
+        for (const Triangle& triangle : triangles) {
+            if (stamps.isUsable() && triangle.ink.state == NeedleInk::State::shown) {
+                const auto [mask, dx, dy] = needleMask(triangle.ink);
+                if (stamps.fill(mask, dx, dy)) continue;
+            }
+            context.beginPath();
+            context.moveTo(triangle.corners[0]);
+            context.lineTo(triangle.corners[1]);
+            context.lineTo(triangle.corners[2]);
+            context.closePath();
+            context.fillPath(kit::FillRule::winding);
+        }
     }
 
     kit::Rect labelInk = kit::Rect::null();

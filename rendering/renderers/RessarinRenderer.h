@@ -8,9 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kit/foundation/Date.h"
+#include "kit/graphics/CoverageMask.h"
 #include "kit/text/Font.h"
 #include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
@@ -97,6 +99,21 @@ private:
     kit::AffineTransform inkTransform_;
     // Each label's last ink on whole device pixels (lastLabels_ is their union).
     std::array<kit::Rect, 3> lastLabelRects_{kit::Rect::null(), kit::Rect::null(), kit::Rect::null()};
+
+    // Each needle's coverage, taken once per way its corners can lie about a
+    // whole pixel and stamped wherever a needle lies so again.
+    using MaskKey = std::array<long long, 6>;
+    struct MaskKeyHash {
+        std::size_t operator()(const MaskKey& key) const;
+    };
+    struct StampedNeedle {
+        const kit::CoverageMask& mask;
+        int dx;
+        int dy;
+    };
+    StampedNeedle needleMask(const NeedleInk& ink);
+    std::unordered_map<MaskKey, kit::CoverageMask, MaskKeyHash> masks_;
+    std::size_t maskBytes_ = 0;
 };
 
 using RessarinBundle = RendererBundle<"ressarin", RessarinRenderer>;
