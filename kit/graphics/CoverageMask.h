@@ -35,12 +35,13 @@ private:
 
 // Stamps masks into one context in its fill colour, as fillPath would fill
 // their paths moved by whole device pixels. It takes the context's target,
-// clip and colour when made, so nothing else may draw into the context while
-// it lives. It refuses (fill() returns false, drawing nothing) where it could
-// not promise a fill's pixels: a target that is not a bitmap, a colour or
-// alpha that is not opaque, a blend mode other than normal, antialiasing off,
-// a clip that is not made of whole-pixel rectangles, or a stamp that crosses
-// the clip's edge.
+// clip and colour when made: while it lives the context's clip, transform,
+// fill colour, alpha and blend mode must stay as they are (fills in between,
+// such as those of shapes it refused, are fine). It refuses (fill() returns
+// false, drawing nothing) where it could not promise a fill's pixels: a
+// target that is not a bitmap, a colour or alpha that is not opaque, a blend
+// mode other than normal, antialiasing off, a clip that is not made of
+// whole-pixel rectangles, or a stamp that crosses the clip's edge.
 class MaskFill {
 public:
     explicit MaskFill(Context& context);
