@@ -58,6 +58,11 @@ constexpr kit::Color kNeedleInk = kit::Color::black();
 // screen of needles at any moment of the day uses a few tens of thousands.
 constexpr std::size_t kMaskCacheBytes = 12 << 20;
 constexpr std::size_t kMaskOverheadBytes = 96;
+// Needles are stamped below this many device pixels per point. Above it a
+// needle has so many more ways to lie on the pixel grid that its masks are
+// seldom found again within seconds, and making them costs more than the
+// fills they save.
+constexpr double kLargestStampingScale = 1.5;
 
 // Set in a box centred on the magnet, its first baseline one ascent below
 // the box's top.
@@ -357,8 +362,9 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
     context.setFillColor(kNeedleInk);
     {
         kit::MaskFill stamps(context);
+        const bool stamping = stamps.isUsable() && std::hypot(ctm.a, ctm.b) < kLargestStampingScale;
         for (const Triangle& triangle : triangles) {
-            if (stamps.isUsable() && triangle.ink.state == NeedleInk::State::shown) {
+            if (stamping && triangle.ink.state == NeedleInk::State::shown) {
                 const auto [mask, dx, dy] = needleMask(triangle.ink);
                 if (stamps.fill(mask, dx, dy)) continue;
             }
