@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <numbers>
 
 #include "faces/Theme.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/graphics/Context.h"
+#include "kit/graphics/CoverageMask.h"
 #include "kit/text/TextLine.h"
 
 namespace tindrel {
@@ -51,6 +53,16 @@ const double kNeedleReach = std::hypot(kNeedleHalfLength, kNeedleHalfWidth);
 const kit::Color kBackground = Theme(Theme::day).background().cgColor();
 const kit::Color kLabelInk = Theme(Theme::day).foreground().cgColor();
 constexpr kit::Color kNeedleInk = kit::Color::black();
+
+// Needle masks kept at most, in bytes of coverage and of bookkeeping each: a
+// screen of needles at any moment of the day uses a few tens of thousands.
+constexpr std::size_t kMaskCacheBytes = 12 << 20;
+constexpr std::size_t kMaskOverheadBytes = 96;
+// Needles are stamped below this many device pixels per point. Above it a
+// needle has so many more ways to lie on the pixel grid that its masks are
+// seldom found again within seconds, and making them costs more than the
+// fills they save.
+constexpr double kLargestStampingScale = 1.5;
 
 // Set in a box centred on the magnet, its first baseline one ascent below
 // the box's top.
@@ -202,39 +214,176 @@ kit::Rect RessarinRenderer::inkArea() {
     return ink.isNull() ? bounds() : ink;
 }
 
-void RessarinRenderer::draw(kit::Context& context, const kit::Rect&) {
+RessarinRenderer::NeedleInk RessarinRenderer::needleInk(const kit::AffineTransform& ctm,
+                                                        const std::array<kit::Point, 3>& corners) {
+    // Cairo rounds each corner to 1/256 of a device pixel; one that lies
+    // within a hair of a rounding boundary may fall either way, so such a
+    // needle counts as unknown and is always drawn.
+    constexpr double kGrid = 256, kHair = 1.0 / 64;
+    NeedleInk ink;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const kit::Point device = ctm.apply(corners[i]);
+        const std::array<double, 2> fixed{device.x * kGrid, device.y * kGrid};
+        for (std::size_t j = 0; j < 2; ++j) {
+            const double v = fixed[j];
+            if (!std::isfinite(v) || std::fabs(v - std::floor(v) - 0.5) < kHair) return {};
+            ink.corners[2 * i + j] = std::llround(v);
+        }
+    }
+    ink.state = NeedleInk::State::shown;
+    return ink;
+}
+
+std::size_t RessarinRenderer::MaskKeyHash::operator()(const MaskKey& key) const {
+    // The offsets are small and alike: mixed, so that they spread.
+    std::uint64_t h = 0;
+    for (const long long v : key) {
+        h = (h ^ std::uint64_t(v)) * 0x9e3779b97f4a7c15u;
+        h ^= h >> 29;
+    }
+    return std::size_t(h);
+}
+
+RessarinRenderer::StampedNeedle RessarinRenderer::needleMask(const NeedleInk& ink) {
+    // Cairo fills on a grid of whole pixels: a needle whose corners lie
+    // alike about a whole pixel has the coverage of any other such needle,
+    // so masks are kept by the corners' offsets from the tip's pixel.
+    const long long dx = ink.corners[0] >> 8, dy = ink.corners[1] >> 8;
+    MaskKey key;
+    for (std::size_t i = 0; i < key.size(); i += 2) {
+        key[i] = ink.corners[i] - dx * 256;
+        key[i + 1] = ink.corners[i + 1] - dy * 256;
+    }
+    auto found = masks_.find(key);
+    if (found == masks_.end()) {
+        if (maskBytes_ > kMaskCacheBytes) {
+            masks_.clear();
+            maskBytes_ = 0;
+        }
+        kit::Path path;
+        path.moveTo({key[0] / 256.0, key[1] / 256.0});
+        path.lineTo({key[2] / 256.0, key[3] / 256.0});
+        path.lineTo({key[4] / 256.0, key[5] / 256.0});
+        path.closeSubpath();
+        found = masks_.emplace(key, kit::CoverageMask::ofDevicePath(path)).first;
+        maskBytes_ += found->second.byteCount() + kMaskOverheadBytes;
+    }
+    return {found->second, int(dx), int(dy)};
+}
+
+void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
     regenerateParticlesIfNeeded();
     const kit::Size size = bounds().size;
+    const kit::Rect whole(0, 0, size.width, size.height);
+    const kit::AffineTransform ctm = context.ctm();
+    auto covers = [](const kit::Rect& outer, const kit::Rect& inner) {
+        return !outer.isNull() && !inner.isNull() && outer.minX() <= inner.minX() &&
+               outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() && outer.maxY() >= inner.maxY();
+    };
+    // A partial frame is drawn over the last picture, which the view keeps
+    // in place where the frame is on whole pixels: there only what changed
+    // needs painting. Anything else (a first or whole frame, a new grid or
+    // transform) paints all of it.
+    const bool overLastPicture = !context.isCTMSingular() && ctm == inkTransform_ &&
+                                 needleInk_.size() == particles_.size() && !covers(dirty, whole) &&
+                                 onWholePixels(dirty, 0) == dirty;
     context.setFillColor(kBackground);
-    context.fillRect(kit::Rect(0, 0, size.width, size.height));
+    if (!overLastPicture) context.fillRect(whole);
+    needleInk_.resize(particles_.size());
+    inkTransform_ = ctm;
     if (!(size.width > 0) || !(size.height > 0)) return;
 
     const std::array<Magnet, 3> field = magnets(size, currentDate_);
-    context.setFillColor(kNeedleInk);
-    for (Particle& needle : particles_) {
+    const std::array<std::string, 3> texts = labels(currentDate_);
+    std::array<std::optional<kit::TextLine>, 3> lines;
+    std::array<kit::Point, 3> origins;
+    std::array<kit::Rect, 3> labelRects;
+    for (int i = 0; i < 3; ++i) {
+        lines[i].emplace(texts[i], labelFont(i), kLabelInk);
+        origins[i] = labelOrigin(*lines[i], field[i]);
+        const kit::Rect ink = inkOf(*lines[i], origins[i]);
+        labelRects[i] = ink.isNull() ? ink : onWholePixels(ink);
+    }
+    // Where labels were and will be, the background is painted again: a
+    // label drawn over itself would darken its edges.
+    auto underLabels = [&](const kit::Rect& r) {
+        for (const std::array<kit::Rect, 3>* rects : {&labelRects, &lastLabelRects_})
+            for (const kit::Rect& label : *rects)
+                if (!label.isNull() && label.intersects(r)) return true;
+        return false;
+    };
+
+    struct Triangle {
+        std::array<kit::Point, 3> corners;
+        NeedleInk ink;
+    };
+    std::vector<Triangle> triangles;
+    triangles.reserve(particles_.size());
+    if (overLastPicture) context.beginPath();
+    for (std::size_t i = 0; i < particles_.size(); ++i) {
+        Particle& needle = particles_[i];
         const kit::Point p{needle.x, needle.y};
         needle.angle = needleAngle(p, field);
         needle.hidden = isCleared(p, field);
-        if (needle.hidden) continue;
-        const double dx = std::cos(needle.angle), dy = std::sin(needle.angle);
-        const kit::Point tail{p.x - kNeedleHalfLength * dx, p.y - kNeedleHalfLength * dy};
-        context.beginPath();
-        context.moveTo({p.x + kNeedleHalfLength * dx, p.y + kNeedleHalfLength * dy});
-        context.lineTo({tail.x - kNeedleHalfWidth * dy, tail.y + kNeedleHalfWidth * dx});
-        context.lineTo({tail.x + kNeedleHalfWidth * dy, tail.y - kNeedleHalfWidth * dx});
-        context.closePath();
+        NeedleInk ink;
+        Triangle triangle;
+        if (needle.hidden) {
+            ink.state = NeedleInk::State::hidden;
+        } else {
+            const double dx = std::cos(needle.angle), dy = std::sin(needle.angle);
+            const kit::Point tail{p.x - kNeedleHalfLength * dx, p.y - kNeedleHalfLength * dy};
+            triangle.corners = {kit::Point{p.x + kNeedleHalfLength * dx, p.y + kNeedleHalfLength * dy},
+                                kit::Point{tail.x - kNeedleHalfWidth * dy, tail.y + kNeedleHalfWidth * dx},
+                                kit::Point{tail.x + kNeedleHalfWidth * dy, tail.y - kNeedleHalfWidth * dx}};
+            ink = needleInk(ctm, triangle.corners);
+        }
+        // Every turn of the needle inks inside this square, and no other
+        // needle's square meets it.
+        const kit::Rect square = onWholePixels(
+            kit::Rect(p.x - kNeedleReach, p.y - kNeedleReach, 2 * kNeedleReach, 2 * kNeedleReach));
+        if (overLastPicture) {
+            const bool same = ink.state != NeedleInk::State::unknown && ink == needleInk_[i];
+            if (same && !underLabels(square)) continue;
+            context.addRect(square);
+        }
+        triangle.ink = ink;
+        if (!needle.hidden) triangles.push_back(triangle);
+        // Drawn only in part, the needle must be drawn whole next time.
+        needleInk_[i] = covers(dirty, square) ? ink : NeedleInk{};
+    }
+    if (overLastPicture) {
+        for (const kit::Rect& label : lastLabelRects_)
+            if (!label.isNull()) context.addRect(label);
+        for (const kit::Rect& label : labelRects)
+            if (!label.isNull()) context.addRect(label);
         context.fillPath(kit::FillRule::winding);
     }
 
-    const std::array<std::string, 3> texts = labels(currentDate_);
+    context.setFillColor(kNeedleInk);
+    {
+        kit::MaskFill stamps(context);
+        const bool stamping = stamps.isUsable() && std::hypot(ctm.a, ctm.b) < kLargestStampingScale;
+        for (const Triangle& triangle : triangles) {
+            if (stamping && triangle.ink.state == NeedleInk::State::shown) {
+                const auto [mask, dx, dy] = needleMask(triangle.ink);
+                if (stamps.fill(mask, dx, dy)) continue;
+            }
+            context.beginPath();
+            context.moveTo(triangle.corners[0]);
+            context.lineTo(triangle.corners[1]);
+            context.lineTo(triangle.corners[2]);
+            context.closePath();
+            context.fillPath(kit::FillRule::winding);
+        }
+    }
+
     kit::Rect labelInk = kit::Rect::null();
     for (int i = 0; i < 3; ++i) {
-        const kit::TextLine line(texts[i], labelFont(i), kLabelInk);
-        const kit::Point origin = labelOrigin(line, field[i]);
-        line.draw(context, origin);
-        labelInk = labelInk.unionWith(inkOf(line, origin));
+        lines[i]->draw(context, origins[i]);
+        labelInk = labelInk.unionWith(labelRects[i]);
     }
-    lastLabels_ = labelInk.isNull() ? labelInk : onWholePixels(labelInk);
+    lastLabelRects_ = labelRects;
+    lastLabels_ = labelInk;
 }
 
 }  // namespace tindrel

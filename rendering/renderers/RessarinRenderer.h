@@ -8,9 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kit/foundation/Date.h"
+#include "kit/graphics/CoverageMask.h"
 #include "kit/text/Font.h"
 #include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
@@ -79,6 +81,39 @@ private:
     // again nor compared.
     kit::Rect inkArea();
     kit::Rect lastLabels_ = kit::Rect::null();
+
+    // What the last draw left of each needle: its corners on the 1/256 device
+    // pixel grid that Cairo fills paths on. A needle whose corners land there
+    // again comes out in the same pixels, so a frame drawn over the last
+    // picture leaves it be, background and all; most needles far from the
+    // magnets keep their corners from one frame to the next.
+    struct NeedleInk {
+        enum class State { unknown, hidden, shown };
+        State state = State::unknown;
+        std::array<long long, 6> corners{};
+        friend bool operator==(const NeedleInk&, const NeedleInk&) = default;
+    };
+    static NeedleInk needleInk(const kit::AffineTransform& ctm, const std::array<kit::Point, 3>& corners);
+    std::vector<NeedleInk> needleInk_;
+    // The transform those corners were taken under.
+    kit::AffineTransform inkTransform_;
+    // Each label's last ink on whole device pixels (lastLabels_ is their union).
+    std::array<kit::Rect, 3> lastLabelRects_{kit::Rect::null(), kit::Rect::null(), kit::Rect::null()};
+
+    // Each needle's coverage, taken once per way its corners can lie about a
+    // whole pixel and stamped wherever a needle lies so again.
+    using MaskKey = std::array<long long, 6>;
+    struct MaskKeyHash {
+        std::size_t operator()(const MaskKey& key) const;
+    };
+    struct StampedNeedle {
+        const kit::CoverageMask& mask;
+        int dx;
+        int dy;
+    };
+    StampedNeedle needleMask(const NeedleInk& ink);
+    std::unordered_map<MaskKey, kit::CoverageMask, MaskKeyHash> masks_;
+    std::size_t maskBytes_ = 0;
 };
 
 using RessarinBundle = RendererBundle<"ressarin", RessarinRenderer>;

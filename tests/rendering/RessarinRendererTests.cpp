@@ -5,6 +5,8 @@
 #include <string>
 
 #include "RendererFixture.h"
+#include "faces/Theme.h"
+#include "kit/graphics/BitmapContext.h"
 #include "kit/views/ManualViewHost.h"
 #include "rendering/renderers/RessarinRenderer.h"
 
@@ -261,6 +263,103 @@ TEST(RessarinRenderer, FramesRedrawOnlyWhereInkCanBeAndEqualAWholeRedraw) {
         for (int y = 0; y < kept.height(); ++y)
             for (int x = 0; x < kept.width(); ++x)
                 ASSERT_EQ(kept.pixel(x, y), redrawn.pixel(x, y)) << label << " at " << x << "," << y;
+    }
+}
+
+// Frames draw over the last picture and leave the needles whose corners
+// land on the same device positions alone: every frame must still equal a
+// whole redraw of its moment, also as labels pass over needles, needles
+// clear and reappear around the magnets, a redraw of a small part comes
+// between frames, and the screen's scale changes.
+TEST(RessarinRenderer, EveryFrameDrawnOverTheLastEqualsAWholeRedraw) {
+    const struct {
+        kit::Date at;
+        double scale;
+        double laterScale;
+    } cases[] = {
+        {FixedClocks::utc(10, 8, 42), 1, 2},
+        {FixedClocks::utc(10, 8, 42), 2, 1},
+        // The second magnet passes the minute magnet.
+        {FixedClocks::utc(6, 29, 27), 1, 1.5},
+        {FixedClocks::utc(6, 29, 27), 2, 3},
+    };
+    const kit::Size size{420, 300};
+    for (const auto& c : cases) {
+        Shown framed(c.at, size, c.scale);
+        Shown whole(c.at, size, c.scale);
+        const std::string label = std::to_string(c.at.secondsSince1970) + " @" + std::to_string(c.scale);
+        for (int i = 1; i <= 150; ++i) {
+            if (i == 60) {
+                // Damage that no tick asked for, with no new moment.
+                framed.renderer->setNeedsDisplay(kit::Rect(100.5, 80.25, 47, 31));
+                framed.renderer->displayIfNeeded();
+            }
+            if (i == 100) {
+                framed.host->setBackingScaleFactor(c.laterScale);
+                whole.host->setBackingScaleFactor(c.laterScale);
+            }
+            framed.frameAfter(i / 60.0);
+            whole.clocks.media = framed.clocks.media;
+            whole.host->fire(whole.clocks.media);
+            whole.renderer->setNeedsDisplay();
+            whole.renderer->displayIfNeeded();
+            if (i % 10 != 0 && i != 60 && i != 100) continue;
+            const kit::Image a = framed.picture(), b = whole.picture();
+            ASSERT_EQ(a.width(), b.width());
+            ASSERT_EQ(a.height(), b.height());
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    ASSERT_EQ(a.pixel(x, y), b.pixel(x, y))
+                        << label << " frame " << i << " at " << x << "," << y;
+        }
+    }
+}
+
+// Needles are stamped from masks rather than filled one by one: away from
+// the labels every pixel is still the one Cairo's fill of each needle's
+// triangle leaves, at scale 1 and 2 and at moments seconds apart, as masks
+// made for one needle serve others.
+TEST(RessarinRenderer, StampedNeedlesArePixelForPixelTheirFills) {
+    const kit::Size size{420, 300};
+    for (const double scale : {1.0, 2.0}) {
+        Shown shown(FixedClocks::utc(10, 8, 42), size, scale);
+        for (int i = 1; i <= 200; ++i) {
+            shown.frameAfter(i / 60.0);
+            if (i % 50 != 0) continue;
+            const RessarinRenderer::Testing t = shown.renderer->testing();
+            kit::BitmapContext exact(size, scale);
+            exact.setFillColor(Theme(Theme::day).background().cgColor());
+            exact.fillRect(kit::Rect({0, 0}, size));
+            exact.setFillColor(kit::Color::black());
+            for (const RessarinRenderer::Particle& needle : t.particles) {
+                if (needle.hidden) continue;
+                const double dx = std::cos(needle.angle), dy = std::sin(needle.angle);
+                const kit::Point tail{needle.x - 9 * dx, needle.y - 9 * dy};
+                exact.beginPath();
+                exact.moveTo({needle.x + 9 * dx, needle.y + 9 * dy});
+                exact.lineTo({tail.x - 1.8 * dy, tail.y + 1.8 * dx});
+                exact.lineTo({tail.x + 1.8 * dy, tail.y - 1.8 * dx});
+                exact.closePath();
+                exact.fillPath();
+            }
+            const kit::Image a = shown.picture(), b = exact.makeImage();
+            ASSERT_EQ(a.width(), b.width());
+            const Magnets field = RessarinRenderer::magnets(size, t.currentDate);
+            int compared = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    // The labels stand inside the clear zones.
+                    const kit::Point p{(x + 0.5) / scale, size.height - (y + 0.5) / scale};
+                    bool label = false;
+                    for (const RessarinRenderer::Magnet& m : field)
+                        label |= distance(p, at(m)) < m.clearRadius;
+                    if (label) continue;
+                    ++compared;
+                    ASSERT_EQ(a.pixel(x, y), b.pixel(x, y))
+                        << "@" << scale << " frame " << i << " at " << x << "," << y;
+                }
+            EXPECT_GT(compared, a.width() * a.height() * 3 / 4);
+        }
     }
 }
 

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <random>
+#include <string>
+
+#include "kit/graphics/BitmapContext.h"
+#include "kit/graphics/CoverageMask.h"
+
+using namespace kit;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr Size kSize{240, 180};
+
+// A thin triangle about `centre` turned to `angle`, as needles and hands are.
+Path triangle(Point centre, double angle, double halfLength, double halfWidth) {
+    const double dx = std::cos(angle), dy = std::sin(angle);
+    const Point tail{centre.x - halfLength * dx, centre.y - halfLength * dy};
+    Path path;
+    path.moveTo({centre.x + halfLength * dx, centre.y + halfLength * dy});
+    path.lineTo({tail.x - halfWidth * dy, tail.y + halfWidth * dx});
+    path.lineTo({tail.x + halfWidth * dy, tail.y - halfWidth * dx});
+    path.closeSubpath();
+    return path;
+}
+
+Path moved(const Path& path, double dx, double dy) {
+    Path result;
+    result.addPath(path, AffineTransform::translation(dx, dy));
+    return result;
+}
+
+// Something other than one flat colour to blend over, translucent in places.
+void paintBackground(Context& context) {
+    context.setFillColor(Color(0.95, 0.94, 0.9, 1));
+    context.fillRect(Rect({0, 0}, kSize));
+    for (int i = 0; i < 12; ++i) {
+        context.setFillColor(Color(0.1 * i, 0.5, 1 - 0.08 * i, 1));
+        context.fillRect(Rect(i * 20, 0, 9, kSize.height));
+    }
+    context.clearRect(Rect(0, 150, kSize.width, 20));
+    context.setFillColor(Color(0.2, 0.6, 0.3, 0.4));
+    context.fillRect(Rect(0, 150, kSize.width, 10));
+}
+
+void expectSamePixels(const BitmapContext& a, const BitmapContext& b, const std::string& label) {
+    const Image x = a.makeImage(), y = b.makeImage();
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col)
+            ASSERT_EQ(x.pixel(col, row), y.pixel(col, row)) << label << " at " << col << "," << row;
+}
+
+}  // namespace
+
+// Stamped at whole pixels, a mask leaves exactly the pixels that filling its
+// path moved there leaves: over opaque and translucent pixels, at every turn
+// and sub-pixel phase, in any opaque colour, inside a clip and inside a
+// transparency layer.
+TEST(CoverageMask, StampsLeaveThePixelsOfAFillOfTheMovedPath) {
+    std::mt19937 random(14);
+    std::uniform_real_distribution<double> turn(-kPi, kPi), phase(0, 1);
+    const struct {
+        Color colour;
+        bool layer;
+    } cases[] = {
+        {Color::black(), false},
+        {Color(0.1, 0.1, 0.1, 1), false},
+        {Color(0.83, 0.31, 0.57, 1), false},
+        {Color::black(), true},
+    };
+    for (const auto& c : cases) {
+        BitmapContext filled(kSize), stamped(kSize);
+        for (BitmapContext* context : {&filled, &stamped}) {
+            paintBackground(*context);
+            context->clipToRect(Rect(3, 2, 230, 170));
+            if (c.layer) context->beginTransparencyLayer();
+            context->setFillColor(c.colour);
+        }
+        {
+            MaskFill stamps(stamped);
+            ASSERT_TRUE(stamps.isUsable());
+            for (double y = 14; y < 160; y += 24)
+                for (double x = 14; x < 225; x += 24) {
+                    const double length = 4 + 6 * phase(random);
+                    // Made about the origin at a sub-pixel phase, stamped and
+                    // filled at whole pixels away from it.
+                    const Path shape =
+                        triangle({phase(random), phase(random)}, turn(random), length, length / 5);
+                    filled.fill(moved(shape, x, y));
+                    ASSERT_TRUE(stamps.fill(CoverageMask::ofDevicePath(shape), int(x), int(y)));
+                }
+        }
+        for (BitmapContext* context : {&filled, &stamped})
+            if (c.layer) context->endTransparencyLayer();
+        expectSamePixels(filled, stamped, c.layer ? "in a layer" : "colour " + std::to_string(c.colour.red));
+    }
+}
+
+// Where a stamp could not promise a fill's pixels it draws nothing and says
+// so, and the caller fills instead.
+TEST(CoverageMask, RefusesWhereAFillsPixelsCannotBePromised) {
+    const Path shape = triangle({0.3, 0.6}, 0.7, 9, 1.8);
+    const CoverageMask mask = CoverageMask::ofDevicePath(shape);
+    ASSERT_FALSE(mask.isEmpty());
+    const struct {
+        std::string what;
+        std::function<void(Context&)> set;
+    } cases[] = {
+        {"global alpha", [](Context& c) { c.setAlpha(0.5); }},
+        {"translucent colour", [](Context& c) { c.setFillColor(Color(0, 0, 0, 0.5)); }},
+        {"blend mode", [](Context& c) { c.setBlendMode(BlendMode::multiply); }},
+        {"aliased", [](Context& c) { c.setShouldAntialias(false); }},
+        {"clip off the pixel grid", [](Context& c) { c.clipToRect(Rect(10.5, 10, 100, 100)); }},
+        {"clip not a rectangle",
+         [](Context& c) {
+             c.addEllipse(Rect(0, 0, 200, 150));
+             c.clip();
+         }},
+        {"stamp across the clip's edge", [](Context& c) { c.clipToRect(Rect(60, 0, 100, 100)); }},
+        {"stamp beyond the bitmap", [](Context&) {}},
+    };
+    for (const auto& c : cases) {
+        BitmapContext context(kSize), untouched(kSize);
+        paintBackground(context);
+        paintBackground(untouched);
+        context.setFillColor(Color::black());
+        c.set(context);
+        MaskFill stamps(context);
+        const bool beyond = c.what == "stamp beyond the bitmap";
+        EXPECT_FALSE(stamps.fill(mask, beyond ? 236 : 60, 50)) << c.what;
+        expectSamePixels(context, untouched, c.what);
+    }
+}
+
+TEST(CoverageMask, EmptyOrUnboundedPathsCoverNothing) {
+    EXPECT_TRUE(CoverageMask::ofDevicePath(Path()).isEmpty());
+    Path far;
+    far.moveTo({0, 0});
+    far.lineTo({1e9, 0});
+    far.lineTo({0, 1e9});
+    far.closeSubpath();
+    EXPECT_TRUE(CoverageMask::ofDevicePath(far).isEmpty());
+
+    BitmapContext context(kSize), untouched(kSize);
+    paintBackground(context);
+    paintBackground(untouched);
+    context.setFillColor(Color::black());
+    MaskFill stamps(context);
+    EXPECT_TRUE(stamps.fill(CoverageMask::ofDevicePath(Path()), 40, 40));
+    expectSamePixels(context, untouched, "empty");
+}
