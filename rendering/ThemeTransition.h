@@ -16,6 +16,8 @@ struct ThemeTransition {
     Theme to = Theme::day;
     double start = 0;
     bool seeded = false;
+    // The progress the last frame was drawn at, for greysChanged().
+    double drawnProgress = 0;
 
     void change(Theme theme, double now) {
         if (seeded) {
@@ -36,6 +38,16 @@ struct ThemeTransition {
         return std::clamp(p, 0.0, 1.0);
     }
     bool isRunning(double now) const { return now - start < DisplayLinkView::themeFadeDuration; }
+
+    // Called once a frame by a renderer that redraws only what moves: true
+    // while the greys differ from the last frame's, that is through the fade
+    // and on the frame that ends it, when they change everywhere.
+    bool greysChanged(double now) {
+        const double p = progress(now);
+        const bool changed = p < 1 || drawnProgress < 1;
+        drawnProgress = p;
+        return changed;
+    }
 
     // The curve some renderers ease their drawn greys by: flat at both ends.
     static double smoothstep(double p) { return p * p * (3 - 2 * p); }

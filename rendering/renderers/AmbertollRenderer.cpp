@@ -36,10 +36,7 @@ void AmbertollRenderer::redrawInk() {
     std::vector<kit::Rect> ink =
         AmbertollFace::inkParts(b.size, FaceContext::Sizing::fixedPoints, currentDate_);
     const bool paired = !ink.empty() && ink.size() == lastInkParts_.size();
-    // The greys change everywhere until the frame that ends their fade.
-    const double progress = theme_.progress(mediaNow());
-    const bool fading = progress < 1 || lastProgress_ < 1;
-    lastProgress_ = progress;
+    const bool fading = theme_.greysChanged(mediaNow());
     if (fading || !paired) {
         lastInkParts_ = std::move(ink);
         setNeedsDisplay(b);

@@ -45,7 +45,6 @@ private:
     AmbertollFace face_;
     kit::Date currentDate_;
     ThemeTransition theme_;
-    double lastProgress_ = 0;
     // The ink of the last frame, part by part, as the face gives it.
     std::vector<kit::Rect> lastInkParts_;
 };

@@ -29,10 +29,7 @@ void VelmarchRenderer::tick(kit::Date date) {
     // At 60 frames a second, the last two seconds.
     if (trail_.size() > trailLength) trail_.erase(trail_.begin(), trail_.end() - trailLength);
 
-    // The greys change everywhere until the frame that ends their fade.
-    const double progress = theme_.progress(mediaNow());
-    const bool fading = progress < 1 || lastProgress_ < 1;
-    lastProgress_ = progress;
+    const bool fading = theme_.greysChanged(mediaNow());
     const kit::Rect ink = inkBounds();
     const kit::Rect changed = lastInk_.unionWith(ink);
     lastInk_ = ink;

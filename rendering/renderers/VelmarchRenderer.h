@@ -76,7 +76,6 @@ private:
     // that holds the readout, on whole device pixels.
     kit::Rect inkBounds();
     kit::Rect lastInk_ = kit::Rect::null();
-    double lastProgress_ = 0;
 };
 
 using VelmarchBundle = RendererBundle<"velmarch", VelmarchRenderer>;

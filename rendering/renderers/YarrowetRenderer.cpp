@@ -96,10 +96,7 @@ void YarrowetRenderer::redrawInk() {
     const kit::Rect b = bounds();
     InkTiles ink = inkTiles();
     const bool paired = !ink.marked.empty() && ink.columns == lastInk_.columns && ink.rows == lastInk_.rows;
-    // The greys change everywhere until the frame that ends their fade.
-    const double progress = theme_.progress(mediaNow());
-    const bool fading = progress < 1 || lastProgress_ < 1;
-    lastProgress_ = progress;
+    const bool fading = theme_.greysChanged(mediaNow());
     if (fading || !paired) {
         lastInk_ = std::move(ink);
         setNeedsDisplay(b);

@@ -70,7 +70,6 @@ private:
     // now; all of the view while the greys fade.
     void redrawInk();
 
-    double lastProgress_ = 0;
     InkTiles lastInk_;
 };
 
