@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include "faces/Theme.h"
 #include "kit/foundation/Calendar.h"
@@ -113,6 +114,13 @@ struct Shown {
 
     // The model values of the host's layers, drawn.
     kit::Image picture() const { return host->snapshot(kit::RenderMode::model()); }
+
+    // The picture after the renderer is redrawn whole at the same moment.
+    kit::Image redrawnWhole() {
+        renderer->setNeedsDisplay();
+        renderer->displayIfNeeded();
+        return picture();
+    }
 };
 
 // The same, first shown at a running machine's media time.
@@ -133,6 +141,16 @@ inline double largestChannelDifference(const kit::Image& a, const kit::Image& b)
                                 std::fabs(p.blue - q.blue)});
         }
     return largest;
+}
+
+// Where two pictures first differ, as "x,y" (or "size" when their sizes do),
+// and "" where every pixel is the same.
+inline std::string firstDifferingPixel(const kit::Image& a, const kit::Image& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return "size";
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!(a.pixel(x, y) == b.pixel(x, y))) return std::to_string(x) + "," + std::to_string(y);
+    return "";
 }
 
 }  // namespace tindrel::testing

@@ -255,14 +255,8 @@ TEST(RessarinRenderer, FramesRedrawOnlyWhereInkCanBeAndEqualAWholeRedraw) {
         shown.frameAfter(240 / 60.0 + 20);
         shown.host->drawFrame(shown.clocks.media);
 
-        const kit::Image kept = shown.host->snapshot(kit::RenderMode::model());
-        shown.renderer->setNeedsDisplay();
-        shown.renderer->displayIfNeeded();
-        const kit::Image redrawn = shown.host->snapshot(kit::RenderMode::model());
-        ASSERT_EQ(kept.width(), redrawn.width());
-        for (int y = 0; y < kept.height(); ++y)
-            for (int x = 0; x < kept.width(); ++x)
-                ASSERT_EQ(kept.pixel(x, y), redrawn.pixel(x, y)) << label << " at " << x << "," << y;
+        const kit::Image kept = shown.picture();
+        EXPECT_EQ(tindrel::testing::firstDifferingPixel(kept, shown.redrawnWhole()), "") << label;
     }
 }
 
@@ -304,13 +298,8 @@ TEST(RessarinRenderer, EveryFrameDrawnOverTheLastEqualsAWholeRedraw) {
             whole.renderer->setNeedsDisplay();
             whole.renderer->displayIfNeeded();
             if (i % 10 != 0 && i != 60 && i != 100) continue;
-            const kit::Image a = framed.picture(), b = whole.picture();
-            ASSERT_EQ(a.width(), b.width());
-            ASSERT_EQ(a.height(), b.height());
-            for (int y = 0; y < a.height(); ++y)
-                for (int x = 0; x < a.width(); ++x)
-                    ASSERT_EQ(a.pixel(x, y), b.pixel(x, y))
-                        << label << " frame " << i << " at " << x << "," << y;
+            ASSERT_EQ(tindrel::testing::firstDifferingPixel(framed.picture(), whole.picture()), "")
+                << label << " frame " << i;
         }
     }
 }

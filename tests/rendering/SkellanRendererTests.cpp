@@ -206,13 +206,10 @@ TEST(SkellanRenderer, RedrawsOnlyWhereHandsMovedAndKeepsTheWholePicture) {
             SkellanFace::draw(expected, c.size, c.scale, date, greys.background.cgColor(),
                               greys.foreground.cgColor(), SkellanFace::red(), SkellanFace::Movement::digital,
                               SkellanFace::fullRadiusFraction);
-            const kit::Image& shownPicture = *shown.renderer->layer()->contents();
-            const kit::Image want = expected.makeImage();
-            ASSERT_EQ(shownPicture.width(), want.width());
-            for (int y = 0; y < want.height(); ++y)
-                for (int x = 0; x < want.width(); ++x)
-                    ASSERT_EQ(shownPicture.pixel(x, y), want.pixel(x, y))
-                        << label << " at " << after << ", pixel " << x << "," << y;
+            ASSERT_EQ(tindrel::testing::firstDifferingPixel(*shown.renderer->layer()->contents(),
+                                                            expected.makeImage()),
+                      "")
+                << label << " at " << after;
         }
         // The first draw is whole; a moved second hand is a part of the
         // picture, and all three hands at the hour lie within it.

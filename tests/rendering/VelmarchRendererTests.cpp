@@ -181,14 +181,8 @@ TEST(VelmarchRenderer, FramesRedrawAroundThePointAndEqualAWholeRedraw) {
             }
         }
         const kit::Image kept = shown.picture();
-        shown.renderer->setNeedsDisplay();
-        shown.renderer->displayIfNeeded();
-        const kit::Image redrawn = shown.picture();
-        ASSERT_EQ(kept.width(), redrawn.width());
-        for (int y = 0; y < kept.height(); ++y)
-            for (int x = 0; x < kept.width(); ++x)
-                ASSERT_EQ(kept.pixel(x, y), redrawn.pixel(x, y))
-                    << c.at.secondsSince1970 << " at " << x << "," << y;
+        EXPECT_EQ(tindrel::testing::firstDifferingPixel(kept, shown.redrawnWhole()), "")
+            << c.at.secondsSince1970;
     }
 }
 

@@ -281,13 +281,7 @@ TEST(WolvaneRenderer, FramesRedrawOnlyAroundTheBranchesAndEqualAWholeRedraw) {
         }
         const long long whole = static_cast<long long>(600 * scale) * static_cast<long long>(300 * scale);
         EXPECT_LT(drawn, whole * frames * 3 / 4) << scale;
-        const kit::Image kept = shown.host->snapshot(kit::RenderMode::model());
-        shown.renderer->setNeedsDisplay();
-        shown.renderer->displayIfNeeded();
-        const kit::Image redrawn = shown.host->snapshot(kit::RenderMode::model());
-        ASSERT_EQ(kept.width(), redrawn.width());
-        for (int y = 0; y < kept.height(); ++y)
-            for (int x = 0; x < kept.width(); ++x)
-                ASSERT_EQ(kept.pixel(x, y), redrawn.pixel(x, y)) << scale << " at " << x << "," << y;
+        const kit::Image kept = shown.picture();
+        EXPECT_EQ(tindrel::testing::firstDifferingPixel(kept, shown.redrawnWhole()), "") << scale;
     }
 }
