@@ -188,6 +188,15 @@ const kit::Font& RessarinRenderer::labelFont(int index) {
     return *font;
 }
 
+const kit::TextLine& RessarinRenderer::labelLine(int index, const std::string& text) {
+    std::optional<kit::TextLine>& line = labelLines_[index];
+    if (!line || labelTexts_[index] != text) {
+        line.emplace(text, labelFont(index), kLabelInk);
+        labelTexts_[index] = text;
+    }
+    return *line;
+}
+
 kit::Rect RessarinRenderer::inkArea() {
     regenerateParticlesIfNeeded();
     const kit::Size size = bounds().size;
@@ -204,7 +213,7 @@ kit::Rect RessarinRenderer::inkArea() {
     const std::array<std::string, 3> texts = labels(currentDate_);
     kit::Rect labelInk = kit::Rect::null();
     for (int i = 0; i < 3; ++i) {
-        const kit::TextLine line(texts[i], labelFont(i), kLabelInk);
+        const kit::TextLine& line = labelLine(i, texts[i]);
         labelInk = labelInk.unionWith(inkOf(line, labelOrigin(line, field[i])));
     }
     if (!ink.isNull()) ink = onWholePixels(ink);
@@ -295,13 +304,12 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
 
     const std::array<Magnet, 3> field = magnets(size, currentDate_);
     const std::array<std::string, 3> texts = labels(currentDate_);
-    std::array<std::optional<kit::TextLine>, 3> lines;
     std::array<kit::Point, 3> origins;
     std::array<kit::Rect, 3> labelRects;
     for (int i = 0; i < 3; ++i) {
-        lines[i].emplace(texts[i], labelFont(i), kLabelInk);
-        origins[i] = labelOrigin(*lines[i], field[i]);
-        const kit::Rect ink = inkOf(*lines[i], origins[i]);
+        const kit::TextLine& line = labelLine(i, texts[i]);
+        origins[i] = labelOrigin(line, field[i]);
+        const kit::Rect ink = inkOf(line, origins[i]);
         labelRects[i] = ink.isNull() ? ink : onWholePixels(ink);
     }
     // Where labels were and will be, the background is painted again: a
@@ -379,7 +387,7 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
 
     kit::Rect labelInk = kit::Rect::null();
     for (int i = 0; i < 3; ++i) {
-        lines[i]->draw(context, origins[i]);
+        labelLine(i, texts[i]).draw(context, origins[i]);
         labelInk = labelInk.unionWith(labelRects[i]);
     }
     lastLabelRects_ = labelRects;

@@ -14,6 +14,7 @@
 #include "kit/foundation/Date.h"
 #include "kit/graphics/CoverageMask.h"
 #include "kit/text/Font.h"
+#include "kit/text/TextLine.h"
 #include "rendering/ClockBundle.h"
 #include "rendering/DisplayLinkView.h"
 
@@ -74,6 +75,12 @@ private:
     // Looked up on first draw and kept: the same fallbacks, without a font
     // search every frame.
     std::array<std::optional<kit::Font>, 3> labelFonts_;
+    // The label at magnet `index` reading `text`. Kept, and set again only
+    // when its text changes: every frame finds where the labels ink, then
+    // draws them, and they read the same for a second.
+    const kit::TextLine& labelLine(int index, const std::string& text);
+    std::array<std::optional<kit::TextLine>, 3> labelLines_;
+    std::array<std::string, 3> labelTexts_;
 
     // Where a frame can change the picture: around the needles and the
     // labels' last and present ink, on whole device pixels. A frame redraws
