@@ -170,7 +170,17 @@ void ClockFaceWidget::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot
     const int height = get_height();
     const int scale = std::max(1, get_scale_factor());
     const kit::Size size(width, height);
-    if (width <= 0 || height <= 0 || !ClockFaceView::isDrawable(size, scale)) return;
+    if (width <= 0 || height <= 0) return;
+    if (!ClockFaceView::isDrawable(size, scale)) {
+        // Too large for a picture: the moment's background alone.
+        const Theme::Color c = view_.background(shownDate_);
+        const GdkRGBA rgba{static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
+                           1};
+        const graphene_rect_t bounds =
+            GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+        gtk_snapshot_append_color(snapshot->gobj(), &rgba, &bounds);
+        return;
+    }
     // GTK asks for snapshots for reasons of its own too; the face draws only
     // for a new moment or a new size.
     if (needsFrame_ || frame_.isEmpty() || frame_.width() != width * scale ||
