@@ -58,11 +58,34 @@ FaceContext ClockFaceView::themed(kit::Date date) const {
 }
 
 void ClockFaceView::draw(kit::Context& context, kit::Size size, kit::Date date) {
-    if (!isDrawable(size, displayScale)) return;
+    if (!isDrawable(size, displayScale)) {
+        fillBackground(context, size, date);
+        return;
+    }
     FaceContext faceContext = themed(date);
     faceContext.hairline = lineFloorPixels / displayScale;
     faceContext.uncovered.reset();
     face_->draw(context, size, displayScale, date, faceContext);
+}
+
+Theme::Color ClockFaceView::background(kit::Date date) const {
+    return themed(date).blend([](Theme t) { return t.background(); });
+}
+
+void ClockFaceView::fillBackground(kit::Context& context, kit::Size size, kit::Date date) const {
+    // A side without a usable length takes the context's; none is drawn
+    // beyond the context, where coordinates that large would not stay true.
+    const auto side = [](double given, double surface) {
+        if (std::isnan(given)) return surface;
+        return std::clamp(given, 0.0, surface);
+    };
+    const kit::Size surface = context.size();
+    const kit::Rect canvas{0, 0, side(size.width, surface.width), side(size.height, surface.height)};
+    if (canvas.isEmpty()) return;
+    context.save();
+    context.setFillColor(background(date).cgColor());
+    context.fillRect(canvas);
+    context.restore();
 }
 
 bool ClockFaceView::isDrawable(kit::Size size, double scale) {

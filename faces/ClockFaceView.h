@@ -71,8 +71,11 @@ public:
     ClockTickSchedule::Mode tickMode() const;
 
     FaceContext themed(kit::Date date) const;
-    // One frame into a y-up context of `size` points at displayScale; nothing
-    // when the size or the scale cannot be drawn.
+    // The background of the moment's theme, cross-faded as the face's is.
+    Theme::Color background(kit::Date date) const;
+    // One frame into a y-up context of `size` points at displayScale; only
+    // the moment's background, within the context, when the size or the
+    // scale cannot be drawn.
     void draw(kit::Context& context, kit::Size size, kit::Date date);
 
     // Draws a face once off screen, so that what it builds on its first
@@ -88,6 +91,8 @@ public:
 private:
     ClockFaceView(std::shared_ptr<ClockFace> face, FaceCadence cadence, std::optional<Screen> screen,
                   std::optional<Theme> theme);
+
+    void fillBackground(kit::Context& context, kit::Size size, kit::Date date) const;
 
     std::shared_ptr<ClockFace> face_;
     FaceCadence cadence_;

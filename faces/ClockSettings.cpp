@@ -95,11 +95,15 @@ bool ClockSettings::shareHours(kit::Defaults& defaults) {
     const std::shared_ptr<kit::Defaults> shared = kit::Defaults::suite(sharedSuite);
     if (!shared) return false;
     const std::string text = hours(defaults).stored();
-    shared->synchronize();
-    if (shared->string(hoursKey) == text) return false;
+    // What sibling applications saved, with what this process could not save
+    // laid over it; the file alone tells whether the block is there for them.
+    shared->reload();
+    const bool stored = kit::Defaults(shared->path()).string(hoursKey) == text;
+    if (stored && shared->string(hoursKey) == text) return false;
+    // Set even when the file has it, so that an earlier block still waiting
+    // to be saved cannot replace it later.
     shared->setString(hoursKey, text);
-    shared->synchronize();
-    return true;
+    return shared->synchronize() && !stored;
 }
 
 }  // namespace tindrel

@@ -72,7 +72,8 @@ struct ClockSettings {
     // The block the shared suite holds, by the rules of hours(); the default
     // when the suite cannot be opened.
     static TarrowbyBlock sharedHours();
-    // Copies hours(defaults) into the shared suite; true when that changed it.
+    // Copies hours(defaults) into the shared suite; true when this call saved
+    // it there, false when the suite had it already or could not be written.
     static bool shareHours(kit::Defaults& defaults);
 };
 

@@ -1,5 +1,8 @@
 #include "faces/SettingsCloudFile.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "kit/foundation/Files.h"
@@ -24,13 +27,14 @@ std::string SettingsCloudFile::defaultPath() {
 }
 
 SettingsCloudFile::SettingsCloudFile(std::string path, kit::NotificationCenter& center)
-    : file_(std::move(path)), center_(center), monitor_(withFolder(file_.path()), [this] {
-          file_.reload();
-          announceOutsideChanges();
-      }) {
+    : file_(std::move(path)), center_(center), monitor_(withFolder(file_.path()), [this] { fileChanged(); }) {
     // The first view, which later reads are compared with; read after the
     // monitor started so that no change falls between the two.
     file_.reload();
+}
+
+SettingsCloudFile::~SettingsCloudFile() {
+    if (unsaved_) save();
 }
 
 std::optional<std::string> SettingsCloudFile::string(const std::string& key) {
@@ -42,13 +46,39 @@ void SettingsCloudFile::set(const std::optional<std::string>& value, const std::
         file_.setString(key, *value);
     else
         file_.removeObject(key);
+    unsaved_ = true;
     scheduleSave();
 }
 
 bool SettingsCloudFile::synchronize() {
     // What others saved and this takes in is announced from the main loop,
     // where the monitor's report of that very write is still to come.
-    return file_.synchronize();
+    return save();
+}
+
+bool SettingsCloudFile::save() {
+    errno = 0;
+    if (file_.synchronize()) {
+        unsaved_ = false;
+        failureTold_ = false;
+        return true;
+    }
+    const int error = errno;
+    // Once for a run of failures, not at every retry.
+    if (!failureTold_) {
+        failureTold_ = true;
+        std::fprintf(stderr, "tindrel: cannot save the face settings to \"%s\": %s\n", file_.path().c_str(),
+                     error != 0 ? std::strerror(error) : "the file cannot be written");
+    }
+    return false;
+}
+
+void SettingsCloudFile::fileChanged() {
+    if (unsaved_)
+        save();
+    else
+        file_.reload();
+    announceOutsideChanges();
 }
 
 void SettingsCloudFile::scheduleSave() {
@@ -59,7 +89,7 @@ void SettingsCloudFile::scheduleSave() {
         if (!self) return;
         SettingsCloudFile& store = **self;
         store.saveScheduled_ = false;
-        store.file_.synchronize();
+        store.save();
         store.announceOutsideChanges();
     });
 }

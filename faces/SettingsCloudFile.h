@@ -4,7 +4,9 @@
 // or at synchronize(), merged with what others saved; values that another
 // process or machine writes to the file arrive as
 // SettingsCloud::storeDidChangeExternally, this store as the sender, on the
-// main loop. Main thread only.
+// main loop. A change the file cannot take is kept, said once on standard
+// error, and written when the next change is, when the file or its folder
+// changes, or on the way out. Main thread only.
 #pragma once
 
 #include <memory>
@@ -27,8 +29,8 @@ public:
     // the file and reads it.
     explicit SettingsCloudFile(std::string path = defaultPath(),
                                kit::NotificationCenter& center = kit::NotificationCenter::shared());
-    // Unsaved changes are written on the way out.
-    ~SettingsCloudFile() override = default;
+    // Unsaved changes are written on the way out, or said to be lost.
+    ~SettingsCloudFile() override;
 
     const std::string& path() const { return file_.path(); }
     bool isWatching() const { return monitor_.isWatching(); }
@@ -45,11 +47,20 @@ private:
     // Announces what others saved, once this store has seen it.
     void announceOutsideChanges();
     void scheduleSave();
+    // The file or its folder changed: it may be writable now, and may hold
+    // what others saved.
+    void fileChanged();
+    // synchronize(), and the first failure of a run of them said on standard error.
+    bool save();
 
     kit::Defaults file_;
     kit::NotificationCenter& center_;
     kit::FileMonitor monitor_;
     bool saveScheduled_ = false;
+    // Changes set and not yet written.
+    bool unsaved_ = false;
+    // Whether the failure of the writes since the last that worked was said.
+    bool failureTold_ = false;
     // Deferred saves hold it weakly and do nothing once the store is gone.
     std::shared_ptr<SettingsCloudFile*> self_ = std::make_shared<SettingsCloudFile*>(this);
 };

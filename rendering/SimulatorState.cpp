@@ -24,6 +24,7 @@ void SimulatorState::reanchor() {
 }
 
 void SimulatorState::scrub(double epochMs) {
+    if (!std::isfinite(epochMs)) return;
     anchorEpochMs_ = epochMs;
     anchorMonotonicMs_ = monotonicMs_();
     objectWillChange.send();

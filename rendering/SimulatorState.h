@@ -36,10 +36,10 @@ public:
     // Milliseconds since 1970: the anchor while paused, else the anchor
     // advanced by the monotonic time since it times the speed.
     double simulatedNowMs() const;
-    // Moves the simulated time to `epochMs`, paused or running.
+    // Moves the simulated time to `epochMs`, paused or running. Moments and
+    // speeds that are not finite are ignored: they would leave the simulated
+    // time without a value.
     void scrub(double epochMs);
-    // Speeds that are not finite are ignored: they would leave the time
-    // without a value that any later change could recover from.
     void setSpeed(double speed);
     void setPaused(bool paused);
 

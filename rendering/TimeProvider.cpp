@@ -22,19 +22,19 @@ TimeProvider::TimeProvider(Clock now, const Clock& monotonic, bool reducedMotion
     : reducedMotion(reducedMotion), nowMs_(std::move(now)), boot_(std::move(boot)) {
     anchorMs_ = nowMs_();
     anchorMonotonic_ = monotonic();
-    anchorBoot_ = boot_();
+    bootAnchor_ = {boot_(), anchorMonotonic_};
 }
 
 void TimeProvider::anchor(double t) {
     anchorMs_ = nowMs_();
     anchorMonotonic_ = t;
-    anchorBoot_ = boot_();
+    bootAnchor_ = {boot_(), t};
 }
 
 kit::Date TimeProvider::wallTime(double t) {
     if (t - anchorMonotonic_ > reanchorIntervalSec) {
         anchor(t);
-    } else if (t >= anchorMonotonic_ && (boot_() - anchorBoot_) - (t - anchorMonotonic_) > suspendDriftSec) {
+    } else if (t >= anchorMonotonic_ && bootAnchor_.drift(boot_(), t) > suspendDriftSec) {
         anchor(t);
     }
     double ms = (t - anchorMonotonic_) * 1000.0 + anchorMs_;

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "kit/foundation/ClockAnchor.h"
 #include "kit/foundation/Date.h"
 
 namespace tindrel {
@@ -35,7 +36,7 @@ private:
     Clock boot_;
     double anchorMs_ = 0;
     double anchorMonotonic_ = 0;
-    double anchorBoot_ = 0;
+    kit::ClockAnchor bootAnchor_;
     static constexpr double reanchorIntervalSec = 60.0;
     // The monotonic clock stops while the machine sleeps; once it falls this far
     // behind the boot clock the anchor is stale however recent it looks.

@@ -16,8 +16,11 @@
 
 namespace tindrel {
 
-ClockFaceWidget::ClockFaceWidget(ClockFaceView view)
-    : Glib::ObjectBase("TindrelClockFaceWidget"), view_(std::move(view)), shownDate_(kit::Date::now()) {
+ClockFaceWidget::ClockFaceWidget(ClockFaceView view, ClockTickTimer::WallClock wallClock)
+    : Glib::ObjectBase("TindrelClockFaceWidget"),
+      view_(std::move(view)),
+      wallClock_(std::move(wallClock)),
+      shownDate_(wallClock_()) {
     set_overflow(Gtk::Overflow::HIDDEN);
     property_scale_factor().signal_changed().connect([this] {
         view_.displayScale = get_scale_factor();
@@ -34,7 +37,7 @@ ClockFaceWidget::~ClockFaceWidget() {
 }
 
 void ClockFaceWidget::setTheme(std::optional<Theme> theme) {
-    const kit::Date now = kit::Date::now();
+    const kit::Date now = wallClock_();
     if (view_.setTheme(theme, now)) {
         // A later change replaces the turn; its own timer ends it.
         turnTimer_.disconnect();
@@ -99,7 +102,7 @@ void ClockFaceWidget::on_unmap() {
 
 void ClockFaceWidget::stopSchedule() {
     entryTimer_.disconnect();
-    entries_.reset();
+    ticks_.reset();
     if (frameTick_ != 0) remove_tick_callback(frameTick_);
     frameTick_ = 0;
 }
@@ -115,30 +118,20 @@ void ClockFaceWidget::reschedule() {
 }
 
 void ClockFaceWidget::startTicks() {
-    entries_.emplace(
-        ClockTickSchedule::entries(kit::Date::now(), view_.tickMode(), kit::Calendar::current()));
-    show(entries_->next());
-    nextEntry_ = entries_->next();
+    // On the clock GLib's timers run on.
+    ticks_.emplace(view_.tickMode(), kit::Calendar::current(), wallClock_,
+                   [] { return static_cast<double>(g_get_monotonic_time()) / 1e6; });
+    show(ticks_->shown());
     waitForNextEntry();
 }
 
 void ClockFaceWidget::waitForNextEntry() {
-    const double wait = nextEntry_.secondsSince1970 - kit::Date::now().secondsSince1970;
-    const auto ms = static_cast<unsigned>(std::clamp(std::ceil(wait * 1000), 0.0, 3600e3));
+    const auto ms = static_cast<unsigned>(std::ceil(ticks_->wait() * 1000));
     entryTimer_ = Glib::signal_timeout().connect(sigc::mem_fun(*this, &ClockFaceWidget::entryDue), ms);
 }
 
 bool ClockFaceWidget::entryDue() {
-    // A late timer (a busy loop, a suspended machine) shows the latest entry
-    // that has come, not every one it missed.
-    const kit::Date now = kit::Date::now();
-    kit::Date due = nextEntry_;
-    nextEntry_ = entries_->next();
-    while (nextEntry_ <= now) {
-        due = nextEntry_;
-        nextEntry_ = entries_->next();
-    }
-    show(due);
+    show(ticks_->wake());
     waitForNextEntry();
     return false;
 }
@@ -153,7 +146,7 @@ bool ClockFaceWidget::frame(const Glib::RefPtr<Gdk::FrameClock>& clock) {
         predicted = gdk_frame_timings_get_predicted_presentation_time(timings);
     // The wall-clock moment at which this frame will be seen.
     const std::int64_t target = kit::FrameTiming::targetTime(frameTime, predicted, refreshInterval);
-    show(kit::Date::now().adding(static_cast<double>(target - g_get_monotonic_time()) / 1e6));
+    show(wallClock_().adding(static_cast<double>(target - g_get_monotonic_time()) / 1e6));
     return true;
 }
 
@@ -170,7 +163,17 @@ void ClockFaceWidget::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot
     const int height = get_height();
     const int scale = std::max(1, get_scale_factor());
     const kit::Size size(width, height);
-    if (width <= 0 || height <= 0 || !ClockFaceView::isDrawable(size, scale)) return;
+    if (width <= 0 || height <= 0) return;
+    if (!ClockFaceView::isDrawable(size, scale)) {
+        // Too large for a picture: the moment's background alone.
+        const Theme::Color c = view_.background(shownDate_);
+        const GdkRGBA rgba{static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
+                           1};
+        const graphene_rect_t bounds =
+            GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+        gtk_snapshot_append_color(snapshot->gobj(), &rgba, &bounds);
+        return;
+    }
     // GTK asks for snapshots for reasons of its own too; the face draws only
     // for a new moment or a new size.
     if (needsFrame_ || frame_.isEmpty() || frame_.width() != width * scale ||

@@ -1,7 +1,8 @@
 // A GTK 4 widget that shows one face and keeps it current: at the moments of
-// the face's tick schedule (GLib timers) or at every display frame (the frame
-// clock), as its ClockFaceView decides from moment to moment, with the turn
-// between two fixed themes ended by a timer of its own.
+// the face's tick schedule (GLib timers, following the wall clock even when it
+// is set) or at every display frame (the frame clock), as its ClockFaceView
+// decides from moment to moment, with the turn between two fixed themes ended
+// by a timer of its own.
 #pragma once
 
 #include <gdk/gdk.h>
@@ -12,7 +13,7 @@
 #include <optional>
 
 #include "faces/ClockFaceView.h"
-#include "faces/ClockTickSchedule.h"
+#include "faces/ClockTickTimer.h"
 #include "kit/foundation/Date.h"
 #include "kit/gtk/TiledFrame.h"
 
@@ -20,7 +21,10 @@ namespace tindrel {
 
 class ClockFaceWidget : public Gtk::Widget {
 public:
-    explicit ClockFaceWidget(ClockFaceView view);
+    // `wallClock` tells the moments the face shows; the timers run on the
+    // system's monotonic clock.
+    explicit ClockFaceWidget(ClockFaceView view,
+                             ClockTickTimer::WallClock wallClock = ClockTickTimer::systemWallClock());
     ~ClockFaceWidget() override;
 
     const ClockFaceView& view() const { return view_; }
@@ -56,6 +60,7 @@ private:
     void endTurn();
 
     ClockFaceView view_;
+    ClockTickTimer::WallClock wallClock_;
     struct SurfaceDeleter {
         void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
     };
@@ -66,8 +71,7 @@ private:
     bool needsFrame_ = true;
     std::uint64_t framesDrawn_ = 0;
 
-    std::optional<ClockTickSchedule::Entries> entries_;
-    kit::Date nextEntry_;
+    std::optional<ClockTickTimer> ticks_;
     sigc::connection entryTimer_;
     guint frameTick_ = 0;
     // The moment of the running turn, while its timer waits.

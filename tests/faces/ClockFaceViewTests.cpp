@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "FaceFixture.h"
@@ -151,7 +152,7 @@ TEST(ClockFaceView, DrawsWithAHairlineOfTwoDevicePixels) {
     EXPECT_EQ(view.screen(), (ClockFaceView::Screen{{47, 34, 0, 0}, 55}));
 }
 
-TEST(ClockFaceView, SizesAndScalesThatCannotBeDrawnDrawNothing) {
+TEST(ClockFaceView, SizesAndScalesThatCannotBeDrawnAreNotAskedOfTheFace) {
     auto face = std::make_shared<FrameFace>();
     ClockFaceView view(face, std::nullopt, std::nullopt);
     kit::BitmapContext bitmap({10, 10}, 1);
@@ -169,6 +170,49 @@ TEST(ClockFaceView, SizesAndScalesThatCannotBeDrawnDrawNothing) {
         EXPECT_FALSE(ClockFaceView::warmUpPixels(c.size, c.scale));
     }
     EXPECT_TRUE(face->drawings.empty());
+}
+
+TEST(ClockFaceView, SizesThatCannotBeDrawnStillShowTheBackground) {
+    auto face = std::make_shared<SecondFace>();
+    ClockFaceView view(face, std::nullopt, std::nullopt);
+    const struct {
+        kit::Size size;
+        double scale;
+    } cases[] = {
+        {{kNaN, kNaN}, 1},           {{kNaN, 64}, 1},  {{1e6, 64}, 1},     {{64, 1e6}, 2}, {{1e6, 1e6}, 1},
+        {{kInfinity, kInfinity}, 2}, {{9000, 100}, 2}, {{100, 100}, kNaN},
+    };
+    const struct {
+        kit::Date date;
+        Theme theme;
+    } moments[] = {{at(12, 0, 0), Theme::day}, {at(22, 0, 0), Theme::night}};
+    for (const auto& c : cases) {
+        for (const auto& m : moments) {
+            kit::BitmapContext bitmap({40, 30}, 2);
+            view.displayScale = c.scale;
+            view.draw(bitmap, c.size, m.date);
+            const kit::Color expected = m.theme.background().cgColor();
+            for (const auto& [x, y] : {std::pair{0, 0}, std::pair{79, 59}, std::pair{40, 30}}) {
+                const kit::Color pixel = bitmap.pixel(x, y);
+                EXPECT_NEAR(pixel.red, expected.red, 0.5 / 255) << c.size.width << " x " << c.size.height;
+                EXPECT_NEAR(pixel.blue, expected.blue, 0.5 / 255);
+                EXPECT_EQ(pixel.alpha, 1)
+                    << c.size.width << " x " << c.size.height << " at " << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_TRUE(face->drawings.empty()) << "the face itself is not asked";
+
+    // A canvas smaller than the context is filled only as far as it reaches;
+    // one of negative size not at all.
+    kit::BitmapContext bitmap({40, 30}, 1);
+    view.displayScale = 1;
+    view.draw(bitmap, {kNaN, 10}, at(12, 0, 0));
+    EXPECT_EQ(bitmap.pixel(39, 29).alpha, 1) << "the bottom row, y up";
+    EXPECT_EQ(bitmap.pixel(39, 19).alpha, 0);
+    kit::BitmapContext untouched({40, 30}, 1);
+    view.draw(untouched, {-5, kNaN}, at(12, 0, 0));
+    EXPECT_EQ(untouched.pixel(20, 15).alpha, 0);
 }
 
 TEST(ClockFaceView, TheWarmUpDrawsOnceIntoABitmapRoundedUpToWholePixels) {

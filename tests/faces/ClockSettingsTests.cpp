@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <optional>
@@ -234,5 +236,39 @@ TEST(ClockSettings, TheBlockIsSharedOnlyWhenTheSuiteLacksIt) {
     sibling.setString(ClockSettings::hoursKey, "late");
     ASSERT_TRUE(sibling.synchronize());
     EXPECT_EQ(ClockSettings::sharedHours(), (TarrowbyBlock{540, 1020}));
+    clearSharedHours();
+}
+
+TEST(ClockSettings, ABlockTheSuiteCannotTakeIsNotReportedAsShared) {
+    clearSharedHours();
+    const std::string sharedPath = *kit::Defaults::fileForSuite(ClockSettings::sharedSuite);
+    const auto block = [](const std::string& path) {
+        ASSERT_EQ(unlink(path.c_str()), 0);
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    };
+    const auto unblock = [](const std::string& path) { ASSERT_EQ(rmdir(path.c_str()), 0); };
+    block(sharedPath);
+
+    SettingsFile file;
+    ClockSettings::setHours({600, 960}, file.defaults);
+    EXPECT_FALSE(ClockSettings::shareHours(file.defaults)) << "a folder where the file should be";
+    EXPECT_FALSE(ClockSettings::shareHours(file.defaults)) << "still not stored";
+    unblock(sharedPath);
+    EXPECT_TRUE(ClockSettings::shareHours(file.defaults)) << "stored by this call";
+    EXPECT_EQ(kit::Defaults(sharedPath).string(ClockSettings::hoursKey), "600-960");
+    EXPECT_FALSE(ClockSettings::shareHours(file.defaults));
+
+    // A block that could not be saved never replaces a later one the file holds.
+    block(sharedPath);
+    ClockSettings::setHours({60, 120}, file.defaults);
+    EXPECT_FALSE(ClockSettings::shareHours(file.defaults));
+    unblock(sharedPath);
+    kit::Defaults sibling(sharedPath);
+    sibling.setString(ClockSettings::hoursKey, "600-960");
+    ASSERT_TRUE(sibling.synchronize());
+    ClockSettings::setHours({600, 960}, file.defaults);
+    EXPECT_FALSE(ClockSettings::shareHours(file.defaults)) << "the file has it already";
+    EXPECT_EQ(ClockSettings::sharedHours(), (TarrowbyBlock{600, 960}));
+    EXPECT_EQ(kit::Defaults(sharedPath).string(ClockSettings::hoursKey), "600-960");
     clearSharedHours();
 }

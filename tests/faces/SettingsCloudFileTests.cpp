@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,10 +19,12 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/MainQueue.h"
+#include "kit/foundation/Paths.h"
 #include "tests/support/ChildProcess.h"
 
 using namespace tindrel;
 using tindrel::testing::ChildProcess;
+using tindrel::testing::runLoopFor;
 using tindrel::testing::runLoopUntil;
 using tindrel::testing::TemporaryFolder;
 
@@ -41,6 +50,85 @@ bool replaceFromAnotherProcess(const std::string& path, const std::string& json)
     const std::string script = "printf '%s' \"$1\" > \"$2.sync-tmp\" && mv \"$2.sync-tmp\" \"$2\"";
     ChildProcess tool({"/bin/sh", "-c", script, "sync-tool", json, path});
     return tool.waitForExit(30) == 0;
+}
+
+// What the program prints on standard error while one lives.
+class CapturedErrors {
+public:
+    CapturedErrors() : saved_(dup(STDERR_FILENO)), file_(std::tmpfile()) {
+        std::fflush(stderr);
+        dup2(fileno(file_), STDERR_FILENO);
+    }
+    ~CapturedErrors() {
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        std::fclose(file_);
+    }
+    CapturedErrors(const CapturedErrors&) = delete;
+    CapturedErrors& operator=(const CapturedErrors&) = delete;
+
+    std::vector<std::string> lines() const {
+        std::fflush(stderr);
+        struct stat st {};
+        fstat(fileno(file_), &st);
+        std::string text(static_cast<std::size_t>(st.st_size), '\0');
+        // Read in place: the offset that standard error writes at stays where it is.
+        if (pread(fileno(file_), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) return {};
+        std::vector<std::string> result;
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = text.find('\n', start);
+            result.push_back(text.substr(start, end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        return result;
+    }
+
+private:
+    int saved_;
+    std::FILE* file_;
+};
+
+// Ways the cloud file cannot be written, and how each ends. The store is
+// made first, with its folder.
+struct Blockage {
+    const char* what;
+    int error;
+    std::function<void(const std::string& path)> block;
+    std::function<void(const std::string& path)> unblock;
+};
+
+// Whatever stood at `path` goes, and a plain file takes the place of its folder.
+void plainFileForFolder(const std::string& path) {
+    const std::string folder = kit::parentFolder(path);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(kit::writeFileAtomically(folder, "not a folder"));
+}
+
+const Blockage kBlockages[] = {
+    {"a folder where the file should be", EISDIR,
+     [](const std::string& path) {
+         std::filesystem::remove(path);
+         ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+     },
+     [](const std::string& path) { ASSERT_EQ(rmdir(path.c_str()), 0); }},
+    {"a plain file where the folder should be, then nothing", ENOTDIR, plainFileForFolder,
+     [](const std::string& path) { ASSERT_EQ(unlink(kit::parentFolder(path).c_str()), 0); }},
+    {"a plain file where the folder should be, then the folder", ENOTDIR, plainFileForFolder,
+     [](const std::string& path) {
+         const std::string folder = kit::parentFolder(path);
+         ASSERT_EQ(unlink(folder.c_str()), 0);
+         ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+     }},
+};
+
+// The one line said about a file that could not be written.
+void expectOneReport(const std::vector<std::string>& lines, const std::string& path, int error,
+                     const char* what) {
+    ASSERT_EQ(lines.size(), 1u) << what;
+    EXPECT_EQ(lines[0], "tindrel: cannot save the face settings to \"" + path + "\": " + std::strerror(error))
+        << what;
 }
 
 }  // namespace
@@ -194,4 +282,97 @@ TEST(SettingsCloudFile, AChangeInOneMirrorArrivesInTheOther) {
     runLoopUntil([] { return false; }, 0.3);
     EXPECT_EQ(ClockSettings::hours(*second->local), (TarrowbyBlock{600, 960}));
     EXPECT_EQ(second->arrivals, 2);
+}
+
+TEST(SettingsCloudFile, AChangeTheFileCannotTakeIsSaidOnceAndWrittenWhenItCan) {
+    for (const Blockage& blockage : kBlockages) {
+        TemporaryFolder folder;
+        const std::string path = folder / "cloud/settings.json";
+        kit::NotificationCenter center;
+        SettingsCloudFile store(path, center);
+        blockage.block(path);
+        runLoopFor(0.2);
+
+        const CapturedErrors errors;
+        store.set("600-960", ClockSettings::hoursKey);
+        kit::MainQueue::drain();
+        store.set("cut", ClockSettings::cableKey);
+        kit::MainQueue::drain();
+        EXPECT_FALSE(store.synchronize()) << blockage.what;
+        EXPECT_EQ(store.string(ClockSettings::hoursKey), "600-960") << blockage.what << ": kept";
+        expectOneReport(errors.lines(), path, blockage.error, blockage.what);
+
+        // Nothing else happens here: the file's or its folder's change is
+        // what brings the retry.
+        blockage.unblock(path);
+        const kit::Json both{{"tarrowby.block", "600-960"}, {"yarrowet.cable", "cut"}};
+        EXPECT_TRUE(runLoopUntil([&] { return onDisk(path) == both; })) << blockage.what;
+        EXPECT_EQ(SettingsCloudFile(path, center).string(ClockSettings::cableKey), "cut") << blockage.what;
+
+        // A later run of failures is said again, once.
+        blockage.block(path);
+        runLoopFor(0.2);
+        store.set("date", ClockSettings::readoutKey);
+        kit::MainQueue::drain();
+        EXPECT_FALSE(store.synchronize());
+        EXPECT_EQ(errors.lines().size(), 2u) << blockage.what;
+        blockage.unblock(path);
+        EXPECT_TRUE(runLoopUntil([&] { return onDisk(path).contains("fennick.readout"); })) << blockage.what;
+    }
+}
+
+TEST(SettingsCloudFile, WhatIsUnsavedIsTriedOnceMoreOnTheWayOut) {
+    const struct {
+        const char* what;
+        bool savedBefore;  // the deferred save had its turn
+        bool unblocked;    // the way cleared, with no turn of the loop to notice
+        bool written;
+        std::size_t reports;
+    } cases[] = {
+        {"still blocked", true, false, false, 1},
+        {"blocked at the only try", false, false, false, 1},
+        {"cleared just before", true, true, true, 1},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        const std::string path = folder / "cloud/settings.json";
+        const CapturedErrors errors;
+        {
+            SettingsCloudFile store(path);
+            kBlockages[0].block(path);
+            store.set("straight", ClockSettings::cableKey);
+            if (c.savedBefore) kit::MainQueue::drain();
+            if (c.unblocked) kBlockages[0].unblock(path);
+        }
+        EXPECT_EQ(onDisk(path).contains("yarrowet.cable"), c.written) << c.what;
+        EXPECT_EQ(errors.lines().size(), c.reports) << c.what;
+        kit::MainQueue::drain();
+    }
+}
+
+TEST(SettingsCloudFile, AChangeInAFolderMadeAnewArrivesAtOnce) {
+    // A file-sync tool, or the user, removes a folder and makes it again.
+    const struct {
+        const char* what;
+        const char* removed;
+    } cases[] = {{"the cloud folder", "tindrel/cloud"}, {"the folder that holds it", "tindrel"}};
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        const std::string path = folder / "tindrel/cloud/settings.json";
+        kit::NotificationCenter center;
+        SettingsCloudFile store(path, center);
+        const Listener listener(center, store);
+        ASSERT_TRUE(replaceFromAnotherProcess(path, R"({"yarrowet.cable": "cut"})"));
+        ASSERT_TRUE(runLoopUntil([&] { return listener.heard == 1; }));
+
+        std::filesystem::remove_all(folder / c.removed);
+        ASSERT_TRUE(kit::createDirectories(kit::parentFolder(path)));
+        runLoopFor(0.3);
+        const int before = listener.heard;
+        ASSERT_TRUE(replaceFromAnotherProcess(path, R"({"yarrowet.cable": "straight"})"));
+        // It took some four seconds when the new folder's watch waited for a
+        // poll; the bound is generous for a loaded machine.
+        EXPECT_TRUE(runLoopUntil([&] { return listener.heard > before; }, 2)) << c.what;
+        EXPECT_EQ(store.string(ClockSettings::cableKey), "straight") << c.what;
+    }
 }

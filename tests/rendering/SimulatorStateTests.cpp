@@ -116,14 +116,29 @@ TEST(SimulatorState, DirectAssignmentJumpsWithoutReanchoring) {
     EXPECT_EQ(s.heard.size(), 3u);
 }
 
-TEST(SimulatorState, SpeedsThatAreNotNumbersAreIgnored) {
-    Simulated s;
-    s.state.setPaused(false);
-    s.advance(1000);
-    for (const double bad :
-         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
-        s.state.setSpeed(bad);
-    EXPECT_EQ(s.state.speed, 1);
-    EXPECT_EQ(s.state.simulatedNowMs(), kT + 1000);
-    EXPECT_EQ(s.heard.size(), 1u);
+TEST(SimulatorState, ScrubsAndSpeedsThatAreNotFiniteAreIgnored) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        void (*act)(SimulatorState&);
+    } cases[] = {
+        {"speed NaN", [](SimulatorState& s) { s.setSpeed(nan); }},
+        {"speed infinite", [](SimulatorState& s) { s.setSpeed(inf); }},
+        {"scrub to NaN", [](SimulatorState& s) { s.scrub(nan); }},
+        {"scrub to infinity", [](SimulatorState& s) { s.scrub(inf); }},
+        {"scrub to minus infinity", [](SimulatorState& s) { s.scrub(-inf); }},
+    };
+    for (const auto& c : cases) {
+        Simulated s;
+        s.state.setPaused(false);
+        s.advance(1000);
+        c.act(s.state);
+        EXPECT_EQ(s.state.speed, 1) << c.what;
+        EXPECT_EQ(s.state.simulatedNowMs(), kT + 1000) << c.what;
+        EXPECT_EQ(s.heard.size(), 1u) << c.what << ": nothing announced";
+        // The clock runs on from where it was.
+        s.advance(500);
+        EXPECT_EQ(s.state.simulatedNowMs(), kT + 1500) << c.what;
+    }
 }

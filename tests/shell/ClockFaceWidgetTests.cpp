@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shell/ClockFaceWidget.h"
@@ -44,9 +45,10 @@ protected:
     }
 
     template <class Face>
-    std::shared_ptr<Face> show(std::optional<Theme> theme = std::nullopt) {
+    std::shared_ptr<Face> show(std::optional<Theme> theme = std::nullopt,
+                               ClockTickTimer::WallClock wallClock = ClockTickTimer::systemWallClock()) {
         auto face = std::make_shared<Face>();
-        widget_.emplace(ClockFaceView(face, std::nullopt, theme));
+        widget_.emplace(ClockFaceView(face, std::nullopt, theme), std::move(wallClock));
         window_->set_child(*widget_);
         window_->present();
         EXPECT_TRUE(runLoopUntil([&] { return widget_->get_mapped() && !face->drawings.empty(); }, 20));
@@ -128,6 +130,30 @@ TEST_F(ClockFaceWidgetTest, ADimmedDisplayDrawsOnWholeMinutes) {
     ASSERT_GT(d.size(), before) << "the schedule's first entry is drawn at once";
     EXPECT_EQ(std::fmod(d.back().date.secondsSince1970, 60), 0);
     EXPECT_TRUE(d.back().context.isLuminanceReduced);
+}
+
+TEST_F(ClockFaceWidgetTest, AWallClockSetEitherWayIsFollowedAtOnce) {
+    // The system's clock, set by the test.
+    double offset = 0;
+    const auto wall = [&offset] { return kit::Date::now().adding(offset); };
+    auto face = show<SecondFace>(std::nullopt, wall);
+    const auto behind = [&] { return wall().secondsSince1970 - widget_->shownDate().secondsSince1970; };
+    const struct {
+        const char* what;
+        double step;
+    } steps[] = {{"back an hour", -3600}, {"forward an hour", 3600}, {"forward a year", 365 * 86400.0}};
+    for (const auto& step : steps) {
+        runLoopFor(0.3);
+        offset += step.step;
+        // Right within a tick; the margin is for a loaded machine, and far
+        // short of the hour a face set back once stood still for.
+        EXPECT_TRUE(runLoopUntil([&] { return behind() >= 0 && behind() < 1; }, 5)) << step.what;
+        const kit::Date settled = widget_->shownDate();
+        runLoopFor(1.5);
+        EXPECT_GE(widget_->shownDate().secondsSince1970 - settled.secondsSince1970, 1) << step.what;
+        EXPECT_LT(std::abs(behind()), 2) << step.what;
+    }
+    EXPECT_NEAR(face->drawings.back().date.secondsSince1970, wall().secondsSince1970, 2);
 }
 
 }  // namespace

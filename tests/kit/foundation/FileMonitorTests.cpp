@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +17,7 @@
 namespace kit {
 namespace {
 
+using tindrel::testing::runLoopFor;
 using tindrel::testing::runLoopUntil;
 using tindrel::testing::TemporaryFolder;
 
@@ -77,6 +82,70 @@ TEST(FileMonitor, ACallbackMayDestroyItsMonitorAndADestroyedOneIsSilent) {
     runLoopUntil([] { return false; }, 0.3);
     EXPECT_EQ(late, 0);
     EXPECT_EQ(reports, 1);
+}
+
+TEST(FileMonitor, ItsFolderMadeAnewIsWatchedAgainAtOnce) {
+    TemporaryFolder top;
+    const std::string folder = top / "tindrel/cloud";
+    const std::string file = folder + "/watched.json";
+    int reports = 0;
+    // Neither the folder nor the one above it exists yet.
+    FileMonitor monitor(file, [&] { ++reports; });
+    ASSERT_TRUE(monitor.isWatching());
+
+    const auto removeFolder = [&] {
+        unlink(file.c_str());
+        ASSERT_EQ(rmdir(folder.c_str()), 0);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"made after the monitor started", [&] { ASSERT_TRUE(createDirectories(folder)); }},
+        {"removed and made again",
+         [&] {
+             removeFolder();
+             ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+         }},
+        {"removed with the folder above it, both made again",
+         [&] {
+             std::filesystem::remove_all(top / "tindrel");
+             ASSERT_TRUE(createDirectories(folder));
+         }},
+        {"another renamed into its place",
+         [&] {
+             ASSERT_EQ(rename(folder.c_str(), (top / "old").c_str()), 0);
+             ASSERT_EQ(mkdir((top / "new").c_str(), 0755), 0);
+             ASSERT_EQ(rename((top / "new").c_str(), folder.c_str()), 0);
+         }},
+        {"a plain file for a while",
+         [&] {
+             removeFolder();
+             ASSERT_TRUE(writeFileAtomically(folder, "not a folder"));
+             ASSERT_TRUE(runLoopUntil([&] { return reports > 0; }));
+             ASSERT_EQ(unlink(folder.c_str()), 0);
+             ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+         }},
+    };
+    for (const Step& step : steps) {
+        reports = 0;
+        step.act();
+        EXPECT_TRUE(runLoopUntil([&] { return reports > 0; }))
+            << step.what << ": the folder's change is told";
+        runLoopFor(0.3);
+        // The file in the new folder: its watch used to wait some four
+        // seconds for a poll; the bound is generous for a loaded machine.
+        reports = 0;
+        ASSERT_TRUE(writeFileAtomically(file, step.what));
+        EXPECT_TRUE(runLoopUntil([&] { return reports > 0; }, 2)) << step.what;
+    }
+
+    // The folder's permissions decide whether the file can be written.
+    reports = 0;
+    ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
+    EXPECT_TRUE(runLoopUntil([&] { return reports > 0; })) << "permissions changed";
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
 }
 
 }  // namespace
