@@ -80,6 +80,12 @@ kit::Path pathInFrame(const kit::AffineTransform& frame, const kit::Rect& rect) 
     return path;
 }
 
+// Seconds of the local day.
+double secondsOfDay(kit::Date date, const kit::Calendar& calendar) {
+    const kit::DateComponents c = calendar.components(date);
+    return c.hour * 3600.0 + c.minute * 60.0 + c.second + c.nanosecond / 1e9;
+}
+
 }  // namespace
 
 kit::Color SkellanFace::red() {
@@ -106,8 +112,7 @@ std::optional<SkellanFace::Geometry> SkellanFace::geometry(double w, double h, d
 
 SkellanFace::HandValues SkellanFace::quantised(kit::Date date, Movement movement,
                                                const kit::Calendar& calendar) {
-    const kit::DateComponents c = calendar.components(date);
-    const double t = c.hour * 3600.0 + c.minute * 60.0 + c.second + c.nanosecond / 1e9;
+    const double t = secondsOfDay(date, calendar);
     switch (movement) {
         case Movement::digital:
             return {std::floor(t / 3600) * 3600, std::floor(t / 60) * 60, std::floor(t)};
@@ -121,6 +126,13 @@ SkellanFace::HandValues SkellanFace::quantised(kit::Date date, Movement movement
         }
     }
     return {};
+}
+
+kit::Date SkellanFace::nextChange(kit::Date date, Movement movement, const kit::Calendar& calendar) {
+    // Every hand moves on a whole step of the fastest one.
+    const double step = movement == Movement::mechanical ? 0.125 : 1;
+    const double t = secondsOfDay(date, calendar);
+    return date.adding((std::floor(t / step) + 1) * step - t);
 }
 
 SkellanFace::HandAngles SkellanFace::angles(const HandValues& v) {

@@ -73,6 +73,8 @@ public:
     // Nothing when a side is below 8 pixels or a number is not finite.
     static std::optional<Geometry> geometry(double pixelWidth, double pixelHeight, double radiusFraction);
     static HandValues quantised(kit::Date date, Movement movement, const kit::Calendar& calendar);
+    // The moment after `date` at which quantised() next changes.
+    static kit::Date nextChange(kit::Date date, Movement movement, const kit::Calendar& calendar);
     static HandAngles angles(const HandValues& values);
     // The dial draw() lays out for a canvas of `size` points at `scale`.
     static std::optional<Geometry> geometry(kit::Size size, double scale, double radiusFraction);

@@ -1,8 +1,12 @@
 #include "rendering/DisplayLinkView.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/MediaTime.h"
 #include "kit/layers/Transaction.h"
+#include "kit/views/ViewHost.h"
 
 namespace tindrel {
 
@@ -19,6 +23,13 @@ void removeAnimationsOfTree(kit::Layer& layer) {
     layer.removeAllAnimations();
     for (const auto& sublayer : layer.sublayers()) removeAnimationsOfTree(*sublayer);
 }
+
+// Dates of these years are doubles good to a quarter of a microsecond, and
+// calendars give whole nanoseconds: a link wakes this much (seconds) before
+// a change, so that the frame that shows at the change is not skipped for a
+// rounding. A frame that shows a change so little ahead of it is rare, and
+// only makes the change a frame late.
+constexpr double kWakeTolerance = 1e-6;
 
 }  // namespace
 
@@ -39,6 +50,10 @@ double DisplayLinkView::mediaNow() const {
 }
 
 void DisplayLinkView::tick(kit::Date) {}
+
+std::optional<kit::Date> DisplayLinkView::nextChangeTime(kit::Date) const {
+    return std::nullopt;
+}
 
 void DisplayLinkView::themeDidChange(Theme theme) {
     withThemeFade([&] { layer()->setBackgroundColor(theme.background().cgColor()); });
@@ -101,11 +116,14 @@ void DisplayLinkView::startDisplayLink() {
         const auto self = std::static_pointer_cast<DisplayLinkView>(weakSelf.lock());
         if (!self) return;
         self->lastDisplayLinkTickAt_ = kit::MediaTime::now();
-        self->performTick(link.targetTimestamp());
+        self->needsTick_ = false;
+        const double t = link.targetTimestamp();
+        const kit::Date date = self->performTick(t);
+        if (!self->needsTick_) link.setNextFireTime(self->sleepsUntil(t, date));
     });
 }
 
-void DisplayLinkView::performTick(double t) {
+kit::Date DisplayLinkView::performTick(double t) {
     const kit::Date date = timeProvider_->wallTime(t);
     // Read afresh every frame so a change of time zone applies at once.
     const Theme theme = ThemeProvider::theme(kit::Calendar::current().hour(date));
@@ -114,11 +132,38 @@ void DisplayLinkView::performTick(double t) {
         deliverTheme(theme);
     }
     tick(date);
+    return date;
+}
+
+double DisplayLinkView::sleepsUntil(double t, kit::Date date) const {
+    const std::optional<kit::Date> change = nextChangeTime(date);
+    if (!change) return -std::numeric_limits<double>::infinity();
+    double until = std::min(change->secondsSince1970, date.secondsSince1970 + longestSleep);
+    // The theme turns on the first frame of the hour that has the other one.
+    const kit::DateComponents c = kit::Calendar::current().components(date);
+    const double intoHour = c.minute * 60.0 + c.second + c.nanosecond / 1e9;
+    const Theme now = ThemeProvider::theme(c.hour);
+    for (int hours = 1; hours <= 24; ++hours)
+        if (ThemeProvider::theme((c.hour + hours) % 24) != now) {
+            until = std::min(until, date.secondsSince1970 + hours * 3600.0 - intoHour);
+            break;
+        }
+    // The frame that shows `until` is the first whose date reaches it.
+    return t + (until - date.secondsSince1970) - kWakeTolerance;
+}
+
+void DisplayLinkView::setNeedsTick() {
+    needsTick_ = true;
+    if (displayLink_) displayLink_->setNextFireTime(-std::numeric_limits<double>::infinity());
 }
 
 void DisplayLinkView::tickIfStale(double staleThreshold) {
     const double now = kit::MediaTime::now();
-    if (now - lastDisplayLinkTickAt_ > staleThreshold) performTick(now);
+    double silentSince = lastDisplayLinkTickAt_;
+    // Called a frame ahead of the frame it was told to sleep until.
+    if (displayLink_ && displayLink_->isValid())
+        silentSince = std::max(silentSince, displayLink_->nextFireTime() - kit::ViewHost::frameInterval);
+    if (now - silentSince > staleThreshold) performTick(now);
 }
 
 }  // namespace tindrel

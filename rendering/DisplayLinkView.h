@@ -1,7 +1,9 @@
 // The base view of every clock renderer: it owns the display link while the
 // view is in a window, turns each frame's target timestamp into a wall-clock
-// date, keeps the day or night theme, and calls the renderer's tick(). Hosts
-// that keep a renderer off screen drive it with primeTheme() and tickIfStale().
+// date, keeps the day or night theme, and calls the renderer's tick(). A
+// renderer that says when its picture next changes lets the link sleep until
+// then. Hosts that keep a renderer off screen drive it with primeTheme() and
+// tickIfStale().
 #pragma once
 
 #include <functional>
@@ -22,13 +24,19 @@ public:
     ~DisplayLinkView() override;
 
     static constexpr double themeFadeDuration = 0.5;
+    // The longest a link sleeps, however far off the next change: the wall
+    // clock is read only on frames, and a machine back from suspend, a clock
+    // that was set or a new time zone show within it.
+    static constexpr double longestSleep = 1.0;
     static const kit::TimingFunction& themeFadeTiming();
 
     const std::shared_ptr<TimeProvider>& timeProvider() const { return timeProvider_; }
     Theme currentTheme() const { return currentTheme_; }
 
     // Forces a frame when the display link has been silent for longer than
-    // `staleThreshold` seconds (always, for a view that never had one).
+    // `staleThreshold` seconds (always, for a view that never had one). A
+    // link asleep until the renderer's next change is silent by design: it
+    // counts as stalled only that long past the moment it was due.
     void tickIfStale(double staleThreshold);
     // Sets the theme and restyles for it, changed or not.
     void primeTheme(Theme theme);
@@ -40,6 +48,14 @@ public:
     // --- what renderers override ---------------------------------------------------
     // Per-frame work for the wall-clock date of the frame.
     virtual void tick(kit::Date date);
+    // Asked after each tick: the wall-clock moment after `date` (the date of
+    // that tick) at which the picture next changes, frames before it showing
+    // nothing new; nothing when any frame may change it (a fade of its own
+    // running), which is also the base's answer. Layer animations need not
+    // be counted: hosts keep the display's pace while they run. The link
+    // sleeps until then, at most longestSleep, and is woken for the change
+    // of theme at 06:00 and 18:00 whatever the answer.
+    virtual std::optional<kit::Date> nextChangeTime(kit::Date date) const;
     // Restyle for the theme with the 0.5 s fade; the base fades the view's
     // own background. The first theme a view receives is applied at once,
     // fades and all: there is no earlier look to fade from.
@@ -53,9 +69,18 @@ public:
     void viewDidMoveToWindow() override;
     void viewDidChangeBackingProperties() override;
 
+protected:
+    // The next display frame ticks, whatever nextChangeTime() said: for a
+    // change that comes from outside the clock (an option read again).
+    void setNeedsTick();
+
 private:
     void startDisplayLink();
-    void performTick(double t);
+    // Returns the date of the frame.
+    kit::Date performTick(double t);
+    // The media time before which the link need not fire again, after a
+    // tick at media time `t` that showed `date`.
+    double sleepsUntil(double t, kit::Date date) const;
     // Calls themeDidChange(), the first time without any animation.
     void deliverTheme(Theme theme);
 
@@ -67,6 +92,7 @@ private:
     Theme currentTheme_ = Theme::day;
     bool themeDelivered_ = false;
     double lastDisplayLinkTickAt_ = 0;
+    bool needsTick_ = false;
 };
 
 }  // namespace tindrel

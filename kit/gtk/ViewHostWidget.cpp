@@ -7,6 +7,7 @@
 #include <gtkmm/snapshot.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "kit/foundation/MediaTime.h"
 #include "kit/layers/LayerTree.h"
@@ -67,6 +68,33 @@ unsigned modifiersOf(GdkModifierType state) {
     return modifiers;
 }
 
+// The timeout the widget sleeps on while its links sleep: ready at its ready
+// time, and at once when layers change meanwhile (a timer or a notification
+// changed them), so that what they start is shown at the display's pace.
+struct WakeSource {
+    GSource source;
+    std::uint64_t generation;  // of the layers when last drawn or put to sleep
+};
+
+WakeSource& wakeSourceOf(GSource* source) {
+    return *reinterpret_cast<WakeSource*>(source);
+}
+
+gboolean prepareWake(GSource* source, gint* timeout) noexcept {
+    *timeout = -1;
+    return g_source_get_ready_time(source) >= 0 && LayerTree::generation() != wakeSourceOf(source).generation;
+}
+
+gboolean dispatchWake(GSource*, GSourceFunc callback, gpointer data) noexcept {
+    return callback ? callback(data) : G_SOURCE_REMOVE;
+}
+
+GSourceFuncs wakeSourceFuncs = {prepareWake, nullptr, dispatchWake, nullptr, nullptr, nullptr};
+
+// The longest the widget sleeps (seconds), whatever its links ask: one that
+// asks for no frame at all still has the tree looked at now and then.
+constexpr double kLongestSleep = 60;
+
 MouseButton buttonOf(guint button) {
     switch (button) {
         case GDK_BUTTON_SECONDARY:
@@ -88,10 +116,23 @@ ViewHostWidget::ViewHostWidget() : Glib::ObjectBase("KitViewHostWidget") {
     events->signal_event().connect(sigc::mem_fun(*this, &ViewHostWidget::handleEvent), false);
     add_controller(events);
     property_scale_factor().signal_changed().connect([this] { host_->setScale(get_scale_factor()); });
+    // Destroyed with the widget, so the callback's widget outlives it.
+    wakeSource_ = g_source_new(&wakeSourceFuncs, sizeof(WakeSource));
+    wakeSourceOf(wakeSource_).generation = 0;
+    g_source_set_callback(
+        wakeSource_,
+        [](gpointer self) noexcept -> gboolean {
+            static_cast<ViewHostWidget*>(self)->wake();
+            return G_SOURCE_CONTINUE;
+        },
+        this, nullptr);
+    g_source_attach(wakeSource_, nullptr);
 }
 
 ViewHostWidget::~ViewHostWidget() {
     // GTK drops the tick callback with the widget; unmapping removed it anyway.
+    g_source_destroy(wakeSource_);
+    g_source_unref(wakeSource_);
     watchToplevel(false);
     // Detached first: the views leaving the window must not reach back into
     // a widget that is being destroyed.
@@ -150,6 +191,7 @@ void ViewHostWidget::on_map() {
 void ViewHostWidget::on_unmap() {
     if (tickId_ != 0) remove_tick_callback(tickId_);
     tickId_ = 0;
+    g_source_set_ready_time(wakeSource_, -1);
     watchToplevel(false);
     Gtk::Widget::on_unmap();
     host_->setVisible(false);
@@ -195,8 +237,46 @@ void ViewHostWidget::requestFrame() {
 }
 
 void ViewHostWidget::updateTicking() {
-    const bool wanted = get_mapped() && (host_->hasDisplayLinks() || LayerTree::isAnimating());
-    if (wanted && tickId_ == 0) tickId_ = add_tick_callback(sigc::mem_fun(*this, &ViewHostWidget::tick));
+    if (!get_mapped() || tickId_ != 0) return;
+    if (!host_->hasDisplayLinks() && !LayerTree::isAnimating()) {
+        g_source_set_ready_time(wakeSource_, -1);
+        return;
+    }
+    if (sleepsAfter(MediaTime::now())) return;
+    g_source_set_ready_time(wakeSource_, -1);
+    tickId_ = add_tick_callback(sigc::mem_fun(*this, &ViewHostWidget::tick));
+}
+
+bool ViewHostWidget::sleepsAfter(double target) {
+    if (!host_->hasDisplayLinks()) return false;
+    const double next = host_->nextFrameTime();
+    // The next frame shows about a frame after this one.
+    if (!(next > target + ViewHost::frameInterval)) return false;
+    // Woken a frame ahead, as the frame clock would have ticked for it.
+    const double lead = std::min(next - ViewHost::frameInterval - MediaTime::now(), kLongestSleep);
+    wakeSourceOf(wakeSource_).generation = LayerTree::generation();
+    g_source_set_ready_time(wakeSource_,
+                            g_get_monotonic_time() + static_cast<std::int64_t>(std::ceil(lead * 1e6)));
+    return true;
+}
+
+void ViewHostWidget::wake() {
+    g_source_set_ready_time(wakeSource_, -1);
+    if (!get_mapped()) return;
+    // A frame of the widget's own; the frame clock paints only what changed.
+    const double now = MediaTime::now();
+    step(now, now + ViewHost::frameInterval);
+    noteTreeMayHaveChanged();
+}
+
+void ViewHostWidget::step(double timestamp, double target) {
+    if (host_->isVisible()) {
+        ++linkFrames_;
+        host_->fireDisplayLinks(timestamp, target);
+    }
+    LayerTree::advance(target);
+    lastTarget_ = target;
+    haveTarget_ = true;
 }
 
 bool ViewHostWidget::tick(const Glib::RefPtr<Gdk::FrameClock>& clock) {
@@ -213,16 +293,10 @@ bool ViewHostWidget::tick(const Glib::RefPtr<Gdk::FrameClock>& clock) {
     const double target = FrameTiming::mediaTime(
         FrameTiming::targetTime(frameTime, predicted, refreshInterval), monotonicNow, mediaNow);
 
-    if (host_->isVisible()) {
-        ++linkFrames_;
-        host_->fireDisplayLinks(timestamp, target);
-    }
-    LayerTree::advance(target);
-    lastTarget_ = target;
-    haveTarget_ = true;
+    step(timestamp, target);
     noteTreeMayHaveChanged();
 
-    const bool keep = host_->hasDisplayLinks() || LayerTree::isAnimating();
+    const bool keep = (host_->hasDisplayLinks() || LayerTree::isAnimating()) && !sleepsAfter(target);
     if (!keep) tickId_ = 0;
     return keep;
 }
@@ -244,6 +318,8 @@ void ViewHostWidget::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot)
         host_->needsFrame()) {
         const double time = haveTarget_ && tickId_ != 0 ? lastTarget_ : MediaTime::now();
         const PixelRegion& damage = host_->drawFrame(time);
+        // What is drawn now does not wake a sleeping widget.
+        wakeSourceOf(wakeSource_).generation = LayerTree::generation();
         const ViewHost::FramePixels pixels = host_->framePixels();
         frame_.update(pixels.data, pixels.width, pixels.height, pixels.stride, scale, damage);
         if (!damage.isEmpty()) ++framesDrawn_;

@@ -1,7 +1,9 @@
 // A GTK 4 widget that is the window of a kit view tree: the tree fills the
 // widget, the widget's scale factor is its backing scale, the frame clock
 // drives its display links while the widget is mapped, and pointer and key
-// events reach the views in y-up points.
+// events reach the views in y-up points. While every display link sleeps
+// until a later frame and nothing animates, the frame clock rests and a
+// timeout fires the links when the first is due.
 #pragma once
 
 #include <gdk/gdk.h>
@@ -38,7 +40,7 @@ public:
     // Tiles of the picture, and how many the last frame renewed.
     int tileCount() const { return frame_.tileCount(); }
     int renewedTiles() const { return frame_.renewedTiles(); }
-    // Frame-clock ticks that fired the display links.
+    // Frame-clock ticks and timeouts that fired the display links.
     std::uint64_t linkFrames() const { return linkFrames_; }
 
 protected:
@@ -58,6 +60,12 @@ private:
     void updateTicking();
     void requestFrame();
     bool tick(const Glib::RefPtr<Gdk::FrameClock>& clock);
+    // Fires the links and advances the layers for a frame shown at `target`.
+    void step(double timestamp, double target);
+    // Whether the links sleep past the frame after one shown at `target`;
+    // if so, the timeout is set to wake a frame ahead of the first due.
+    bool sleepsAfter(double target);
+    void wake();
     void noteTreeMayHaveChanged();
     void updateVisibility();
     void watchToplevel(bool watch);
@@ -72,6 +80,8 @@ private:
     TiledFrame frame_;
     std::shared_ptr<View> content_;
     guint tickId_ = 0;
+    // Ready while the links sleep, and when the layers change meanwhile.
+    GSource* wakeSource_ = nullptr;
     void* toplevel_ = nullptr;  // the watched GdkSurface, referenced while watched
     unsigned long stateHandler_ = 0;
     double lastTarget_ = 0;

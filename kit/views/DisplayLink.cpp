@@ -1,5 +1,7 @@
 #include "kit/views/DisplayLink.h"
 
+#include <cmath>
+
 #include "kit/views/ViewHost.h"
 
 namespace kit {
@@ -24,10 +26,22 @@ void DisplayLink::invalidate() {
     if (const auto host = host_.lock()) host->displayLinksDidChange();
 }
 
+void DisplayLink::setNextFireTime(double time) {
+    // A time that is not a number says nothing: every frame, rather than none.
+    if (std::isnan(time)) time = -std::numeric_limits<double>::infinity();
+    const bool earlier = !(time >= nextFireTime_);
+    nextFireTime_ = time;
+    // While the link fires, the host asks afterwards; between frames it may
+    // be asleep past the new time.
+    if (earlier && valid_ && !firing_)
+        if (const auto host = host_.lock()) host->displayLinksDidChange();
+}
+
 void DisplayLink::fire(double timestamp, double targetTimestamp) {
     if (!valid_) return;
     timestamp_ = timestamp;
     targetTimestamp_ = targetTimestamp;
+    nextFireTime_ = -std::numeric_limits<double>::infinity();
     firing_ = true;
     callback_(*this);
     firing_ = false;

@@ -1,9 +1,11 @@
 // A per-frame callback that a window's host drives at the display's rate while
-// the window is shown. Made by a ViewHost; its owner keeps it and invalidates
-// it when done. Main thread only.
+// the window is shown, unless the callback says it has nothing to do before
+// a later frame. Made by a ViewHost; its owner keeps it and invalidates it
+// when done. Main thread only.
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace kit {
@@ -17,6 +19,16 @@ public:
     // Media time of the frame being prepared, and of the moment it will show.
     double timestamp() const { return timestamp_; }
     double targetTimestamp() const { return targetTimestamp_; }
+
+    // The callback has nothing to do for frames that show before media time
+    // `time`: hosts skip the link in those frames, and may sleep until the
+    // first frame that shows at or after it. Each call of the callback starts
+    // again from every frame, so a callback that says nothing is called
+    // every frame. Asking for an earlier time than before tells the host.
+    void setNextFireTime(double time);
+    double nextFireTime() const { return nextFireTime_; }
+    // Whether a frame that shows at `targetTimestamp` calls the callback.
+    bool isDue(double targetTimestamp) const { return nextFireTime_ <= targetTimestamp; }
 
     // Stops the callbacks for good; the callback is released at once.
     void invalidate();
@@ -38,6 +50,7 @@ private:
     bool firing_ = false;
     double timestamp_ = 0;
     double targetTimestamp_ = 0;
+    double nextFireTime_ = -std::numeric_limits<double>::infinity();
 };
 
 }  // namespace kit

@@ -24,9 +24,9 @@ public:
     // Visible by default; while hidden, fire() does nothing.
     void setVisible(bool visible);
 
-    // One display frame: every valid link is called with `targetTime` as its
-    // target timestamp (and one frame interval earlier as its timestamp), then
-    // animations ended by `targetTime` are retired.
+    // One display frame: every valid link that is due is called with
+    // `targetTime` as its target timestamp (and one frame interval earlier as
+    // its timestamp), then animations ended by `targetTime` are retired.
     void fire(double targetTime);
     // The window's content drawn into a transparent bitmap of contentSize at
     // the backing scale.

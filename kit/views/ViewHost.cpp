@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "kit/graphics/CairoContext.h"
 #include "kit/graphics/Context.h"
@@ -291,7 +292,17 @@ void ViewHost::fireDisplayLinks(double timestamp, double targetTimestamp) {
                                     return !link || !link->isValid();
                                 }),
                  links_.end());
-    for (const auto& link : live) link->fire(timestamp, targetTimestamp);
+    for (const auto& link : live)
+        if (link->isDue(targetTimestamp)) link->fire(timestamp, targetTimestamp);
+}
+
+double ViewHost::nextFrameTime() const {
+    if (LayerTree::isAnimating()) return -std::numeric_limits<double>::infinity();
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& weak : links_)
+        if (const auto link = weak.lock(); link && link->isValid())
+            next = std::min(next, link->nextFireTime());
+    return next;
 }
 
 // --- events --------------------------------------------------------------------

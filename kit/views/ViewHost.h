@@ -52,9 +52,15 @@ public:
     std::shared_ptr<DisplayLink> makeDisplayLink(DisplayLink::Callback callback);
     // Whether any link is waiting for frames.
     bool hasDisplayLinks() const;
-    // Calls every valid link once. Hosts do this once per display frame while
-    // the window is on screen.
+    // Calls every valid link that is due at `targetTimestamp` once. Hosts do
+    // this once per display frame while the window is on screen.
     void fireDisplayLinks(double timestamp, double targetTimestamp);
+    // The earliest media time a frame must show at for the window to stay
+    // current: minus infinity while an animation runs or a link wants every
+    // frame, the first time a link asked for while all of them sleep, plus
+    // infinity with neither links nor animations. Drawing what already
+    // changed is not counted (needsFrame() says that).
+    double nextFrameTime() const;
 
     // --- events (locations in window points, y up) ------------------------------
     // Down goes to the view hit; dragged and up go to the view that took the

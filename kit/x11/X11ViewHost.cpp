@@ -114,6 +114,10 @@ bool sharedMemoryDisabled() {
 // A damage that covers most of the window goes as one whole frame.
 constexpr double kWholeFrameShare = 0.5;
 
+// The longest the host sleeps (seconds), whatever its links ask: one that
+// asks for no frame at all still has the window looked at now and then.
+constexpr double kLongestSleep = 60;
+
 }  // namespace
 
 struct X11ViewHost::Private {};
@@ -284,11 +288,30 @@ void deleteWeakHost(gpointer data) noexcept {
     delete static_cast<WeakHost*>(data);
 }
 
+// The frame source: ready at its ready time, and, while the host sleeps, as
+// soon as layers change (a timer or a notification changed them between
+// frames), so that what they start is shown at the frame pace.
+struct FrameSource {
+    GSource source;
+    bool asleep;
+    std::uint64_t generation;  // of the layers when the host fell asleep
+};
+
+gboolean prepareFrameSource(GSource* source, gint* timeout) noexcept {
+    *timeout = -1;
+    const auto* frame = reinterpret_cast<const FrameSource*>(source);
+    return frame->asleep && LayerTree::generation() != frame->generation;
+}
+
 gboolean dispatchReadySource(GSource*, GSourceFunc callback, gpointer data) noexcept {
     return callback ? callback(data) : G_SOURCE_REMOVE;
 }
 
-GSourceFuncs frameSourceFuncs = {nullptr, nullptr, dispatchReadySource, nullptr, nullptr, nullptr};
+GSourceFuncs frameSourceFuncs = {prepareFrameSource, nullptr, dispatchReadySource, nullptr, nullptr, nullptr};
+
+FrameSource& frameSourceOf(GSource* source) {
+    return *reinterpret_cast<FrameSource*>(source);
+}
 
 }  // namespace
 
@@ -298,7 +321,8 @@ void X11ViewHost::installLoopSources() {
 
     // Frames: a source with an explicit ready time, so the 60 Hz pace does not
     // drift by a rounded millisecond every frame.
-    x_->frameSource = g_source_new(&frameSourceFuncs, sizeof(GSource));
+    x_->frameSource = g_source_new(&frameSourceFuncs, sizeof(FrameSource));
+    frameSourceOf(x_->frameSource).asleep = false;
     g_source_set_priority(x_->frameSource, G_PRIORITY_DEFAULT);
     g_source_set_callback(
         x_->frameSource,
@@ -367,6 +391,7 @@ void X11ViewHost::setFramePeriod(double seconds) {
 
 void X11ViewHost::frame() {
     ++wakeups_;
+    frameSourceOf(x_->frameSource).asleep = false;
     const std::int64_t period = static_cast<std::int64_t>(std::llround(framePeriod_ * 1e6));
     const std::int64_t now = g_get_monotonic_time();
     nextFrameMicroseconds_ += period;
@@ -390,6 +415,36 @@ void X11ViewHost::frame() {
     if (ended_) return;
     if (needsFrame() || !x_->unsent.isEmpty()) draw(target);
     processEvents();
+    sleepUntilNeeded();
+}
+
+void X11ViewHost::sleepUntilNeeded() {
+    // The frame callback of a tree without links (a screen saver's
+    // thumbnail) keeps the pace, and so do pixels still to send.
+    if (ended_ || !hasDisplayLinks() || !x_->unsent.isEmpty() || g_source_get_ready_time(x_->frameSource) < 0)
+        return;
+    // The frame that shows at the time the links asked for is drawn a
+    // frame before it; GLib wakes no earlier than asked, so that frame's
+    // target is not short of it.
+    const double lead = std::min(nextFrameTime() - frameInterval - MediaTime::now(), kLongestSleep);
+    const std::int64_t now = g_get_monotonic_time();
+    if (!(lead * 1e6 > static_cast<double>(nextFrameMicroseconds_ - now))) return;
+    FrameSource& source = frameSourceOf(x_->frameSource);
+    source.asleep = true;
+    source.generation = LayerTree::generation();
+    g_source_set_ready_time(x_->frameSource, now + static_cast<std::int64_t>(std::ceil(lead * 1e6)));
+}
+
+void X11ViewHost::displayLinksDidChange() {
+    wakeIfAsleep();
+}
+
+void X11ViewHost::contentNeedsDisplay() {
+    wakeIfAsleep();
+}
+
+void X11ViewHost::wakeIfAsleep() {
+    if (x_->frameSource && frameSourceOf(x_->frameSource).asleep) resumeFrames();
 }
 
 // --- events --------------------------------------------------------------------------
@@ -416,6 +471,7 @@ void X11ViewHost::handleEvent(void* raw) {
     switch (event.type) {
         case Expose:
             x_->unsent.add({event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
+            wakeIfAsleep();
             break;
         case ConfigureNotify:
             resizeTo(event.xconfigure.width, event.xconfigure.height);
@@ -466,8 +522,14 @@ void X11ViewHost::setVisibility(bool mapped, bool obscured) {
 }
 
 void X11ViewHost::resumeFrames() {
-    if (!x_->frameSource || g_source_get_ready_time(x_->frameSource) >= 0) return;
-    nextFrameMicroseconds_ = g_get_monotonic_time();
+    if (!x_->frameSource) return;
+    FrameSource& source = frameSourceOf(x_->frameSource);
+    const bool stopped = g_source_get_ready_time(x_->frameSource) < 0;
+    if (!stopped && !source.asleep) return;
+    source.asleep = false;
+    // A sleeping host keeps the beat it had: no sooner than a frame after the last.
+    const std::int64_t now = g_get_monotonic_time();
+    nextFrameMicroseconds_ = stopped ? now : std::max(now, nextFrameMicroseconds_);
     g_source_set_ready_time(x_->frameSource, nextFrameMicroseconds_);
 }
 

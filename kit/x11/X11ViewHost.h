@@ -1,6 +1,9 @@
 // Shows a view tree in an X window handed over by a screen-saver daemon, or in a
 // full-screen window of its own, at 60 frames a second on the GLib main loop
-// (none while the window is unmapped, fully covered or of no size).
+// (none while the window is unmapped, fully covered or of no size, and none
+// while every display link sleeps until a later frame and nothing animates:
+// the host then wakes a frame ahead of the first link that is due, or when
+// the tree changes, or the window needs its pixels again).
 // Frames are drawn into a picture kept on the client side and only the pixels
 // that changed are sent, through shared memory (MIT-SHM) where the server
 // offers it, else as plain images; the host never runs ahead of the server:
@@ -74,6 +77,10 @@ public:
     struct Private;
     X11ViewHost(const Private&);
 
+protected:
+    void displayLinksDidChange() override;
+    void contentNeedsDisplay() override;
+
 private:
     bool connect(const X11WindowRequest& request, std::string& error);
     void createOwnWindow();
@@ -84,8 +91,13 @@ private:
     void handleEvent(void* event);
     void resizeTo(int width, int height);
     void setVisibility(bool mapped, bool obscured);
-    // Frames stop while nothing can be seen; this starts them again.
+    // Frames stop while nothing can be seen, and sleep while nothing needs
+    // them; this brings them back at the frame pace.
     void resumeFrames();
+    // After a frame: sleeps past the pace while every display link allows.
+    void sleepUntilNeeded();
+    // Something changed between frames: the next frame comes at the pace.
+    void wakeIfAsleep();
     void draw(double targetTime);
     void ensureImage(int width, int height);
     void releaseImage();

@@ -1,5 +1,6 @@
 #include "rendering/renderers/CaddrelRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "faces/CaddrelFace.h"
@@ -13,6 +14,7 @@ namespace tindrel {
 namespace {
 
 constexpr double kBorderWidth = 1;
+constexpr double kSecondsPerHour = 3600;
 
 // The face's geometry in points: a unit of one point, a line of one point.
 FaceContext pointSizing() {
@@ -67,6 +69,13 @@ void CaddrelRenderer::layout() {
 
 void CaddrelRenderer::tick(kit::Date date) {
     kit::Transaction::withoutActions([&] { refreshCircles(date); });
+}
+
+std::optional<kit::Date> CaddrelRenderer::nextChangeTime(kit::Date date) const {
+    const double seconds = TwelveHourProgress::at(date, false, kit::Calendar::current()).minutes * 60;
+    // Tenths of a minute rounded half up turn 3 s past every sixth second.
+    const double next = std::min(std::floor((seconds + 3) / 6) * 6 + 3, kSecondsPerHour);
+    return date.adding(next - seconds);
 }
 
 void CaddrelRenderer::themeDidChange(Theme theme) {

@@ -23,6 +23,8 @@ public:
 
     void layout() override;
     void tick(kit::Date date) override;
+    // The next change of the rounded tenths of a minute, or of the hour.
+    std::optional<kit::Date> nextChangeTime(kit::Date date) const override;
     void themeDidChange(Theme theme) override;
 
     struct CirclePair {

@@ -86,6 +86,8 @@ void FennickRenderer::rereadReadout() {
     if (readout == readout_) return;
     readout_ = readout;
     bandIsStale_ = true;
+    // Shown at the next frame, not at the next second.
+    setNeedsTick();
 }
 
 // --- layout ----------------------------------------------------------------------
@@ -149,6 +151,11 @@ void FennickRenderer::tick(kit::Date date) {
     curMinute_ = c.minute;
     curSecond_ = c.second;
     bandIsStale_ = false;
+}
+
+std::optional<kit::Date> FennickRenderer::nextChangeTime(kit::Date date) const {
+    const kit::DateComponents c = kit::Calendar::current().components(date);
+    return date.adding(1 - c.nanosecond / 1e9);
 }
 
 // --- theme -----------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "faces/FennickFace.h"
@@ -26,6 +27,8 @@ public:
 
     void layout() override;
     void tick(kit::Date date) override;
+    // The next second: the texts change no sooner, the highlight on an hour.
+    std::optional<kit::Date> nextChangeTime(kit::Date date) const override;
     void themeDidChange(Theme theme) override;
 
     // What only tests and snapshots read of the tree and its state.

@@ -1,5 +1,7 @@
 #include "rendering/renderers/OstrevelRenderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -15,6 +17,7 @@ namespace {
 
 constexpr int kColumns = OstrevelFace::columnCount;
 constexpr double kBorderWidth = 1;
+constexpr double kSecondsPerHour = 3600;
 
 // The face's geometry in points: a unit of one point, a line of one point.
 FaceContext pointSizing() {
@@ -79,6 +82,15 @@ void OstrevelRenderer::tick(kit::Date date) {
                 columnBlocks_[i][j]->setBackgroundColor(j < c ? std::optional<kit::Color>(ink)
                                                               : std::nullopt);
     });
+}
+
+std::optional<kit::Date> OstrevelRenderer::nextChangeTime(kit::Date date) const {
+    const TwelveHourProgress progress = TwelveHourProgress::at(date, false, kit::Calendar::current());
+    const double seconds = progress.minutes * 60;
+    // Column i fills a block every (i + 1)th of its hour.
+    const double block = kSecondsPerHour / (progress.hour12 + 1);
+    const double next = std::min((std::floor(seconds / block) + 1) * block, kSecondsPerHour);
+    return date.adding(next - seconds);
 }
 
 void OstrevelRenderer::themeDidChange(Theme theme) {

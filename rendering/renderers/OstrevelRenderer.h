@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "kit/layers/Layer.h"
@@ -20,6 +21,8 @@ public:
 
     void layout() override;
     void tick(kit::Date date) override;
+    // The next block of the current hour's column, or the next hour.
+    std::optional<kit::Date> nextChangeTime(kit::Date date) const override;
     void themeDidChange(Theme theme) override;
 
     // What only tests and snapshots read: column i holds i + 1 blocks, block 0 lowest.

@@ -42,6 +42,11 @@ void SkellanRenderer::tick(kit::Date date) {
     }
 }
 
+std::optional<kit::Date> SkellanRenderer::nextChangeTime(kit::Date date) const {
+    if (theme_.isRunning(mediaNow())) return std::nullopt;
+    return SkellanFace::nextChange(date, movement_, kit::Calendar::current());
+}
+
 void SkellanRenderer::themeDidChange(Theme theme) {
     DisplayLinkView::themeDidChange(theme);
     theme_.change(theme, mediaNow());

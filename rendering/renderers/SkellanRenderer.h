@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "faces/SkellanFace.h"
 #include "faces/Theme.h"
@@ -20,6 +21,8 @@ public:
 
     void layout() override;
     void tick(kit::Date date) override;
+    // The next step of the hands; nothing while the greys fade.
+    std::optional<kit::Date> nextChangeTime(kit::Date date) const override;
     void themeDidChange(Theme theme) override;
     bool isOpaque() const override { return true; }
     bool wantsDraw() const override { return true; }

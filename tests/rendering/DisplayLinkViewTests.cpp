@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "RendererFixture.h"
@@ -12,6 +14,7 @@
 
 using namespace tindrel;
 using tindrel::testing::FixedClocks;
+using tindrel::testing::kFrame;
 
 namespace {
 
@@ -238,4 +241,90 @@ TEST(DisplayLinkView, LayerStyleClocksShowTheirThemeFromTheFirstFrame) {
             EXPECT_NEAR(shown.alpha, 1, 1.0 / 255) << label;
         }
     }
+}
+
+namespace {
+
+// A renderer whose picture next changes `gap` seconds after each tick, or on
+// any frame when `gap` is not set.
+class GappedView : public RecordingView {
+public:
+    using RecordingView::RecordingView;
+    std::optional<double> gap;
+    std::optional<kit::Date> nextChangeTime(kit::Date date) const override {
+        if (!gap) return std::nullopt;
+        return date.adding(*gap);
+    }
+    using DisplayLinkView::setNeedsTick;
+};
+
+}  // namespace
+
+TEST(DisplayLinkView, TheLinkSleepsUntilTheNextChangeAtMostASecondAndNotPastTheTheme) {
+    const struct {
+        const char* label;
+        kit::Date at;
+        std::optional<double> gap;
+        double sleep;  // from the frame's target to the next one the link needs
+    } cases[] = {
+        {"a quarter second", FixedClocks::utc(12, 0, 0), 0.25, 0.25},
+        {"a change long off", FixedClocks::utc(12, 0, 0), 3600, DisplayLinkView::longestSleep},
+        {"no change", FixedClocks::utc(12, 0, 0), 0, 0},
+        {"night falls first", FixedClocks::utc(17, 59, 59, 750'000'000), 3600, 0.25},
+        {"day breaks first", FixedClocks::utc(5, 59, 59, 875'000'000), 0.5, 0.125},
+    };
+    for (const auto& c : cases) {
+        FixedClocks clocks;
+        auto view = std::make_shared<GappedView>(clocks.provider(c.at, 10));
+        view->gap = c.gap;
+        auto host = kit::ManualViewHost::make({100, 100});
+        host->setContentView(view);
+        clocks.media = 10;
+        host->fire(10);
+        EXPECT_NEAR(host->nextFrameTime(), 10 + c.sleep, 1e-5) << c.label;
+    }
+
+    // A renderer that may change on any frame keeps its link at every frame.
+    FixedClocks clocks;
+    auto view = std::make_shared<GappedView>(clocks.provider(FixedClocks::utc(12, 0, 0)));
+    auto host = kit::ManualViewHost::make({100, 100});
+    host->setContentView(view);
+    host->fire(0);
+    EXPECT_EQ(host->nextFrameTime(), -std::numeric_limits<double>::infinity());
+}
+
+TEST(DisplayLinkView, ASleepingLinkIsNotForcedUntilItIsLatePastItsTime) {
+    FixedClocks clocks;
+    auto view = std::make_shared<GappedView>(clocks.provider(FixedClocks::utc(12, 0, 0)));
+    view->gap = 0.5;
+    auto host = kit::ManualViewHost::make({100, 100});
+    host->setContentView(view);
+    clocks.media = 10;
+    host->fire(10);
+    ASSERT_EQ(view->ticks.size(), 1u);
+
+    // Due at 10.5: its host wakes for it a frame before.
+    for (const double t : {10.2, 10.45, 10.55}) {
+        clocks.media = t;
+        view->tickIfStale(0.1);
+    }
+    EXPECT_EQ(view->ticks.size(), 1u);
+    clocks.media = 10.6;
+    view->tickIfStale(0.1);
+    EXPECT_EQ(view->ticks.size(), 2u);
+}
+
+TEST(DisplayLinkView, AChangeFromOutsideTheClockWakesTheLinkForTheNextFrame) {
+    FixedClocks clocks;
+    auto view = std::make_shared<GappedView>(clocks.provider(FixedClocks::utc(12, 0, 0)));
+    view->gap = 0.5;
+    auto host = kit::ManualViewHost::make({100, 100});
+    host->setContentView(view);
+    host->fire(0);
+    ASSERT_NEAR(host->nextFrameTime(), 0.5, 1e-5);
+    view->setNeedsTick();
+    EXPECT_EQ(host->nextFrameTime(), -std::numeric_limits<double>::infinity());
+    host->fire(kFrame);
+    EXPECT_EQ(view->ticks.size(), 2u);
+    EXPECT_NEAR(host->nextFrameTime(), kFrame + 0.5, 1e-5);
 }

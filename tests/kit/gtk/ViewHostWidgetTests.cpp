@@ -37,6 +37,10 @@ public:
     std::vector<KeyEvent> keys;
     std::shared_ptr<Layer> marker = Layer::make();
     bool moveMarker = false;
+    // Set, the link has nothing to do for that long after each frame; the
+    // targets it was fired for, and the times it asked for.
+    std::optional<double> sleepFor;
+    std::vector<double> targets, asked;
 
     RecordingView() {
         marker->setBounds(Rect(0, 0, 4, 4));
@@ -61,6 +65,11 @@ public:
                 Transaction::withoutActions([&] {
                     self->marker->setPosition({self->linkFrames % 50 + 10.0, 10});
                 });
+            if (self->sleepFor) {
+                self->targets.push_back(link.targetTimestamp());
+                self->asked.push_back(link.targetTimestamp() + *self->sleepFor);
+                link.setNextFireTime(self->asked.back());
+            }
         });
     }
     bool acceptsFirstResponder() const override { return true; }
@@ -160,6 +169,26 @@ TEST_F(ViewHostWidgetTest, TheLinkRunsOnlyWhileTheWindowIsMapped) {
 
     window_->present();
     EXPECT_TRUE(waitUntil([&] { return view_->linkFrames > frozen + 2; }));
+}
+
+TEST_F(ViewHostWidgetTest, TheFrameClockRestsWhileTheLinksSleep) {
+    showWindow();
+    view_->sleepFor = 0.25;
+    ASSERT_TRUE(waitUntil([&] { return !view_->targets.empty(); }));
+    const std::uint64_t steps = widget_->linkFrames();
+    pump(1.0);
+    // A second at the display's pace would be 60.
+    EXPECT_LE(widget_->linkFrames() - steps, 12u);
+    ASSERT_GE(view_->targets.size(), 2u);
+    for (std::size_t i = 1; i < view_->targets.size(); ++i)
+        EXPECT_GE(view_->targets[i], view_->asked[i - 1]) << i;
+
+    // A change between frames is drawn without waiting for the link.
+    view_->sleepFor = 30;
+    ASSERT_TRUE(waitUntil([&] { return view_->asked.back() > MediaTime::now() + 20; }));
+    const std::uint64_t drawn = widget_->framesDrawn();
+    Transaction::withoutActions([&] { view_->marker->setPosition({60, 10}); });
+    EXPECT_TRUE(waitUntil([&] { return widget_->framesDrawn() > drawn; }, 5));
 }
 
 TEST_F(ViewHostWidgetTest, AFrameRenewsOnlyTheTilesThatChanged) {

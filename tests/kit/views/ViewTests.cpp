@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "kit/graphics/BitmapContext.h"
 #include "kit/graphics/Context.h"
+#include "kit/layers/Layer.h"
 #include "kit/layers/LayerTree.h"
+#include "kit/layers/Transaction.h"
 #include "kit/views/ManualViewHost.h"
 #include "kit/views/View.h"
 
@@ -376,6 +379,64 @@ TEST(DisplayLinkTest, ManualHostFiresLinksWithTheTargetTime) {
     host->fire(13.0);
     host->fire(14.0);
     EXPECT_EQ(calls, 1);
+}
+
+// Counts what a concrete host hears of its links.
+class ListeningHost : public ManualViewHost {
+public:
+    using ManualViewHost::ManualViewHost;
+    int linkChanges = 0;
+
+protected:
+    void displayLinksDidChange() override { ++linkChanges; }
+};
+
+TEST(DisplayLinkTest, ALinkSleepsUntilTheTimeItAskedForAndTheHostKnowsTheEarliest) {
+    auto host = std::make_shared<ListeningHost>(Size{10, 10}, 1.0);
+    auto view = View::make();
+    host->setContentView(view);
+    EXPECT_EQ(host->nextFrameTime(), std::numeric_limits<double>::infinity());  // nothing to drive
+
+    // One link asks to be left alone for a second after each frame.
+    std::vector<double> slow;
+    auto sleeper = view->displayLink([&](DisplayLink& l) {
+        slow.push_back(l.targetTimestamp());
+        l.setNextFireTime(l.targetTimestamp() + 1);
+    });
+    int fast = 0;
+    auto every = view->displayLink([&](DisplayLink&) { ++fast; });
+    EXPECT_EQ(host->nextFrameTime(), -std::numeric_limits<double>::infinity());
+    for (const double t : {10.0, 10.5, 10.999, 11.0, 11.5, 12.25}) host->fire(t);
+    EXPECT_EQ(slow, (std::vector<double>{10.0, 11.0, 12.25}));  // due at its time, not before
+    EXPECT_EQ(fast, 6);
+    // The other wants every frame.
+    EXPECT_EQ(host->nextFrameTime(), -std::numeric_limits<double>::infinity());
+
+    every->invalidate();
+    EXPECT_EQ(host->nextFrameTime(), 13.25);
+    // An animation wants every frame, whatever the links say.
+    auto layer = Layer::make();
+    view->layer()->addSublayer(layer);
+    Transaction::animate(0.25, TimingFunction::linear(), [&] { layer->setOpacity(0.5); });
+    ASSERT_TRUE(LayerTree::isAnimating());
+    EXPECT_EQ(host->nextFrameTime(), -std::numeric_limits<double>::infinity());
+    LayerTree::advance(1e12);
+    EXPECT_EQ(host->nextFrameTime(), 13.25);
+
+    // Asking for an earlier frame between frames tells the host, which may be
+    // asleep; a later one, or one asked for while firing, does not need to.
+    const int changes = host->linkChanges;
+    sleeper->setNextFireTime(14);
+    EXPECT_EQ(host->linkChanges, changes);
+    sleeper->setNextFireTime(12.5);
+    EXPECT_EQ(host->linkChanges, changes + 1);
+    host->fire(12.5);
+    EXPECT_EQ(host->linkChanges, changes + 1);
+    EXPECT_EQ(host->nextFrameTime(), 13.5);
+    // A time that is not a number asks for every frame rather than none.
+    sleeper->setNextFireTime(std::nan(""));
+    EXPECT_TRUE(sleeper->isDue(0));
+    EXPECT_EQ(host->nextFrameTime(), -std::numeric_limits<double>::infinity());
 }
 
 TEST(ViewEventTest, MouseLocationsAreYUpInTheReceivingView) {

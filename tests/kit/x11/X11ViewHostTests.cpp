@@ -11,8 +11,10 @@
 #include <glib.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "kit/foundation/MainQueue.h"
+#include "kit/foundation/MediaTime.h"
 #include "kit/layers/Transaction.h"
 #include "kit/views/View.h"
 #include "tests/support/XDisplay.h"
@@ -204,6 +206,46 @@ TEST_F(X11ViewHostTest, AnUnmappedWindowSleepsUntilItIsShownAgain) {
     EXPECT_EQ(runFrames(*host, 5), X11ViewHost::EndReason::quit);
     EXPECT_GE(view->frames - frames, 5);
     EXPECT_EQ(pixel(window, 100, 50), 0x0000ffu);
+    host.reset();
+    XDestroyWindow(display, window);
+    XSync(display, False);
+}
+
+TEST_F(X11ViewHostTest, SleepsWhileItsLinksSleepAndWakesNoEarlierThanTheyAsk) {
+    const Window window = makeWindow(200, 100);
+    std::string error;
+    auto host = X11ViewHost::open({X11WindowRequest::Kind::handedWindow, window}, error);
+    ASSERT_NE(host, nullptr) << error;
+    auto view = View::make();
+    view->layer()->setBackgroundColor(Color::sRGB(0, 0, 1));
+    host->setContentView(view);
+    // Nothing to do for a quarter of a second after each frame.
+    std::vector<double> targets, asked;
+    auto link = view->displayLink([&](DisplayLink& l) {
+        targets.push_back(l.targetTimestamp());
+        asked.push_back(l.targetTimestamp() + 0.25);
+        l.setNextFireTime(asked.back());
+    });
+    const std::uint64_t before = host->wakeups();
+    {
+        Timer stop(1.0, [&] { host->quit(); });
+        host->run();
+    }
+    // A second at 60 frames a second would be 60.
+    EXPECT_LE(host->wakeups() - before, 12u);
+    ASSERT_GE(targets.size(), 2u);
+    for (std::size_t i = 1; i < targets.size(); ++i) EXPECT_GE(targets[i], asked[i - 1]) << i;
+    EXPECT_EQ(pixel(window, 100, 50), 0x0000ffu);
+
+    // Layers changed between frames by something else on the loop are shown
+    // without waiting for the links.
+    link->setNextFireTime(MediaTime::now() + 30);
+    {
+        Timer change(0.2, [&] { view->layer()->setBackgroundColor(Color::sRGB(1, 0, 0)); });
+        Timer stop(0.6, [&] { host->quit(); });
+        host->run();
+    }
+    EXPECT_EQ(pixel(window, 100, 50), 0xff0000u);
     host.reset();
     XDestroyWindow(display, window);
     XSync(display, False);
