@@ -147,13 +147,16 @@ std::vector<AmbertollFace::Glyph> AmbertollFace::buildLayout(std::u32string_view
         p += w;
         if (e.character == U'.') {
             periodAngle = theta;
-            result.push_back({std::nullopt, 0, 0, true});
+            result.push_back({std::nullopt, std::nullopt, 0, 0, true});
             thetas.push_back(theta);
         } else if (e.glyph != 0) {
             // Flipped for the y-down face frame, centred on its own (unwidened)
             // advance, baseline below the ring line.
             const kit::AffineTransform place{1, 0, 0, -1, -e.advance / 2, kBaselineDrop};
-            result.push_back({font.glyphPath(e.glyph).transformed(place), 0, 0, false});
+            kit::Path outline = font.glyphPath(e.glyph).transformed(place);
+            std::optional<kit::Path> filled = outline.grownBy(kOutlineWidth / 2);
+            if (filled->isEmpty()) filled.reset();
+            result.push_back({std::move(outline), std::move(filled), 0, 0, false});
             thetas.push_back(theta);
         }
     }
@@ -298,22 +301,37 @@ void AmbertollFace::drawInk(kit::Context& context, kit::Size size, kit::Date dat
 
     const std::vector<Glyph>& list = glyphs();
     context.setLineWidth(kOutlineWidth);
-    for (const Glyph& g : list) {
-        if (!g.path) continue;
-        placed(context, poseOnRingA(d, g.tau), *g.path, kit::PathDrawingMode::stroke);
-        placed(context, poseOnRingB(d, g.tau), *g.path, kit::PathDrawingMode::stroke);
-    }
-    // At high resolution the fill's thin stroke lies under the outline drawn
-    // at the same place; a third of the letters' cost goes with it.
-    const kit::AffineTransform device = context.ctm();
-    const bool thinStroke =
-        !leavesOutHiddenStrokes || std::sqrt(std::fabs(device.determinant())) < hiddenThinStroke;
-    context.setLineWidth(kFillWidth);
-    for (const Glyph& g : list) {
-        if (!g.path) continue;
-        const Pose pose = fillsOnRingA(d, g.order) ? poseOnRingA(d, g.tau) : poseOnRingB(d, g.tau);
-        placed(context, pose, *g.path,
-               thinStroke ? kit::PathDrawingMode::fillStroke : kit::PathDrawingMode::fill);
+    const double pixelsPerUnit = std::sqrt(std::fabs(context.ctm().determinant()));
+    if (fillsLettersOnce && pixelsPerUnit >= fillsOnceFrom) {
+        // One opaque ink: drawn letter by letter rather than all outlines
+        // first, the pixels differ by rounding at most.
+        for (const Glyph& g : list) {
+            if (!g.path) continue;
+            const Pose a = poseOnRingA(d, g.tau);
+            const Pose b = poseOnRingB(d, g.tau);
+            const bool onA = fillsOnRingA(d, g.order);
+            placed(context, onA ? b : a, *g.path, kit::PathDrawingMode::stroke);
+            if (g.filledPath) {
+                placed(context, onA ? a : b, *g.filledPath, kit::PathDrawingMode::fill);
+            } else {
+                placed(context, onA ? a : b, *g.path, kit::PathDrawingMode::stroke);
+                context.setLineWidth(kFillWidth);
+                placed(context, onA ? a : b, *g.path, kit::PathDrawingMode::fillStroke);
+                context.setLineWidth(kOutlineWidth);
+            }
+        }
+    } else {
+        for (const Glyph& g : list) {
+            if (!g.path) continue;
+            placed(context, poseOnRingA(d, g.tau), *g.path, kit::PathDrawingMode::stroke);
+            placed(context, poseOnRingB(d, g.tau), *g.path, kit::PathDrawingMode::stroke);
+        }
+        context.setLineWidth(kFillWidth);
+        for (const Glyph& g : list) {
+            if (!g.path) continue;
+            const Pose pose = fillsOnRingA(d, g.order) ? poseOnRingA(d, g.tau) : poseOnRingB(d, g.tau);
+            placed(context, pose, *g.path, kit::PathDrawingMode::fillStroke);
+        }
     }
 
     context.setLineWidth(kOutlineWidth);

@@ -27,6 +27,10 @@ public:
     // One glyph of the ring text, in face units (y down, baseline below the ring line).
     struct Glyph {
         std::optional<kit::Path> path;  // none for the period, which is drawn as a dot
+        // The outline grown by half the outline's width: where the letter is
+        // filled, its outline and its fill cover just this. None where it
+        // could not be traced.
+        std::optional<kit::Path> filledPath;
         double tau = 0;                 // degrees around the ring, measured from the period
         double order = 0;               // 360 - tau: the sweep at which its fill changes ring
         bool isPeriod = false;
@@ -81,13 +85,16 @@ public:
     // the parts of two moments pair up.
     static std::vector<kit::Rect> inkParts(kit::Size size, FaceContext::Sizing sizing, kit::Date date);
 
-    // Device pixels per face unit from which a filled letter's thin stroke
-    // lies wholly under its outline, within one 8-bit level: the face leaves
-    // it out there.
-    static constexpr double hiddenThinStroke = 1.8;
-    // Off, the thin stroke is always drawn, as the reference the lean
-    // drawing is held to.
-    bool leavesOutHiddenStrokes = true;
+    // From this many device pixels a unit, a filled letter is drawn as one
+    // fill of its grown outline, the shape that its outline, its fill and the
+    // fill's thin stroke cover together: most of a frame's cost goes with
+    // their strokes. Along its edges it stays within a few levels of the
+    // three antialiased layers; at smaller sizes, where a pixel spans more
+    // than a unit, the layers darken edges visibly more, and are kept.
+    static constexpr double fillsOnceFrom = 0.9;
+    // Off, every letter is drawn as it is described, as the reference the
+    // lean drawing is held to.
+    bool fillsLettersOnce = true;
 
     // `scale` is not used: the outlines are drawn at full resolution.
     void draw(kit::Context& context, kit::Size size, double scale, kit::Date date,

@@ -81,6 +81,13 @@ public:
     // points of deviation.
     std::vector<std::vector<Point>> flattened(double tolerance = 0.1) const;
     double length(double tolerance = 0.1) const;
+    // The filled region grown by `distance` on every side, corners rounded:
+    // what filling the path and stroking it `2 * distance` wide with round
+    // joins cover together, as one outline to fill (winding rule). Traced
+    // once, it spares a shape drawn every frame its stroke. Subpaths count as
+    // closed. Empty when the outline cannot be traced (nothing to fill, a
+    // distance that is not positive and finite).
+    Path grownBy(double distance) const;
 
     friend bool operator==(const Path&, const Path&);
 

@@ -261,43 +261,61 @@ TEST(AmbertollFace, ZeroSizedCanvasDrawsNothing) {
 
 namespace {
 
-// The largest channel difference between two pictures, in 8-bit levels.
-int largestDifference(const kit::Image& a, const kit::Image& b) {
-    int largest = 0;
+struct Difference {
+    int largest = 0;  // 8-bit levels, any channel
+    int pixels = 0;   // pixels more than a few levels apart
+    int ink = 0;      // pixels of the first picture that are not background
+};
+
+Difference differenceOf(const kit::Image& a, const kit::Image& b) {
+    constexpr int kFewLevels = 4;
+    const kit::Color background = a.pixel(0, 0);
+    Difference result;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const kit::Color p = a.pixel(x, y), q = b.pixel(x, y);
+            int largest = 0;
             for (const double d : {p.red - q.red, p.green - q.green, p.blue - q.blue, p.alpha - q.alpha})
                 largest = std::max(largest, static_cast<int>(std::lround(std::fabs(d) * 255)));
+            result.largest = std::max(result.largest, largest);
+            result.pixels += largest > kFewLevels;
+            result.ink += !(p == background);
         }
-    return largest;
+    return result;
 }
 
 }  // namespace
 
-TEST(AmbertollFace, LeavesOutOnlyStrokesThatDoNotShow) {
+// A filled letter drawn as one fill of its grown outline covers what its
+// outline, fill and thin stroke cover together: it differs from them only
+// along edges, where three antialiased layers darken a pixel a little more
+// than the one exact shape does.
+TEST(AmbertollFace, AFilledLetterTracedOnceLooksAsItsStrokesAndFill) {
     BundledFonts::registerAll();
     const FaceContext context(Theme::night, Theme::day, 0.3, false, FaceContext::Sizing::fixedPoints, 0,
                               std::nullopt);
     const struct {
         kit::Size size;
         double scale;
-        int tolerance;  // levels
+        int largest;  // levels
     } cases[] = {
-        {{400, 300}, 1, 0},  // few pixels a unit: every stroke drawn
-        {{1920, 1080}, 1, 0},
-        {{1920, 1080}, 2, 1},  // 1.84 pixels a unit: the thin strokes are left out
+        {{400, 300}, 1, 0},  // a quarter of a pixel a unit: drawn as described
+        {{1920, 1080}, 1, 12},
+        {{1920, 1080}, 2, 12},
     };
     for (const auto& c : cases)
         for (const double t : {0.0, 30.0, 4321.5, 40000.25}) {
             const kit::Date date = kit::Date::fromMilliseconds(1'797'000'000'000.0 + t * 1000);
             AmbertollFace lean, full;
-            full.leavesOutHiddenStrokes = false;
+            full.fillsLettersOnce = false;
             kit::BitmapContext a(c.size, c.scale), b(c.size, c.scale);
             lean.draw(a, c.size, c.scale, date, context);
             full.draw(b, c.size, c.scale, date, context);
-            EXPECT_LE(largestDifference(a.makeImage(), b.makeImage()), c.tolerance)
-                << c.size.width << " at " << c.scale << ", " << t;
+            const Difference d = differenceOf(b.makeImage(), a.makeImage());
+            EXPECT_LE(d.largest, c.largest) << c.size.width << " at " << c.scale << ", " << t;
+            // Edges only: a letter lost or doubled would be most of its ink.
+            EXPECT_LT(d.pixels, d.ink / 20) << c.size.width << " at " << c.scale << ", " << t << ": " << d.pixels
+                                            << " of " << d.ink;
         }
 }
 

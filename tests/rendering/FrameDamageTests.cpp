@@ -112,31 +112,36 @@ struct ShownClock {
 
 // Antialiasing gives Cairo no reason to differ inside a clip that lies on
 // whole pixels, so the frames must match exactly: no level of tolerance.
-TEST(FrameDamage, EveryClockDrawnByDamageEqualsItsWholeFramesAcrossAThemeFadeAndAResize) {
+// One test a clock, so that a slow machine runs them side by side.
+class EveryClock : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EveryClock, DrawnByDamageEqualsItsWholeFramesAcrossAThemeFadeAndAResize) {
     ScratchWorld world;
     const kit::Date at = FixedClocks::utc(17, 59, 58, 500'000'000);  // night falls at frame 90
     constexpr int resizeAt = 200;
-    for (const std::string& id : ClockBundleRegistry::registeredClockIDs()) {
-        for (const double scale : {1.0, 2.0}) {
-            ShownClock shown(id, at, {320, 240}, scale);
-            ASSERT_TRUE(shown.view) << id;
-            int kept = 0;
-            for (int i = 0; i < kFrames; ++i) {
-                if (i == resizeAt) shown.host->setContentSize({300, 260});
-                const long long drawn = shown.frame(i).area();
-                const kit::ViewHost::FramePixels picture = shown.host->framePixels();
-                kept += drawn < static_cast<long long>(picture.width) * picture.height;
-                const Difference d = compare(shown.host->frameImage(), shown.whole());
-                ASSERT_EQ(d.pixels, 0)
-                    << id << " at scale " << scale << ", frame " << i << ": " << d.pixels
-                    << " pixels off by up to " << d.largest << " levels, the first at " << d.x << "," << d.y;
-            }
-            // Not a run of whole frames: much of what was compared was kept
-            // from frames before.
-            EXPECT_GT(kept, 100) << id << " at scale " << scale;
+    const std::string& id = GetParam();
+    for (const double scale : {1.0, 2.0}) {
+        ShownClock shown(id, at, {320, 240}, scale);
+        ASSERT_TRUE(shown.view) << id;
+        int kept = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            if (i == resizeAt) shown.host->setContentSize({300, 260});
+            const long long drawn = shown.frame(i).area();
+            const kit::ViewHost::FramePixels picture = shown.host->framePixels();
+            kept += drawn < static_cast<long long>(picture.width) * picture.height;
+            const Difference d = compare(shown.host->frameImage(), shown.whole());
+            ASSERT_EQ(d.pixels, 0) << id << " at scale " << scale << ", frame " << i << ": " << d.pixels
+                                   << " pixels off by up to " << d.largest << " levels, the first at " << d.x
+                                   << "," << d.y;
         }
+        // Not a run of whole frames: much of what was compared was kept
+        // from frames before.
+        EXPECT_GT(kept, 100) << id << " at scale " << scale;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameDamage, EveryClock, ::testing::ValuesIn(ClockBundleRegistry::registeredClockIDs()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST(FrameDamage, AMovingQuorletSecondHandDamagesItsOldAndNewPlaceAndLittleElse) {
     ScratchWorld world;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <vector>
 
 #include "kit/graphics/Path.h"
 
@@ -236,4 +238,46 @@ TEST(Path, BoundingBoxesAndTransforms) {
     added.addPath(Path::rect(Rect(0, 0, 1, 1)), t);
     EXPECT_EQ(added, moved);
     EXPECT_EQ(added.currentPoint(), (Point{5, 1}));
+}
+
+// A grown outline holds every point within the distance of the filled region
+// and nothing farther, whichever way the outline runs; holes shrink.
+TEST(Path, GrownByHoldsJustThePointsWithinTheDistance) {
+    Path square = Path::rect(Rect(0, 0, 10, 10));
+    Path reversed;
+    reversed.addLines({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    reversed.closeSubpath();
+    Path frame = Path::rect(Rect(0, 0, 10, 10));
+    frame.addLines({{3, 3}, {3, 7}, {7, 7}, {7, 3}});  // a hole, running the other way
+    frame.closeSubpath();
+    const Path disc = Path::ellipse(Rect(-5, -5, 10, 10));
+
+    const struct {
+        const char* name;
+        const Path& path;
+        std::vector<Point> inside;
+        std::vector<Point> outside;
+    } cases[] = {
+        {"square", square, {{-0.9, 5}, {5, 10.9}, {-0.6, -0.6}, {5, 5}}, {{-1.1, 5}, {5, 11.1}, {-0.8, -0.8}}},
+        {"reversed", reversed, {{-0.9, 5}, {10.9, 5}, {5, 5}}, {{-1.1, 5}, {11.1, 5}}},
+        {"frame", frame, {{3.9, 5}, {5, 6.1}, {-0.9, 5}}, {{5, 5}, {4.1, 5}, {-1.1, 5}}},
+        {"disc", disc, {{5.9, 0}, {0, -5.9}, {4.1, 4.1}}, {{6.1, 0}, {4.3, 4.3}}},
+    };
+    for (const auto& c : cases) {
+        const Path grown = c.path.grownBy(1);
+        ASSERT_FALSE(grown.isEmpty()) << c.name;
+        for (const Point p : c.inside) EXPECT_TRUE(grown.contains(p)) << c.name << " " << p.x << "," << p.y;
+        for (const Point p : c.outside) EXPECT_FALSE(grown.contains(p)) << c.name << " " << p.x << "," << p.y;
+    }
+}
+
+TEST(Path, GrownByNothingOrOfNothingIsEmpty) {
+    const Path square = Path::rect(Rect(0, 0, 10, 10));
+    for (const double d : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()})
+        EXPECT_TRUE(square.grownBy(d).isEmpty()) << d;
+    EXPECT_TRUE(Path().grownBy(1).isEmpty());
+    // Far from the origin the outline is traced coarser but still whole.
+    const Path far = Path::rect(Rect(1e7, 1e7, 10, 10)).grownBy(1);
+    ASSERT_FALSE(far.isEmpty());
+    EXPECT_NEAR(far.pathBoundingBox().width(), 12, 1.5);
 }
