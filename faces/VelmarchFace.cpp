@@ -156,11 +156,13 @@ kit::Rect VelmarchFace::readoutBox(const Plot& plot, kit::Point point, kit::Size
                                    const kit::Rect& canvas) {
     const double offset = kReadoutOffset * plot.unit;
     const double margin = std::max(kReadoutMargin * plot.unit, kReadoutMargin);
-    const double right = canvas.maxX() - margin - size.width, top = canvas.maxY() - margin - size.height;
+    const double left = canvas.minX() + margin, right = canvas.maxX() - margin - size.width;
+    const double bottom = canvas.minY() + margin, top = canvas.maxY() - margin - size.height;
     double x = point.x + offset;
     if (x > right) x = point.x - offset - size.width;
-    x = std::max(std::min(x, right), canvas.minX() + margin);
-    const double y = std::max(std::min(point.y - size.height / 2, top), canvas.minY() + margin);
+    // A canvas with no room for the margins holds the readout at its corner.
+    x = left <= right ? std::clamp(x, left, right) : canvas.minX();
+    const double y = bottom <= top ? std::clamp(point.y - size.height / 2, bottom, top) : canvas.minY();
     return {x, y, size.width, size.height};
 }
 
