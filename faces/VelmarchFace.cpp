@@ -27,6 +27,9 @@ constexpr double kLabelOffset = 10;
 constexpr int kTrailSamples = 120;
 constexpr double kTrailRate = 60;  // samples a second
 constexpr double kReadoutOffset = 14;
+// The least room the readout keeps from the canvas's edges: units, and
+// points on a canvas so small that units shrink below them.
+constexpr double kReadoutMargin = 2;
 
 double hourX(const VelmarchFace::Plot& plot, int hour) {
     return plot.square.minX() + hour / 24.0 * plot.square.width();
@@ -99,22 +102,33 @@ std::vector<FaceText::Line> VelmarchFace::axisLabels(const kit::Font& font, cons
 }
 
 void VelmarchFace::drawAxisLabels(kit::Context& context, const Plot& plot,
-                                  const std::vector<FaceText::Line>& labels) {
+                                  const std::vector<FaceText::Line>& labels, const kit::Rect& canvas) {
     constexpr std::size_t count = 1 + std::size(kHourLabels) + std::size(kMinuteLabels);
     if (labels.size() != count) return;
     const kit::Rect& p = plot.square;
     const double offset = kLabelOffset * plot.unit;
+    std::vector<kit::Rect> drawn;
+    const auto place = [&](const FaceText::Line& label, kit::Point at) {
+        const kit::Rect box(at, label.size());
+        const bool inside = box.minX() >= canvas.minX() && box.minY() >= canvas.minY() &&
+                            box.maxX() <= canvas.maxX() && box.maxY() <= canvas.maxY();
+        if (!inside) return;
+        for (const kit::Rect& other : drawn)
+            if (!other.intersection(box).isEmpty()) return;
+        drawn.push_back(box);
+        drawLine(context, label, at);
+    };
     std::size_t i = 0;
 
     const FaceText::Line& zero = labels[i++];
-    drawLine(context, zero, {p.minX() - offset - zero.width, p.minY() - offset - zero.height()});
+    place(zero, {p.minX() - offset - zero.width, p.minY() - offset - zero.height()});
     for (int k : kHourLabels) {
         const FaceText::Line& label = labels[i++];
-        drawLine(context, label, {hourX(plot, k) - label.width / 2, p.minY() - offset - label.height()});
+        place(label, {hourX(plot, k) - label.width / 2, p.minY() - offset - label.height()});
     }
     for (int j : kMinuteLabels) {
         const FaceText::Line& label = labels[i++];
-        drawLine(context, label, {p.minX() - offset - label.width, minuteY(plot, j) - label.height() / 2});
+        place(label, {p.minX() - offset - label.width, minuteY(plot, j) - label.height() / 2});
     }
 }
 
@@ -138,9 +152,23 @@ std::string VelmarchFace::readout(kit::Date date, bool withSeconds) {
     return text;
 }
 
+kit::Rect VelmarchFace::readoutBox(const Plot& plot, kit::Point point, kit::Size size,
+                                   const kit::Rect& canvas) {
+    const double offset = kReadoutOffset * plot.unit;
+    const double margin = std::max(kReadoutMargin * plot.unit, kReadoutMargin);
+    const double left = canvas.minX() + margin, right = canvas.maxX() - margin - size.width;
+    const double bottom = canvas.minY() + margin, top = canvas.maxY() - margin - size.height;
+    double x = point.x + offset;
+    if (x > right) x = point.x - offset - size.width;
+    // A canvas with no room for the margins holds the readout at its corner.
+    x = left <= right ? std::clamp(x, left, right) : canvas.minX();
+    const double y = bottom <= top ? std::clamp(point.y - size.height / 2, bottom, top) : canvas.minY();
+    return {x, y, size.width, size.height};
+}
+
 void VelmarchFace::drawReadout(kit::Context& context, const Plot& plot, kit::Point point,
-                               const FaceText::Line& line) {
-    drawLine(context, line, {point.x + kReadoutOffset * plot.unit, point.y - line.height() / 2});
+                               const FaceText::Line& line, const kit::Rect& canvas) {
+    drawLine(context, line, readoutBox(plot, point, line.size(), canvas).origin);
 }
 
 void VelmarchFace::draw(kit::Context& context, kit::Size size, double, kit::Date date,
@@ -149,7 +177,8 @@ void VelmarchFace::draw(kit::Context& context, kit::Size size, double, kit::Date
     const kit::Color ink = faceContext.blend([](Theme t) { return t.foreground(); }).cgColor();
     context.setShouldAntialias(true);
     context.setFillColor(background);
-    context.fillRect({0, 0, size.width, size.height});
+    const kit::Rect canvas(0, 0, size.width, size.height);
+    context.fillRect(canvas);
 
     if (!ClockLayout::isDrawable(size)) return;
     const double vd = ClockLayout::visibleFraction * std::min(size.width, size.height);
@@ -159,7 +188,7 @@ void VelmarchFace::draw(kit::Context& context, kit::Size size, double, kit::Date
 
     drawGrid(context, p, ink);
     drawAxes(context, p, ink);
-    drawAxisLabels(context, p, axisLabels(FaceText::monospacedFont(labelFontSize * g), ink));
+    drawAxisLabels(context, p, axisLabels(FaceText::monospacedFont(labelFontSize * g), ink), canvas);
 
     if (!faceContext.isLuminanceReduced) {
         // The trail is worked out from the date: the last 119/60 s, oldest first and faintest.
@@ -172,7 +201,7 @@ void VelmarchFace::draw(kit::Context& context, kit::Size size, double, kit::Date
 
     const FaceText::Line line(readout(date, !faceContext.isLuminanceReduced),
                               FaceText::monospacedFont(readoutFontSize * g), ink);
-    drawReadout(context, p, point, line);
+    drawReadout(context, p, point, line, canvas);
 }
 
 }  // namespace tindrel

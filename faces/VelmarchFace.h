@@ -50,8 +50,11 @@ public:
     static void drawAxes(kit::Context& context, const Plot& plot, const kit::Color& ink);
     // "0", the hours 4 to 24 and the minutes 15 to 60, in the order drawAxisLabels takes them.
     static std::vector<FaceText::Line> axisLabels(const kit::Font& font, const kit::Color& ink);
+    // A label whose box would leave `canvas`, or run into a label drawn
+    // before it, is left out: on a small canvas the labels keep inside and
+    // clear of each other rather than crowd past its edge.
     static void drawAxisLabels(kit::Context& context, const Plot& plot,
-                               const std::vector<FaceText::Line>& labels);
+                               const std::vector<FaceText::Line>& labels, const kit::Rect& canvas);
     static void fillDot(kit::Context& context, kit::Point centre, double radius, const kit::Color& color);
     // One dot of the trail, `share` of the way from its oldest (0, unseen) to
     // its newest end (1): larger and less faint toward the point.
@@ -59,9 +62,14 @@ public:
                              const kit::Color& ink);
     // "9.05.07", or "9.05" without seconds: a 24-hour hour, not zero-filled.
     static std::string readout(kit::Date date, bool withSeconds);
-    // Eight units right of the point's edge, centred on it vertically.
+    // Where the readout's box of `size` goes: eight units right of the
+    // point's edge, centred on it vertically. Where that would cross the
+    // canvas's right edge it goes as far left of the point instead, and it is
+    // kept a margin inside `canvas` (unless the canvas is smaller than it), so
+    // that it is read whole at every time on every shape of canvas.
+    static kit::Rect readoutBox(const Plot& plot, kit::Point point, kit::Size size, const kit::Rect& canvas);
     static void drawReadout(kit::Context& context, const Plot& plot, kit::Point point,
-                            const FaceText::Line& line);
+                            const FaceText::Line& line, const kit::Rect& canvas);
 
     // `scale` is used only to snap text to device pixels, through the context.
     void draw(kit::Context& context, kit::Size size, double scale, kit::Date date,

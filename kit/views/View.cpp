@@ -319,10 +319,6 @@ void View::updateBackingStore() {
     } else {
         const Rect asked = dirty_.intersection(b);
         if (!asked.isNull() && !(asked == b)) dirty = asked;
-        if (dirty == b) {
-            redrawWhole(b, scale);
-            return;
-        }
         if (dirtyAsParts_ && dirtyParts_.size() > 1)
             for (const Rect& part : dirtyParts_)
                 if (const Rect inside = part.intersection(b); !inside.isNull() && !inside.isEmpty())
@@ -393,52 +389,6 @@ void View::updateBackingStore() {
             layer_->updateContents(picture, parts);
         else
             layer_->updateContents(picture, dirty);
-        layer_->setContentsScale(scale);
-        layer_->setOpaque(isOpaque());
-    });
-}
-
-void View::redrawWhole(const Rect& b, double scale) {
-    // Into the other buffer, so that the last picture stays to compare with:
-    // a view redrawn whole often changes only a little of it.
-    if (!spare_ || spare_->sharedImageInUse() ||
-        !(spare_->pixelWidth() == backing_->pixelWidth() && spare_->pixelHeight() == backing_->pixelHeight()))
-        spare_ = std::make_unique<BitmapContext>(b.size, scale);
-    needsDisplay_ = false;
-    clearDirty();
-
-    BitmapContext& context = *spare_;
-    context.save();
-    context.translate(-b.origin.x, -b.origin.y);
-    const Rect cleared = reachingBitmapEdges(b, b, context, scale);
-    if (!isOpaque() || !(cleared == b)) context.clearRect(cleared);
-    draw(context, b);
-    context.restore();
-
-    constexpr int tileSize = 32;
-    const PixelRegion changed = spare_->differences(*backing_, tileSize);
-    if (changed.isEmpty()) {
-        // The same picture again: the layer keeps the one it shows.
-        sparePicture_ = 0;
-        return;
-    }
-    // Pixel rows from the top, as rects of the bounds (y up).
-    std::vector<Rect> parts;
-    Rect all = Rect::null();
-    const double height = spare_->pixelHeight();
-    for (const PixelRect& r : changed.rects()) {
-        parts.emplace_back(r.x / scale + b.origin.x, (height - r.maxY()) / scale + b.origin.y,
-                           r.width / scale, r.height / scale);
-        all = all.unionWith(parts.back());
-    }
-    std::swap(backing_, spare_);
-    sparePicture_ = backingPicture_;
-    backingPicture_ = ++pictures_;
-    lastDirty_ = all;
-
-    const Image picture = backing_->makeSharedImage();
-    Transaction::withoutActions([&] {
-        layer_->updateContents(picture, parts);
         layer_->setContentsScale(scale);
         layer_->setOpaque(isOpaque());
     });

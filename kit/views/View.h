@@ -177,8 +177,6 @@ private:
     void collectSubtree(std::vector<std::shared_ptr<View>>& out);
     void displaySubtree();
     void updateBackingStore();
-    // Redraws all of the picture and tells the layer only what changed.
-    void redrawWhole(const Rect& bounds, double scale);
     Point toWindow(Point p) const;
     Point fromWindow(Point p) const;
     void notifyHostNeedsDisplay() const;

@@ -10,6 +10,10 @@ namespace {
 
 // The renderer draws in points: one unit is one point.
 constexpr double kUnit = 1;
+// The largest trail dot's radius, and points painted around an area beyond
+// the device pixels of antialiasing and of the snap of text to them.
+constexpr double kTrailReach = 4;
+constexpr double kPaintSpare = 8;
 
 }  // namespace
 
@@ -29,18 +33,20 @@ void VelmarchRenderer::tick(kit::Date date) {
     // At 60 frames a second, the last two seconds.
     if (trail_.size() > trailLength) trail_.erase(trail_.begin(), trail_.end() - trailLength);
 
+    // Only the point, its trail and the readout move: each is redrawn where
+    // it was and is, and the rest of the picture is kept, unless the greys
+    // are on their way to another theme's.
     const bool fading = theme_.greysChanged(mediaNow());
-    const kit::Rect ink = inkBounds();
-    const kit::Rect changed = lastInk_.unionWith(ink);
+    const Ink ink = inkNow();
+    const Ink last = lastInk_;
     lastInk_ = ink;
-    // The axis labels lie left of and below the plot: where a change reaches
-    // them, all is redrawn rather than a label cut by the rect.
-    const kit::Rect square = plot().square;
-    if (fading || changed.isNull() || changed.minX() < square.minX() || changed.minY() < square.minY()) {
+    const kit::Rect trail = last.trail.unionWith(ink.trail), readout = last.readout.unionWith(ink.readout);
+    if (fading || trail.isNull() || readout.isNull() ||
+        trail.unionWith(readout).intersection(bounds()) == bounds()) {
         setNeedsDisplay(bounds());
         return;
     }
-    setNeedsDisplay(changed);
+    setNeedsDisplay(std::vector<kit::Rect>{trail, readout});
 }
 
 void VelmarchRenderer::themeDidChange(Theme theme) {
@@ -49,49 +55,81 @@ void VelmarchRenderer::themeDidChange(Theme theme) {
     setNeedsDisplay(bounds());
 }
 
-void VelmarchRenderer::draw(kit::Context& context, const kit::Rect&) {
+void VelmarchRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
+    const kit::Rect b = bounds();
+    if (dirty == b) return paint(context, b);
+    const std::vector<kit::Rect>& parts = partsBeingDrawn();
+    for (const kit::Rect& part : parts.empty() ? std::vector<kit::Rect>{dirty} : parts) {
+        // The axis labels lie left of and below the plot, where a label cut
+        // by the part's edge would come out a level apart from a whole
+        // redraw: a part that reaches there is painted on its own.
+        const kit::Rect square = plot().square;
+        if (part.minX() < square.minX() || part.minY() < square.minY()) {
+            drawPartApart(context, part, [&](kit::Context& apart) { paint(apart, part); });
+            continue;
+        }
+        context.save();
+        context.clipToRect(part);
+        paint(context, part);
+        context.restore();
+    }
+}
+
+void VelmarchRenderer::paint(kit::Context& context, const kit::Rect& area) {
     const Greys greys = blendedTheme();
     const kit::Color background = greys.background.cgColor();
     const kit::Color ink = greys.foreground.cgColor();
+    const kit::Rect b = bounds();
     context.setShouldAntialias(true);
     context.setFillColor(background);
-    context.fillRect(bounds());
+    context.fillRect(b);
 
+    // What lies wholly off `area` (and the few pixels a part is painted
+    // with around it) would be clipped away: it is not drawn at all.
+    const kit::Rect reach = area.insetBy(-kPaintSpare, -kPaintSpare);
+    const auto within = [&](const kit::Rect& r) { return !r.intersection(reach).isNull(); };
     const VelmarchFace::Plot p = plot();
     const kit::Point point = VelmarchFace::position(currentDate_, p);
     VelmarchFace::drawGrid(context, p, ink);
     VelmarchFace::drawAxes(context, p, ink);
-    VelmarchFace::drawAxisLabels(context, p, axisLabels(ink));
+    // The labels lie left of and below the plot.
+    if (reach.minX() < p.square.minX() || reach.minY() < p.square.minY())
+        VelmarchFace::drawAxisLabels(context, p, axisLabels(ink), b);
 
     // The oldest stored point is unseen, the newest nearly at full size.
     const double n = double(trail_.size());
-    for (std::size_t i = 0; i < trail_.size(); ++i)
-        VelmarchFace::fillTrailDot(context, trail_[i], double(i) / n, kUnit, ink);
+    for (std::size_t i = 0; i < trail_.size(); ++i) {
+        const kit::Point at = trail_[i];
+        if (within(kit::Rect(at.x, at.y, 0, 0).insetBy(-kTrailReach, -kTrailReach)))
+            VelmarchFace::fillTrailDot(context, at, double(i) / n, kUnit, ink);
+    }
     VelmarchFace::fillDot(context, point, VelmarchFace::pointRadius * kUnit, ink);
-    VelmarchFace::drawReadout(context, p, point, readoutLine(VelmarchFace::readout(currentDate_, true), ink));
+    const FaceText::Line& readout = readoutLine(VelmarchFace::readout(currentDate_, true), ink);
+    if (within(VelmarchFace::readoutBox(p, point, readout.size(), b)))
+        VelmarchFace::drawReadout(context, p, point, readout, b);
 }
 
-kit::Rect VelmarchRenderer::inkBounds() {
+VelmarchRenderer::Ink VelmarchRenderer::inkNow() {
     const kit::Rect b = bounds();
-    if (trail_.empty() || !(b.width() > 0) || !(b.height() > 0)) return kit::Rect::null();
-    const kit::Point point = VelmarchFace::position(currentDate_, plot());
+    if (trail_.empty() || !(b.width() > 0) || !(b.height() > 0)) return {};
+    const VelmarchFace::Plot p = plot();
+    const kit::Point point = VelmarchFace::position(currentDate_, p);
     kit::Rect dots = kit::Rect::null();
     for (const kit::Point& at : trail_) dots = dots.unionWith(kit::Rect(at.x, at.y, 0, 0));
     dots = dots.unionWith(kit::Rect(point.x, point.y, 0, 0));
     const double reach = VelmarchFace::pointRadius * kUnit;
-    dots = dots.insetBy(-reach, -reach);
-    // The readout is set right of the point and centred on it: the band to
-    // the view's right edge, as tall as its line with room for the snap of
-    // its box to a device pixel.
-    const double half =
-        readoutLine(VelmarchFace::readout(currentDate_, true), blendedTheme().foreground.cgColor()).height() /
-            2 +
-        2;
-    const kit::Rect band(point.x, point.y - half, b.maxX() - point.x, 2 * half);
-    const kit::Rect ink = dots.unionWith(band).intersection(b);
-    if (ink.isNull() || !std::isfinite(ink.width()) || !std::isfinite(ink.height())) return kit::Rect::null();
-    // On whole device pixels with one to spare for antialiasing.
-    return onWholePixels(ink);
+    dots = dots.insetBy(-reach, -reach).intersection(b);
+    const kit::Size text =
+        readoutLine(VelmarchFace::readout(currentDate_, true), blendedTheme().foreground.cgColor()).size();
+    const kit::Rect readout = VelmarchFace::readoutBox(p, point, text, b).intersection(b);
+    // On whole device pixels with room for antialiasing, and for the snap of
+    // the readout's box down to a device pixel.
+    const auto onPixels = [this](const kit::Rect& r, int spare) {
+        return r.isNull() || !std::isfinite(r.width()) || !std::isfinite(r.height())
+                   ? kit::Rect::null()
+                   : onWholePixels(r, spare);
+    };
+    return {onPixels(dots, 1), onPixels(readout, 2)};
 }
 
 VelmarchFace::Plot VelmarchRenderer::plot() const {

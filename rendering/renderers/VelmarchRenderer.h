@@ -1,7 +1,7 @@
 // The Velmarch clock, live: a draw-style view that plots the time as a point
 // on a grid of 24 hours by 60 minutes, keeps the point's last 120 positions as
-// a fading trail and redraws every frame, cross-fading its greys on a theme
-// change.
+// a fading trail and redraws every frame where the point, its trail and its
+// readout were and are, cross-fading its greys on a theme change.
 #pragma once
 
 #include <memory>
@@ -72,10 +72,17 @@ private:
     std::string readoutText_;
     kit::Color readoutInk_;
 
-    // What a frame changes: the point, its trail and the band right of them
-    // that holds the readout, on whole device pixels.
-    kit::Rect inkBounds();
-    kit::Rect lastInk_ = kit::Rect::null();
+    // The picture at the current time, all that reaches `area` of it.
+    void paint(kit::Context& context, const kit::Rect& area);
+
+    // What a frame changes, on whole device pixels: the point with its trail,
+    // and the readout.
+    struct Ink {
+        kit::Rect trail = kit::Rect::null();
+        kit::Rect readout = kit::Rect::null();
+    };
+    Ink inkNow();
+    Ink lastInk_;
 };
 
 using VelmarchBundle = RendererBundle<"velmarch", VelmarchRenderer>;

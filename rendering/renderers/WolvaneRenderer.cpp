@@ -40,6 +40,12 @@ constexpr double kTipShare = 0.65;
 constexpr double kThinnestStart = 0.4, kThinStartHalf = 0.2;
 constexpr double kThinnestEnd = 0.3;
 
+// A frame redraws each branch in this many pieces along its length, where it
+// was and is: 16 in all, as many as a layer keeps apart.
+constexpr int kHourPieces = 4;
+constexpr int kMinutePieces = 5;
+constexpr int kSecondPieces = 7;
+
 // The fractional part of sin(x) x 10000: the generator's only source of
 // variety, so a seed always gives the same branch.
 double random(double x) {
@@ -169,11 +175,24 @@ void WolvaneRenderer::tick(kit::Date date) {
         secondBranches_ = generateBranch(double(seed), kSecondLength * base, kSecondComplexity);
         lastSeedSecond_ = seed;
     }
-    // Only the branches move: the frame redraws where they were and are.
-    const kit::Rect ink = inkBounds();
-    const kit::Rect changed = lastInk_.unionWith(ink);
+    // Only the branches move, each a little every frame: each piece of
+    // each branch is redrawn where it was and is, and what lies between
+    // them is kept.
+    const Pieces ink = inkPieces();
+    const bool paired = !lastInk_.empty() && lastInk_.size() == ink.size();
+    std::vector<kit::Rect> parts;
+    kit::Rect all = kit::Rect::null();
+    for (std::size_t i = 0; paired && i < ink.size(); ++i) {
+        parts.push_back(lastInk_[i].unionWith(ink[i]));
+        all = all.unionWith(parts.back());
+    }
     lastInk_ = ink;
-    if (!changed.isNull()) setNeedsDisplay(changed);
+    // Pieces that reach all over a small view redraw it whole.
+    if (!paired || parts.empty() || all.intersection(bounds()) == bounds()) {
+        setNeedsDisplay(bounds());
+        return;
+    }
+    setNeedsDisplay(parts);
 }
 
 // --- theme -------------------------------------------------------------------------
@@ -210,34 +229,71 @@ std::array<WolvaneRenderer::PlacedBranch, 3> WolvaneRenderer::placedBranches() c
     }};
 }
 
-kit::Rect WolvaneRenderer::inkBounds() const {
+WolvaneRenderer::Pieces WolvaneRenderer::inkPieces() const {
     const kit::Rect b = bounds();
-    kit::Rect ink = kit::Rect::null();
-    for (const PlacedBranch& branch : placedBranches()) {
+    constexpr std::array<int, 3> pieceCounts{kHourPieces, kMinutePieces, kSecondPieces};
+    const std::array<PlacedBranch, 3> branches = placedBranches();
+    Pieces pieces;
+    for (std::size_t h = 0; h < branches.size(); ++h) {
+        const PlacedBranch& branch = branches[h];
         if (branch.segments.empty() || !(branch.length > 0)) continue;
         // As drawn: about the centre, y down, turned clockwise on screen.
         const double c = std::cos(branch.angle), s = std::sin(branch.angle);
-        const auto place = [&](double x, double y, double reach) {
-            const double px = b.midX() + x * c - y * s, py = b.midY() - (x * s + y * c);
-            ink = ink.unionWith(kit::Rect(px - reach, py - reach, 2 * reach, 2 * reach));
+        const auto place = [&](double x, double y) {
+            return kit::Point{b.midX() + x * c - y * s, b.midY() - (x * s + y * c)};
         };
+        double total = 0;
+        for (const BranchSegment& segment : branch.segments)
+            total += std::hypot(segment.x2 - segment.x1, segment.y2 - segment.y1);
+        // Equal stretches of the branch's length; a segment's ink lies within
+        // its larger half-width of its centre line, joints and all.
+        const int count = pieceCounts[h];
+        std::vector<kit::Rect> boxes(static_cast<std::size_t>(count), kit::Rect::null());
+        const auto add = [&](int piece, kit::Point at, double reach) {
+            kit::Rect& box = boxes[static_cast<std::size_t>(std::clamp(piece, 0, count - 1))];
+            box = box.unionWith(kit::Rect(at.x - reach, at.y - reach, 2 * reach, 2 * reach));
+        };
+        const double stretch = total / count;
+        double along = 0;
         for (const BranchSegment& segment : branch.segments) {
             const auto [hs, he] = halfWidths(segment, branch.length);
-            place(segment.x1, segment.y1, hs);
-            place(segment.x2, segment.y2, he);
+            const double reach = std::max(hs, he);
+            const double length = std::hypot(segment.x2 - segment.x1, segment.y2 - segment.y1);
+            const auto at = [&](double t) {
+                return place(segment.x1 + t * (segment.x2 - segment.x1),
+                             segment.y1 + t * (segment.y2 - segment.y1));
+            };
+            const int first = stretch > 0 ? static_cast<int>(std::floor(along / stretch)) : 0;
+            const int last = stretch > 0 ? static_cast<int>(std::floor((along + length) / stretch)) : 0;
+            add(first, at(0), reach);
+            // Where the segment passes from one stretch to the next, both hold it.
+            for (int piece = first + 1; piece <= std::min(last, count - 1); ++piece) {
+                const kit::Point cut = at((piece * stretch - along) / length);
+                add(piece - 1, cut, reach);
+                add(piece, cut, reach);
+            }
+            add(last, at(1), reach);
+            along += length;
+        }
+        for (const kit::Rect& box : boxes) {
+            // On whole device pixels with one to spare for antialiasing: the
+            // branches then lie wholly inside the pieces.
+            const bool finite = !box.isNull() && std::isfinite(box.width()) && std::isfinite(box.height());
+            pieces.push_back(finite ? onWholePixels(box) : b);
         }
     }
-    if (ink.isNull() || !std::isfinite(ink.width()) || !std::isfinite(ink.height())) return bounds();
-    // On whole device pixels with one to spare for antialiasing: the
-    // branches then lie wholly inside, and come out as a whole redraw draws them.
-    return onWholePixels(ink);
+    return pieces;
 }
 
 void WolvaneRenderer::draw(kit::Context& context, const kit::Rect&) {
     context.setShouldAntialias(true);
     const kit::Rect b = bounds();
     context.setFillColor(currentTheme().background().cgColor());
-    context.fillRect(b);
+    // The branches lie inside the pieces redrawn, and the picture between
+    // those is kept: the background goes only under them.
+    const std::vector<kit::Rect>& parts = partsBeingDrawn();
+    if (parts.empty()) context.fillRect(b);
+    for (const kit::Rect& part : parts) context.fillRect(part);
 
     context.setFillColor(currentTheme().foreground().cgColor());
     for (const PlacedBranch& branch : placedBranches()) {

@@ -82,10 +82,12 @@ private:
     double lastBaseLength_ = -1.0;
     kit::Date currentDate_;
 
-    // Where the three branches ink the view now, on whole device pixels; a
-    // frame redraws only there and where they were.
-    kit::Rect inkBounds() const;
-    kit::Rect lastInk_ = kit::Rect::null();
+    // Where the three branches ink the view now, on whole device pixels, as
+    // a few boxes along each branch, hour first; a frame redraws only there
+    // and where they were.
+    using Pieces = std::vector<kit::Rect>;
+    Pieces inkPieces() const;
+    Pieces lastInk_;
 
     // The three branches as drawn at the current time: their pieces, their
     // length in points and their turn.

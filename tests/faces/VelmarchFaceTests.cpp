@@ -162,3 +162,39 @@ TEST(VelmarchFace, DegenerateCanvasesDrawTheBackgroundAtMost) {
     VelmarchFace face;
     expectDegenerateCanvasesDrawTheBackgroundAtMost(face, at(12, 30, 0));
 }
+
+// Just before midnight the point stands at the plot's top right corner: the
+// readout goes to its left rather than off the canvas, and on a tiny canvas
+// the labels that cannot fit are left out. On every shape the readout is
+// there, and nothing but the background reaches the outermost pixels.
+TEST(VelmarchFace, ReadoutAndLabelsKeepInsideTheCanvasJustBeforeMidnight) {
+    VelmarchFace face;
+    const double background = backgroundGrey(Theme::night);
+    for (const kit::Size size : {kit::Size{800, 800}, {600, 1000}, {1920, 1080}, {200, 150}})
+        for (const double scale : {1.0, 2.0}) {
+            const Picture picture(face, size, at(23, 59, 59), settled(Theme::night), scale);
+            const kit::BitmapContext& bitmap = picture.bitmap();
+            const int w = bitmap.pixelWidth(), h = bitmap.pixelHeight();
+            int inkedEdgePixels = 0;
+            for (int x = 0; x < w; ++x)
+                for (const int y : {0, h - 1})
+                    inkedEdgePixels += std::fabs(bitmap.pixel(x, y).red - background) > kLevel;
+            for (int y = 0; y < h; ++y)
+                for (const int x : {0, w - 1})
+                    inkedEdgePixels += std::fabs(bitmap.pixel(x, y).red - background) > kLevel;
+            EXPECT_EQ(inkedEdgePixels, 0) << size.width << "x" << size.height << " at scale " << scale;
+
+            // The readout's digits, bright on the night's dark ground, on the
+            // point's row within the plot or right of it, clear of the point.
+            const VelmarchFace::Plot p =
+                VelmarchFace::plot(size, (0.8 * std::min(size.width, size.height)) / 640);
+            const kit::Point point = VelmarchFace::position(at(23, 59, 59), p);
+            // Text a few points high is faint: a quarter of the way to the ink is ink.
+            const double band = std::max(3 * p.unit, 1.0);
+            bool readout = false;
+            for (double x = p.square.minX() + 4 * p.unit; x < size.width && !readout; x += 0.5)
+                for (double y = point.y - band; y < point.y + band && !readout; y += 0.5)
+                    readout = std::fabs(x - point.x) > 7 * p.unit && picture.grey(x, y) > background + 0.25;
+            EXPECT_TRUE(readout) << size.width << "x" << size.height << " at scale " << scale;
+        }
+}

@@ -154,9 +154,9 @@ TEST(VelmarchRenderer, RedrawsEveryFrame) {
     }
 }
 
-// A frame redraws only the point, its trail and the readout's band: the
-// corner far from them is drawn again only in whole frames, which a fade of
-// the greys and a point at the foot of the plot (by the hour labels) take.
+// A frame redraws only the point, its trail and the readout: the corner far
+// from them is drawn again only in whole frames, which a fade of the greys
+// takes; a point at the foot of the plot is redrawn beside the hour labels.
 // After seconds of frames, across such a fade and the hour's turn, the
 // picture is exactly a whole redraw of the moment.
 TEST(VelmarchRenderer, FramesRedrawAroundThePointAndEqualAWholeRedraw) {
@@ -211,4 +211,37 @@ TEST(VelmarchRenderer, ZeroAndTinyViews) {
         EXPECT_EQ(tiny.renderer->draws, 2);
         EXPECT_EQ(tiny.picture().width(), int(size.width));
     }
+}
+
+// Just before midnight the point stands at the plot's top right corner: the
+// readout goes to its left rather than off the view, and on a small view the
+// 12-point labels that cannot fit are left out. On every shape the readout is
+// there, and nothing but the background reaches the outermost pixels.
+TEST(VelmarchRenderer, ReadoutAndLabelsKeepInsideTheViewJustBeforeMidnight) {
+    for (const kit::Size size : {kit::Size{800, 800}, {600, 1000}, {1920, 1080}, {200, 150}})
+        for (const double scale : {1.0, 2.0}) {
+            Shown shown(FixedClocks::utc(23, 59, 59), size, scale);
+            const kit::Image picture = shown.picture();
+            const double background = Theme(Theme::night).background().red;
+            const int w = picture.width(), h = picture.height();
+            int inkedEdgePixels = 0;
+            for (int x = 0; x < w; ++x)
+                for (const int y : {0, h - 1})
+                    inkedEdgePixels += std::fabs(picture.pixel(x, y).red - background) > kLevel;
+            for (int y = 0; y < h; ++y)
+                for (const int x : {0, w - 1})
+                    inkedEdgePixels += std::fabs(picture.pixel(x, y).red - background) > kLevel;
+            EXPECT_EQ(inkedEdgePixels, 0) << size.width << "x" << size.height << " at scale " << scale;
+
+            // The readout's digits, bright on the night's dark ground, on the
+            // point's row within the plot or right of it, clear of the point.
+            const kit::Rect square = shown.renderer->testing().plot.square;
+            const kit::Point point = shown.renderer->testing().trail.back();
+            bool readout = false;
+            for (int px = int(std::ceil((square.minX() + 4) * scale)); px < w && !readout; ++px)
+                for (int py = int((point.y - 3) * scale); py < int((point.y + 3) * scale) && !readout; ++py)
+                    readout = std::fabs(px / scale - point.x) > 7 &&
+                              picture.pixel(px, h - 1 - py).red > background + 0.5;
+            EXPECT_TRUE(readout) << size.width << "x" << size.height << " at scale " << scale;
+        }
 }

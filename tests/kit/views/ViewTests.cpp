@@ -281,7 +281,9 @@ public:
     double x = 10;
 };
 
-TEST(ViewDrawTest, AViewRedrawnWholeDamagesOnlyWhatChanged) {
+// A view that asks for all of itself gets all of it redrawn and shown: the
+// view, not the kit, knows what moved.
+TEST(ViewDrawTest, AViewRedrawnWholeDamagesAllOfIt) {
     auto host = ManualViewHost::make({200, 100}, 2.0);
     auto view = std::make_shared<Square>();
     host->setContentView(view);
@@ -289,15 +291,9 @@ TEST(ViewDrawTest, AViewRedrawnWholeDamagesOnlyWhatChanged) {
 
     view->x = 60;
     view->setNeedsDisplay();
-    const PixelRegion moved = host->drawFrame(2);
-    EXPECT_GT(moved.area(), 0);
-    EXPECT_LE(moved.area(), 2 * 64 * 64) << "the square's old and new tiles, not the view";
+    EXPECT_EQ(host->drawFrame(2).bounds(), (PixelRect{0, 0, 400, 200}));
     EXPECT_EQ(host->frameImage().pixel(2 * 62, 200 - 2 * 12), kRed);
     EXPECT_EQ(host->frameImage().pixel(2 * 12, 200 - 2 * 12), Color::white());
-
-    // Drawn again the same: nothing to show.
-    view->setNeedsDisplay();
-    EXPECT_TRUE(host->drawFrame(3).isEmpty());
 }
 
 TEST(ViewTreeTest, WindowMovesReachTheWholeSubtree) {
