@@ -234,6 +234,8 @@ void ConfigureRootView::buildLayout() {
     columnScroller_.set_child(column_);
     side_.append(columnScroller_);
 
+    // At the right edge; a message takes the room to their left.
+    buttonRow_.set_halign(Gtk::Align::END);
     buttonRow_.set_valign(Gtk::Align::END);
     buttonRow_.set_vexpand(true);
     buttonRow_.set_margin_top(static_cast<int>(ConfigureState::margin));
@@ -525,6 +527,7 @@ void ConfigureRootView::showMessage(const std::string& text, MessageKind kind) {
     message_.remove_css_class("warning");
     message_.add_css_class(kind == MessageKind::failure ? "error" : "warning");
     message_.set_visible(!text.empty());
+    buttonRow_.set_halign(text.empty() ? Gtk::Align::END : Gtk::Align::FILL);
     // A longer message may take more lines from the column.
     if (heightLimit_ >= 0) limitHeight(heightLimit_);
 }

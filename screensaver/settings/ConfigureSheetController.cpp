@@ -134,9 +134,9 @@ void ConfigureSheetController::reload() {
     if (defaults_ && defaults_->unreadable())
         root->showMessage(
             fileName(defaults_->path()) + " could not be read (" + *defaults_->unreadable() +
-                "). Done keeps it as " +
+                "). It is kept as " +
                 fileName(kit::freeAsideName(defaults_->path(), ScreenSaverDefaults::unreadableSuffix)) +
-                " beside the new settings.",
+                " when the new settings are saved.",
             ConfigureRootView::MessageKind::notice);
     // The window takes the root's natural height at the sheet's width.
     window_->set_child(*root);

@@ -70,8 +70,12 @@ TEST(DarkTheme, TheSheetIsDarkThroughout) {
     root.modeControl().segment(1).set_active(true);
     runLoopFor(0.3);
     EXPECT_TRUE(root.isDark());
-    const Picture picture = tindrel::testing::picture(root);
-    ASSERT_GT(picture.width, 0);
+    // Once GTK has drawn it, which a loaded machine may take a while to do.
+    Picture picture;
+    ASSERT_TRUE(runLoopUntil([&] {
+        picture = tindrel::testing::picture(root);
+        return picture.width > 0;
+    }));
 
     // The ground wherever nothing is drawn on it: the corners, between the
     // list and the column, below the column.

@@ -6,6 +6,7 @@
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/label.h>
+#include <gtkmm/settings.h>
 // clang-format on
 
 #include <unistd.h>
@@ -321,6 +322,23 @@ TEST_F(SettingsWindow, SwitchingBetweenLightAndDarkRecolours) {
     }
 }
 
+TEST_F(SettingsWindow, ADarkThemeChosenInGtksSettingsMakesTheSheetDark) {
+    World world;
+    Shown shown(world, "single", 5, "rims");
+    const Glib::RefPtr<Gtk::Settings> gtkSettings = Gtk::Settings::get_default();
+    const Glib::ustring theme = gtkSettings->property_gtk_theme_name().get_value();
+    EXPECT_FALSE(shown.root->isDark()) << "Adwaita, as the test display starts";
+    // As settings.ini's gtk-theme-name names it, and back.
+    for (const auto& [name, dark] : {std::pair{"Adwaita-dark", true}, std::pair{"Adwaita", false}}) {
+        gtkSettings->property_gtk_theme_name() = name;
+        EXPECT_TRUE(runLoopUntil([&] { return shown.root->isDark() == dark; }, 3)) << name;
+        const kit::Color expected = ConfigureState::palette(dark).background;
+        EXPECT_TRUE(runLoopUntil([&] { return near(picture(*shown.root).at(3, 3), expected.red); }, 3))
+            << name;
+    }
+    gtkSettings->property_gtk_theme_name() = theme;
+}
+
 TEST_F(SettingsWindow, TheTileDrawsTheSelectedClock) {
     World world;
     Shown shown(world, "single", 5, "tarrowby");
@@ -608,7 +626,7 @@ graphene_rect_t boundsIn(Gtk::Widget& widget, Gtk::Widget& ancestor) {
 
 }  // namespace
 
-TEST_F(SettingsWindow, TheListStartsTwentyBelowTheTitleAndTheLinkEndsTwentyFromTheEdge) {
+TEST_F(SettingsWindow, TheHeaderTheListAndTheButtonsKeepTheSheetsMargins) {
     World world;
     Shown shown(world, "single", 5, "rims");
     ConfigureRootView& root = *shown.root;
@@ -623,6 +641,12 @@ TEST_F(SettingsWindow, TheListStartsTwentyBelowTheTitleAndTheLinkEndsTwentyFromT
     EXPECT_NEAR(brand.origin.x + brand.size.width, root.get_width() - 20, 0.5);
     EXPECT_NEAR(brand.origin.y + brand.size.height / 2, title.origin.y + title.size.height / 2, 1)
         << "on the title's line";
+    // Done ends 20 from the right edge and the bottom, Cancel left of it.
+    const graphene_rect_t done = boundsIn(root.okButton(), root);
+    const graphene_rect_t cancel = boundsIn(root.cancelButton(), root);
+    EXPECT_NEAR(done.origin.x + done.size.width, root.get_width() - 20, 0.5);
+    EXPECT_NEAR(done.origin.y + done.size.height, root.get_height() - 20, 0.5);
+    EXPECT_LT(cancel.origin.x + cancel.size.width, done.origin.x);
 }
 
 TEST_F(SettingsWindow, ArrowKeysInTheListChooseAClockAsAClickDoes) {
