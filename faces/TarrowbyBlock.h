@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "kit/foundation/Files.h"
+
 namespace tindrel {
 
 struct TarrowbyBlock {
@@ -25,8 +27,9 @@ struct TarrowbyBlock {
     // The stored block of clock "tarrowby" (the host's store first, then the
     // options file), or the default.
     static TarrowbyBlock current();
-    // Stores the block through the options, as any option is written.
-    void save() const;
+    // Stores the block through the options, as any option is written; says
+    // why when it could not be kept.
+    kit::SaveResult save() const;
 
     friend bool operator==(const TarrowbyBlock&, const TarrowbyBlock&) = default;
 };

@@ -1,6 +1,10 @@
 #include "rendering/ClockOptions.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstring>
+#include <tuple>
 
 #include "faces/TarrowbyBlock.h"
 #include "kit/foundation/FileLock.h"
@@ -19,21 +23,89 @@ std::optional<ClockOptionsFileStore>& storeSlot() {
     return store;
 }
 
-// Only an object of objects of strings decodes; anything else is someone
-// else's file (or a damaged one) and is skipped as a whole.
-std::optional<OptionsTable> decode(const std::string& bytes) {
-    const std::optional<kit::Json> json = kit::parseJson(bytes);
-    if (!json || !json->is_object()) return std::nullopt;
+// A copy of the file as it is, and what readers take from it.
+struct Document {
+    kit::Json json;
     OptionsTable table;
-    for (const auto& [clockID, options] : json->items()) {
-        if (!options.is_object()) return std::nullopt;
-        auto& inner = table[clockID];
-        for (const auto& [key, value] : options.items()) {
-            if (!value.is_string()) return std::nullopt;
-            inner[key] = value.get<std::string>();
-        }
+};
+
+// Any JSON object decodes; of it, each string in a clock's object is an
+// option value. One malformed entry costs only itself, not every clock's.
+std::optional<Document> decode(const std::string& bytes) {
+    std::optional<kit::Json> json = kit::parseJson(bytes);
+    if (!json || !json->is_object()) return std::nullopt;
+    Document document{std::move(*json), {}};
+    for (const auto& [clockID, options] : document.json.items()) {
+        if (!options.is_object()) continue;
+        auto& inner = document.table[clockID];
+        for (const auto& [key, value] : options.items())
+            if (value.is_string()) inner[key] = value.get<std::string>();
     }
-    return table;
+    return document;
+}
+
+std::optional<Document> readFirst(const std::vector<std::string>& urls) {
+    for (const std::string& url : urls) {
+        const std::optional<std::string> bytes = kit::readFile(url);
+        if (!bytes) continue;
+        if (std::optional<Document> document = decode(*bytes)) return document;
+    }
+    return std::nullopt;
+}
+
+// The file's JSON with the table's changes from `before` to `after` laid
+// over it: what changed is set or removed, everything else stays as it was.
+kit::Json merged(kit::Json json, const OptionsTable& before, const OptionsTable& after) {
+    for (const auto& [clockID, options] : before) {
+        const auto kept = after.find(clockID);
+        if (kept == after.end()) {
+            json.erase(clockID);
+            continue;
+        }
+        for (const auto& [key, value] : options)
+            if (!kept->second.contains(key)) json[clockID].erase(key);
+    }
+    for (const auto& [clockID, options] : after) {
+        kit::Json& inner = json[clockID];
+        if (!inner.is_object()) inner = kit::Json::object();
+        for (const auto& [key, value] : options) inner[key] = value;
+    }
+    return json;
+}
+
+// The locations that are distinct files, in order: a folder reached under
+// two names (a link, or one configuration folder inside the other) is
+// written, and locked, once. Folders are made on the way.
+std::vector<std::string> distinctFiles(const std::vector<std::string>& urls) {
+    std::vector<std::string> files;
+    std::vector<std::tuple<dev_t, ino_t, std::string>> seen;
+    for (const std::string& url : urls) {
+        const std::string folder = kit::parentFolder(url);
+        kit::createDirectories(folder);
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0) {
+            auto identity = std::make_tuple(st.st_dev, st.st_ino, url.substr(folder.size()));
+            if (std::find(seen.begin(), seen.end(), identity) != seen.end()) continue;
+            seen.push_back(std::move(identity));
+        } else if (std::find(files.begin(), files.end(), url) != files.end()) {
+            continue;
+        }
+        files.push_back(url);
+    }
+    return files;
+}
+
+kit::SaveResult writeEverywhere(const std::vector<std::string>& files, const kit::Json& json) {
+    const std::optional<std::string> bytes = kit::writeJson(json);
+    if (!bytes) return {"Could not save " + files.front() + ": a value cannot be written as JSON."};
+    kit::SaveResult result;
+    // A location that fails does not keep the next from being written.
+    for (const std::string& file : files) {
+        int error = 0;
+        if (!kit::writeFileAtomically(file, *bytes, &error) && result.ok())
+            result.failure = "Could not save " + file + ": " + std::strerror(error) + ".";
+    }
+    return result;
 }
 
 }  // namespace
@@ -56,40 +128,33 @@ std::vector<std::string> ClockOptionsFileStore::productionURLs() {
 }
 
 OptionsTable ClockOptionsFileStore::read() const {
-    for (const std::string& url : urls) {
-        const std::optional<std::string> bytes = kit::readFile(url);
-        if (!bytes) continue;
-        if (std::optional<OptionsTable> table = decode(*bytes)) return *table;
-    }
-    return {};
+    std::optional<Document> document = readFirst(urls);
+    return document ? std::move(document->table) : OptionsTable{};
 }
 
-void ClockOptionsFileStore::write(const OptionsTable& table) const {
-    kit::Json json = kit::Json::object();
-    for (const auto& [clockID, options] : table) {
-        kit::Json inner = kit::Json::object();
-        for (const auto& [key, value] : options) inner[key] = value;
-        json[clockID] = std::move(inner);
-    }
-    const std::optional<std::string> bytes = kit::writeJson(json);
-    if (!bytes) return;
-    for (const std::string& url : urls) {
-        kit::createDirectories(kit::parentFolder(url));
-        kit::writeFileAtomically(url, *bytes);
-    }
+kit::SaveResult ClockOptionsFileStore::write(const OptionsTable& table) const {
+    if (urls.empty()) return {};
+    const std::optional<Document> document = readFirst(urls);
+    const kit::Json json =
+        document ? merged(document->json, document->table, table) : merged(kit::Json::object(), {}, table);
+    return writeEverywhere(distinctFiles(urls), json);
 }
 
-void ClockOptionsFileStore::update(const std::function<void(OptionsTable&)>& change) const {
+kit::SaveResult ClockOptionsFileStore::update(const std::function<void(OptionsTable&)>& change) const {
+    if (urls.empty()) return {};
+    const std::vector<std::string> files = distinctFiles(urls);
     // Taken in the order of the locations, the same in every process.
     std::vector<kit::FileLock> locks;
-    locks.reserve(urls.size());
-    for (const std::string& url : urls) {
-        kit::createDirectories(kit::parentFolder(url));
-        locks.emplace_back(url);
+    locks.reserve(files.size());
+    for (const std::string& file : files) {
+        locks.emplace_back(file);
+        if (locks.back().isBusy()) return {"Could not save " + file + ": it is locked by another program."};
     }
-    OptionsTable table = read();
-    change(table);
-    write(table);
+    const std::optional<Document> document = readFirst(urls);
+    const OptionsTable before = document ? document->table : OptionsTable{};
+    OptionsTable after = before;
+    change(after);
+    return writeEverywhere(files, merged(document ? document->json : kit::Json::object(), before, after));
 }
 
 const ClockOptionsFileStore& ClockOptions::fileStore() {
@@ -120,17 +185,24 @@ std::string ClockOptions::value(const ClockOption& option, const std::string& cl
     return option.resolve(rawValue(clockID, option.key));
 }
 
-void ClockOptions::set(const std::string& clockID, const std::string& key, const std::string& value) {
-    if (backing) backing->write(clockID, key, value);
-    fileStore().update([&](OptionsTable& table) { table[clockID][key] = value; });
+kit::SaveResult ClockOptions::set(const std::string& clockID, const std::string& key,
+                                  const std::string& value) {
+    std::string backingFailure;
+    if (backing) {
+        backing->write(clockID, key, value);
+        backingFailure = backing->writeFailure();
+    }
+    kit::SaveResult result = fileStore().update([&](OptionsTable& table) { table[clockID][key] = value; });
+    if (result.ok()) result.failure = std::move(backingFailure);
+    return result;
 }
 
 TarrowbyBlock TarrowbyBlock::current() {
     return parse(ClockOptions::rawValue("tarrowby", optionKey)).value_or(defaultBlock);
 }
 
-void TarrowbyBlock::save() const {
-    ClockOptions::set("tarrowby", optionKey, stored());
+kit::SaveResult TarrowbyBlock::save() const {
+    return ClockOptions::set("tarrowby", optionKey, stored());
 }
 
 }  // namespace tindrel

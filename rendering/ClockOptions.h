@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/foundation/Files.h"
+
 namespace tindrel {
 
 struct ClockOption {
@@ -35,13 +37,19 @@ public:
     virtual ~ClockOptionsBacking() = default;
     virtual std::optional<std::string> read(const std::string& clockID, const std::string& key) = 0;
     virtual void write(const std::string& clockID, const std::string& key, const std::string& value) = 0;
+    // Why the last write could not be kept, in one line naming the file; empty when it was.
+    virtual std::string writeFailure() const { return {}; }
 };
 
 // clock identifier -> option key -> value
 using OptionsTable = std::map<std::string, std::map<std::string, std::string>>;
 
 // "options.json" in its candidate locations, most preferred first. Readers
-// take the first copy that decodes; a write goes to every location.
+// take the first copy that is a JSON object, and of it every value that is a
+// string in a clock's object; anything else in it is someone else's (or
+// damaged) and is ignored by readers but kept as it was by writers. A write
+// goes to every location, once to each distinct file however many names
+// lead to it (users link one folder to the other to keep one copy).
 struct ClockOptionsFileStore {
     std::vector<std::string> urls;
 
@@ -50,19 +58,22 @@ struct ClockOptionsFileStore {
     static std::vector<std::string> productionURLs();
 
     OptionsTable read() const;
-    void write(const OptionsTable& table) const;
+    // Makes the file's table this one; entries that are no strings stay.
+    kit::SaveResult write(const OptionsTable& table) const;
     // Reads the table, lets `change` edit it and writes it to every location,
     // all under every location's lock, so that no other process's update
-    // made meanwhile is lost.
-    void update(const std::function<void(OptionsTable&)>& change) const;
+    // made meanwhile is lost. A lock that another program holds past the
+    // lock's wait fails the update, and nothing is written.
+    kit::SaveResult update(const std::function<void(OptionsTable&)>& change) const;
 };
 
 struct ClockOptions {
     static std::string value(const ClockOption& option, const std::string& clockID);
     // The stored text without validation: the backing's, else the file's.
     static std::optional<std::string> rawValue(const std::string& clockID, const std::string& key);
-    // To the backing when one is installed, and always to the options file.
-    static void set(const std::string& clockID, const std::string& key, const std::string& value);
+    // To the backing when one is installed, and always to the options file;
+    // says why when either could not keep it.
+    static kit::SaveResult set(const std::string& clockID, const std::string& key, const std::string& value);
 
     // The process-wide host store; installed once by the screen saver.
     static std::shared_ptr<ClockOptionsBacking> backing;

@@ -58,15 +58,8 @@ double OffscreenPreview::refreshInterval(kit::Size previewSize, double scale) {
     return std::clamp(1 / pixelsPerSecond, kFastest, kSlowest);
 }
 
-std::size_t OffscreenPreview::layerCount(const kit::Layer& layer) {
-    std::size_t count = 1;
-    for (const auto& sublayer : layer.sublayers()) count += layerCount(*sublayer);
-    return count;
-}
-
 OffscreenPreview::OffscreenPreview(std::shared_ptr<kit::View> renderer) : renderer_(std::move(renderer)) {
     if (!renderer_) return;
-    heavy_ = isHeavy(layerCount(*renderer_->layer()));
     const kit::Size size = layoutSize({});
     host_ = kit::ManualViewHost::make(size, 1.0);
     host_->setContentView(renderer_);

@@ -28,8 +28,6 @@ public:
     // that a sliver of a window cannot ask for an enormous layout.
     static constexpr double maxLayoutWidth = 8 * canonicalHeight;
     static constexpr double reframeTolerance = 0.5;
-    // Trees of more layers than this are heavy.
-    static constexpr std::size_t heavyLayerCount = 100;
 
     // --- the rules ---------------------------------------------------------------------
     // 800 high and as wide as the preview's aspect asks, rounded up; 16:9
@@ -40,9 +38,6 @@ public:
     // The preview's points at `scale` pixels a point, rounded, at least one
     // pixel a side.
     static kit::Size pixelSize(kit::Size previewSize, double scale);
-    // The layer and all layers below it.
-    static std::size_t layerCount(const kit::Layer& layer);
-    static bool isHeavy(std::size_t layerCount) { return layerCount > heavyLayerCount; }
     // How often a preview of this size can show anything new: the time the
     // tip of a seconds hand reaching the dial's rim takes to move one pixel
     // there, between one display frame (1/60 s) and one second.
@@ -54,8 +49,6 @@ public:
     OffscreenPreview& operator=(const OffscreenPreview&) = delete;
 
     const std::shared_ptr<kit::View>& renderer() const { return renderer_; }
-    // Whether the renderer's tree was heavy when the preview was made.
-    bool isHeavy() const { return heavy_; }
 
     // Lays the renderer out for a preview of this size (again only when the
     // aspect changed) and sets its backing scale for the preview's pixels.
@@ -76,7 +69,6 @@ private:
 
     std::shared_ptr<kit::View> renderer_;
     std::shared_ptr<kit::ManualViewHost> host_;
-    bool heavy_ = false;
     bool shown_ = false;
     std::uint64_t shownGeneration_ = 0;
     kit::Size shownPixels_;

@@ -237,7 +237,7 @@ void TarrowbySetupView::mouseDragged(const kit::MouseEvent& event) {
 void TarrowbySetupView::mouseUp(const kit::MouseEvent&) {
     if (!drag_) return;
     drag_.reset();
-    block_.save();
+    saveFailure_ = block_.save().failure;
     if (onBlockChanged) onBlockChanged(block_);
 }
 

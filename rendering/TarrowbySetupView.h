@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "faces/TarrowbyBlock.h"
 #include "faces/TarrowbyBlockGeometry.h"
@@ -40,6 +41,8 @@ public:
     int snapMinutes = TarrowbyBlockGeometry::snapMinutes;
 
     const TarrowbyBlock& block() const { return block_; }
+    // Why the last block a drag ended on could not be stored; empty when it was.
+    const std::string& saveFailure() const { return saveFailure_; }
     // Shows the block on the dial and the overlay (storing nothing).
     void setBlock(const TarrowbyBlock& block);
     const std::shared_ptr<TarrowbyRenderer>& renderer() const { return renderer_; }
@@ -96,6 +99,7 @@ private:
     std::shared_ptr<Overlay> overlay_;
     TarrowbyBlock block_;
     std::optional<Drag> drag_;
+    std::string saveFailure_;
 };
 
 }  // namespace tindrel

@@ -41,4 +41,24 @@ double ClockListLayout::columnWidth(const std::vector<ClockListItem>& items, con
     return emptyWidth + widest;
 }
 
+std::optional<std::size_t> ClockListLayout::step(std::optional<std::size_t> current, std::size_t count,
+                                                 Step step) {
+    if (count == 0) return std::nullopt;
+    const std::size_t last = count - 1;
+    if (current && *current > last) current.reset();
+    switch (step) {
+        case Step::first:
+            return 0;
+        case Step::last:
+            return last;
+        case Step::previous:
+            if (!current) return last;
+            return *current == 0 ? 0 : *current - 1;
+        case Step::next:
+            if (!current) return 0;
+            return std::min(*current + 1, last);
+    }
+    return current;
+}
+
 }  // namespace tindrel

@@ -3,8 +3,10 @@
 // title as people sort (case aside), in a column that fits the longest title.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,13 @@ struct ClockListLayout {
     // 12 for no items, else 12 + the widest of (title width rounded up + 24),
     // titles measured in the list's 13-point font.
     static double columnWidth(const std::vector<ClockListItem>& items, const Measure& titleWidth);
+
+    // The keys that move the selection, as in every list.
+    enum class Step { previous, next, first, last };
+    // The row a key selects among `count` rows when `current` is selected:
+    // the edges hold, and with nothing selected the first key selects an end
+    // (Up the last row, every other key the first). Nothing when there are no rows.
+    static std::optional<std::size_t> step(std::optional<std::size_t> current, std::size_t count, Step step);
 };
 
 }  // namespace tindrel

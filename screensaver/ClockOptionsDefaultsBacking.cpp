@@ -22,6 +22,10 @@ void ClockOptionsDefaultsBacking::write(const std::string& clockID, const std::s
     defaults_->synchronize();
 }
 
+std::string ClockOptionsDefaultsBacking::writeFailure() const {
+    return defaults_ ? defaults_->saveFailure() : std::string();
+}
+
 void ClockOptionsDefaultsBacking::installIfNeeded(const std::shared_ptr<ScreenSaverDefaults>& defaults) {
     if (ClockOptions::backing) return;
     ClockOptions::backing = std::make_shared<ClockOptionsDefaultsBacking>(defaults);

@@ -23,6 +23,7 @@ public:
     std::optional<std::string> read(const std::string& clockID, const std::string& key) override;
     // Saves at once, so the settings window and the saver see each other's options.
     void write(const std::string& clockID, const std::string& key, const std::string& value) override;
+    std::string writeFailure() const override;
 
     // Installs a backing over `defaults` unless one is installed already; the
     // first one of the process stays for good.

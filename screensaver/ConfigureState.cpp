@@ -87,4 +87,9 @@ ConfigureState::Palette ConfigureState::palette(bool dark) {
     return {kit::Color::grey(241.0 / 255), kit::Color::grey(26.0 / 255)};
 }
 
+bool ConfigureState::isDarkBackground(const kit::Color& background) {
+    // Rec. 709 weights on the sRGB values: enough to tell a dark theme from a light one.
+    return 0.2126 * background.red + 0.7152 * background.green + 0.0722 * background.blue < 0.5;
+}
+
 }  // namespace tindrel

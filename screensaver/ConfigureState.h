@@ -81,6 +81,9 @@ struct ConfigureState {
         kit::Color text;
     };
     static Palette palette(bool dark);
+    // Whether a theme whose windows have this background is a dark theme:
+    // its relative luminance is below the middle.
+    static bool isDarkBackground(const kit::Color& background);
 };
 
 }  // namespace tindrel

@@ -73,12 +73,10 @@ void LivePreviewView::show(const std::string& clockID) {
         currentID = clockID;
         preview_.reset();
         renderer_.reset();
-        rendererIsHeavy_ = false;
         std::shared_ptr<kit::View> built = makeRenderer_ ? makeRenderer_(clockID) : nullptr;
         if (std::dynamic_pointer_cast<DisplayLinkView>(built)) renderer_ = std::move(built);
         if (renderer_) {
             preview_ = std::make_unique<OffscreenPreview>(renderer_);
-            rendererIsHeavy_ = preview_->isHeavy();
             preview_->fit(bounds().size, backingScaleFactor());
             preview_->primeTheme(ThemeProvider::theme(kit::Calendar::current().hour(kit::Date::now())));
             // The first picture shows the time, not the dial as it was built.

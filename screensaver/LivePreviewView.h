@@ -54,7 +54,6 @@ public:
     std::function<void()> onActivate;
 
     const std::shared_ptr<kit::View>& renderer() const { return renderer_; }
-    bool rendererIsHeavy() const { return rendererIsHeavy_; }
     const std::shared_ptr<kit::Layer>& imageLayer() const { return imageLayer_; }
     const std::shared_ptr<kit::Layer>& hoverPill() const { return hoverPill_; }
     bool isTicking() const { return timer_ != nullptr; }
@@ -80,7 +79,6 @@ private:
     MakeRenderer makeRenderer_;
     std::shared_ptr<kit::View> renderer_;
     std::unique_ptr<OffscreenPreview> preview_;
-    bool rendererIsHeavy_ = false;
     std::shared_ptr<kit::Layer> imageLayer_;
     std::shared_ptr<kit::Layer> hoverPill_;
     std::shared_ptr<kit::TextLayer> hoverPillLabel_;

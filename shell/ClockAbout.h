@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kit/gtk/WindowHelpers.h"
 #include "rendering/ClockRegistry.h"
@@ -13,7 +14,14 @@ namespace tindrel {
 struct ClockAbout {
     static constexpr const char* fallbackVersion = "1.0";
     static constexpr const char* collectionCredit = "One of the tindrel clocks, made by the tindrel project.";
-    static constexpr const char* website = "https://tindrel.example";
+    // The project's page: the homepage the build names, else the README that
+    // `cmake --install` puts in the prefix's doc folder (or the source tree's,
+    // run from the build tree); empty when there is none of them.
+    static std::string website();
+    // The homepage when there is one, else the file address of the first
+    // README of `readmes` that exists, else nothing: never an address that
+    // leads nowhere.
+    static std::string websiteFor(const std::string& homepage, const std::vector<std::string>& readmes);
 
     // The catalogue title of the clock, or `clockID` when the catalogue has none.
     static std::string name(const std::string& clockID,

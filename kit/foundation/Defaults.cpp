@@ -1,9 +1,12 @@
 #include "kit/foundation/Defaults.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -70,18 +73,33 @@ Defaults::~Defaults() {
     if (!pending_.empty()) synchronize();
 }
 
-Json Defaults::readFileObject(const std::string& path) {
-    const std::optional<std::string> bytes = readFile(path);
-    if (!bytes) return Json::object();
+Json Defaults::readFileObject() const {
+    unreadable_.reset();
+    const std::optional<std::string> bytes = readFile(path_);
+    if (!bytes) {
+        // Missing is simply empty; anything else is someone's file we cannot take in.
+        unreadable_ = whyUnreadable(path_);
+        return Json::object();
+    }
+    // An empty file holds nothing to lose.
+    if (bytes->empty()) return Json::object();
     std::optional<Json> json = parseJson(*bytes);
-    if (!json || !json->is_object()) return Json::object();
+    if (!json || !json->is_object()) {
+        unreadable_ = "it does not hold settings (not a JSON object)";
+        return Json::object();
+    }
     return std::move(*json);
 }
 
 void Defaults::loadIfNeeded() const {
     if (loaded_) return;
     loaded_ = true;
-    persistent_ = readFileObject(path_);
+    persistent_ = readFileObject();
+}
+
+const std::optional<std::string>& Defaults::unreadable() const {
+    loadIfNeeded();
+    return unreadable_;
 }
 
 void Defaults::registerDefaults(const std::map<std::string, Json>& values) {
@@ -155,16 +173,31 @@ void Defaults::takeIn(Json onDisk) {
 }
 
 bool Defaults::synchronize() {
+    saveFailure_.clear();
     if (pending_.empty()) {
         // Nothing of ours to save: just take in what others saved.
-        takeIn(readFileObject(path_));
+        takeIn(readFileObject());
         return true;
     }
+    const auto fail = [this](const std::string& why) {
+        saveFailure_ = "Could not save " + path_ + ": " + why + ".";
+        return false;
+    };
     createDirectories(parentFolder(path_));
     // Held across read-merge-write so that two processes saving at once cannot
     // each write a merge that lacks the other's keys.
     const FileLock lock(path_);
-    takeIn(readFileObject(path_));
+    if (lock.isBusy()) return fail("it is locked by another program");
+    takeIn(readFileObject());
+    if (unreadable_) {
+        struct stat st {};
+        // A folder in the way is the user's to move, not ours.
+        if (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(std::strerror(EISDIR));
+        const std::optional<std::string> aside = moveAside(path_, unreadableSuffix);
+        if (!aside) return fail(*unreadable_ + ", and it could not be kept aside");
+        keptAside_ = aside;
+        unreadable_.reset();
+    }
     Json merged = persistent_;
     for (const auto& [key, value] : pending_) {
         if (value)
@@ -174,14 +207,16 @@ bool Defaults::synchronize() {
     }
     const std::optional<std::string> compact = writeJson(merged);
     // Indented for whoever edits the file by hand; writeJson has vetted it.
-    if (!compact || !writeFileAtomically(path_, merged.dump(2) + "\n")) return false;
+    if (!compact) return fail("a value cannot be written as JSON");
+    int error = 0;
+    if (!writeFileAtomically(path_, merged.dump(2) + "\n", &error)) return fail(std::strerror(error));
     persistent_ = std::move(merged);
     pending_.clear();
     return true;
 }
 
 void Defaults::reload() {
-    takeIn(readFileObject(path_));
+    takeIn(readFileObject());
 }
 
 bool Defaults::hadOutsideChanges() {

@@ -55,13 +55,25 @@ public:
     void setInteger(const std::string& key, long long value) { set(key, Json(value)); }
     void setBoolean(const std::string& key, bool value) { set(key, Json(value)); }
     void removeObject(const std::string& key);
+    // Forgets a change not yet saved, so no later save writes it.
+    void discardUnsavedChange(const std::string& key) { pending_.erase(key); }
 
     // Reads the file as it is now, lays this process's unsaved changes over
     // it, writes the result atomically when there were any, and keeps it as
-    // this process's view. A file that is missing or not a JSON object counts
-    // as empty (and is replaced on the next write). False when the write failed;
-    // the changes then stay unsaved for the next call.
+    // this process's view. A missing file counts as empty. One that exists but
+    // cannot be read (too large, not a regular file, not a JSON object) counts
+    // as empty too, and is never lost: the write first moves it aside under
+    // its name + unreadableSuffix. False when the write failed (saveFailure()
+    // says why); the changes then stay unsaved for the next call.
     bool synchronize();
+    // Why the last synchronize() could not save, in one line naming the file;
+    // empty after one that saved.
+    const std::string& saveFailure() const { return saveFailure_; }
+    // Why the file could not be read when it was last read, or nothing.
+    const std::optional<std::string>& unreadable() const;
+    // Where the last save moved an unreadable file, or nothing.
+    const std::optional<std::string>& keptAside() const { return keptAside_; }
+    static constexpr const char* unreadableSuffix = ".unreadable";
     // Takes in the file as it is now without saving anything; unsaved changes
     // stay laid over it.
     void reload();
@@ -75,7 +87,8 @@ private:
     // Takes a fresh read of the file as this store's view, noting whether it
     // differs from the view before.
     void takeIn(Json onDisk);
-    static Json readFileObject(const std::string& path);
+    // The file's object, or an empty one, noting why an existing file could not be read.
+    Json readFileObject() const;
 
     std::string path_;
     mutable bool loaded_ = false;
@@ -84,6 +97,9 @@ private:
     std::map<std::string, std::optional<Json>> pending_;
     std::map<std::string, Json> registered_;
     bool outsideChanges_ = false;
+    mutable std::optional<std::string> unreadable_;
+    std::optional<std::string> keptAside_;
+    std::string saveFailure_;
 };
 
 }  // namespace kit

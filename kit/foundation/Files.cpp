@@ -1,5 +1,4 @@
 #include "kit/foundation/Files.h"
-#include "kit/foundation/Paths.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -10,10 +9,14 @@
 
 #include <atomic>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "kit/foundation/Paths.h"
 
 namespace kit {
 
@@ -157,12 +160,16 @@ std::optional<std::string> readFile(const std::string& path) {
     }
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes) {
-    if (path.empty() || path.back() == '/') return false;
+bool writeFileAtomically(const std::string& path, const std::string& bytes, int* error) {
+    const auto fail = [error](int number) {
+        if (error) *error = number;
+        return false;
+    };
+    if (path.empty() || path.back() == '/') return fail(EISDIR);
     removeStaleTemporaries(path);
     std::string temporaryPath;
     FileDescriptor fd = createTemporaryBeside(path, temporaryPath);
-    if (!fd.valid()) return false;
+    if (!fd.valid()) return fail(errno);
     TemporaryFile temporary(temporaryPath);
 
     // A file the user restricted keeps its permissions across the rewrite.
@@ -172,12 +179,51 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     ok = ok && writeAll(fd.get(), bytes);
     ok = ok && ::fsync(fd.get()) == 0;
     ok = fd.close() && ok;
-    if (!ok || !temporary.renameTo(path)) return false;
+    if (!ok) return fail(errno);
+    if (!temporary.renameTo(path)) return fail(errno);
     // The rename itself is durable only once the folder is flushed; a folder
     // that cannot be opened or synced still holds the new file.
     FileDescriptor folder(::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.valid()) ::fsync(folder.get());
     return true;
+}
+
+std::optional<std::string> whyUnreadable(const std::string& path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) {
+        // Nothing there (also when a folder on the way is a file).
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+        return std::string(std::strerror(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return std::string(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return std::string("it is not a regular file");
+    if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) > kLargestReadableFile)
+        return "it is larger than " + std::to_string(kLargestReadableFile / (1024 * 1024)) + " MB";
+    return std::nullopt;
+}
+
+std::string freeAsideName(const std::string& path, const std::string& suffix) {
+    const auto taken = [](const std::string& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0;
+    };
+    std::string name = path + suffix;
+    for (int n = 2; taken(name); ++n) name = path + suffix + "-" + std::to_string(n);
+    return name;
+}
+
+std::optional<std::string> moveAside(const std::string& path, const std::string& suffix) {
+    // A name taken between the look and the rename is tried again further on.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string name = freeAsideName(path, suffix);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return name;
+        if (errno == EEXIST) continue;
+        // A file system that cannot refuse to replace: the name was free a moment ago.
+        if (errno == EINVAL && ::rename(path.c_str(), name.c_str()) == 0) return name;
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 bool createDirectories(const std::string& path) {

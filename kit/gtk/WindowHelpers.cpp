@@ -4,11 +4,14 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 #include "kit/foundation/MainQueue.h"
 // Last: Xlib's macros would break the C++ headers.
 #ifdef GDK_WINDOWING_X11
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/x11/gdkx.h>
 #endif
@@ -127,9 +130,61 @@ void askToStayAbove(GtkWindow* window) {
     XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(x);
 }
+
+// The window manager's frame around a client window: left, right, top, bottom.
+std::array<long, 4> frameExtents(Display* x, Window client) {
+    std::array<long, 4> extents{};
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x, client, XInternAtom(x, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && type == XA_CARDINAL && format == 32 && count == 4) {
+        const auto* values = reinterpret_cast<const long*>(data);
+        for (std::size_t i = 0; i < 4; ++i) extents[i] = values[i];
+    }
+    if (data) XFree(data);
+    return extents;
+}
+
+// Where a span of `length` starting at `start` goes to lie within [low, low + room).
+int within(int start, int length, int low, int room) {
+    if (length >= room || start < low) return low;
+    return std::min(start, low + room - length);
+}
 #endif
 
 }  // namespace
+
+void keepWithin(Gtk::Window& window, const Gdk::Rectangle& area) {
+#ifdef GDK_WINDOWING_X11
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.gobj()));
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window.gobj()));
+    if (surface == nullptr || !GDK_IS_X11_DISPLAY(display) || !GDK_IS_X11_SURFACE(surface)) return;
+    if (area.get_width() <= 0 || area.get_height() <= 0) return;
+    Display* x = gdk_x11_display_get_xdisplay(display);
+    const Window client = gdk_x11_surface_get_xid(surface);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(x, client, &attributes)) return;
+    int clientX = 0, clientY = 0;
+    Window child = 0;
+    XTranslateCoordinates(x, client, DefaultRootWindow(x), 0, 0, &clientX, &clientY, &child);
+    const auto [left, right, top, bottom] = frameExtents(x, client);
+    const int outerX = clientX - static_cast<int>(left), outerY = clientY - static_cast<int>(top);
+    const int outerWidth = attributes.width + static_cast<int>(left + right);
+    const int outerHeight = attributes.height + static_cast<int>(top + bottom);
+    const int newX = within(outerX, outerWidth, area.get_x(), area.get_width());
+    const int newY = within(outerY, outerHeight, area.get_y(), area.get_height());
+    if (newX == outerX && newY == outerY) return;
+    // A move the client asks for places the frame's corner (north-west gravity).
+    XMoveWindow(x, client, newX, newY);
+    XFlush(x);
+#else
+    (void)window;
+    (void)area;
+#endif
+}
 
 void keepAbove(Gtk::Window& window) {
 #ifdef GDK_WINDOWING_X11

@@ -43,6 +43,11 @@ void keepAbove(Gtk::Window& window);
 // in the same coordinates as the monitor's geometry; the whole monitor where
 // the display cannot tell.
 Gdk::Rectangle monitorWorkarea(const Glib::RefPtr<Gdk::Monitor>& monitor);
+// Moves a shown window, with the window manager's frame, back inside `area`
+// when it reaches past it (a window that grew past the bottom of the screen);
+// its top-left corner when it is larger. Where windows cannot be moved by
+// their programs (Wayland), the compositor keeps them on screen itself.
+void keepWithin(Gtk::Window& window, const Gdk::Rectangle& area);
 
 // Hides the window at once and destroys it once the event being handled
 // (which may be the window's own) is over. Before it goes, the window is cut

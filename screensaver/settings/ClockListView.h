@@ -1,6 +1,7 @@
 // The scrolling column of clock titles on the left of the settings sheet: one
 // row per offered clock, sorted by title, the selected row filled with the
-// text colour. A click on a row selects it and reports its clock.
+// text colour. A click on a row selects it and reports its clock; so do Up,
+// Down, Home and End while the list has the keyboard focus.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -40,6 +41,8 @@ public:
     const std::optional<std::string>& selectedID() const { return selectedID_; }
     // Simulates a click on the row of a clock (nothing for an unknown one).
     void clickRow(const std::string& id);
+    // Selects (and focuses) the row a key chooses; false when there is none.
+    bool moveSelection(ClockListLayout::Step step);
 
     class Row;
 

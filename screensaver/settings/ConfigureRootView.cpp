@@ -4,7 +4,9 @@
 #include <gdkmm/monitor.h>
 #include <gtk/gtk.h>
 #include <gtkmm/adjustment.h>
+#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/eventcontrollermotion.h>
+#include <gtkmm/settings.h>
 #include <gtkmm/snapshot.h>
 #include <gtkmm/window.h>
 
@@ -19,6 +21,7 @@
 #include "rendering/SaverClockPool.h"
 #include "rendering/TimeProvider.h"
 #include "rendering/renderers/TarrowbyRenderer.h"
+#include "screensaver/settings/SheetStyle.h"
 #include "shell/ClockAbout.h"
 
 namespace tindrel {
@@ -40,6 +43,10 @@ constexpr int kRowSpacing = 8;
 constexpr int kButtonSpacing = 9;
 constexpr int kOptionsSpacing = 10;
 constexpr int kReadoutSpacing = 3;
+// However short the monitor, this much of the column shows above the buttons.
+constexpr int kShortestColumn = 120;
+// A message holds a path or two: it wraps within the column.
+constexpr int kMessageWidthChars = 30;
 // The secondary labels' colour: GTK's dimmed label.
 constexpr const char* kSecondary = "dim-label";
 
@@ -107,7 +114,6 @@ ConfigureRootView::ConfigureRootView(std::vector<ClockListItem> items, const std
       displaysNote_(ConfigureState::displaysNote),
       okButton_("Done"),
       cancelButton_("Cancel"),
-      header_(Gtk::Orientation::HORIZONTAL),
       body_(Gtk::Orientation::HORIZONTAL),
       side_(Gtk::Orientation::VERTICAL),
       column_(Gtk::Orientation::VERTICAL, kColumnSpacing),
@@ -131,7 +137,9 @@ ConfigureRootView::ConfigureRootView(std::vector<ClockListItem> items, const std
 
     fullscreenPreview_ = std::make_unique<FullscreenPreviewController>(environment_.makeRenderer);
     preview_ = LivePreviewView::make(environment_.makeRenderer);
-    dark_ = kit::DesktopAppearance::isDark();
+    // Asked first: it also switches GTK's widgets to the desktop's style.
+    const bool desktopDark = kit::DesktopAppearance::isDark();
+    dark_ = themeIsDark(*this).value_or(desktopDark);
 
     buildLayout();
     wireActions();
@@ -143,6 +151,7 @@ ConfigureRootView::ConfigureRootView(std::vector<ClockListItem> items, const std
 
 ConfigureRootView::~ConfigureRootView() {
     appearanceObserver_.reset();
+    for (sigc::connection& watch : themeWatches_) watch.disconnect();
     previewHost_.setContentView(nullptr);
 }
 
@@ -152,19 +161,22 @@ void ConfigureRootView::buildLayout() {
     const double columnWidth = ConfigureState::columnWidth(listWidth_);
     set_size_request(static_cast<int>(ConfigureState::rootWidth), -1);
 
-    // Title and the maker's link.
+    SheetStyle::install(*this);
+    // Title and the maker's link, centred on the title's line.
     header_.set_margin_top(static_cast<int>(ConfigureState::margin));
     header_.set_margin_start(static_cast<int>(ConfigureState::margin));
     header_.set_margin_end(static_cast<int>(ConfigureState::margin));
     titleLabel_.set_hexpand(true);
     titleLabel_.set_halign(Gtk::Align::START);
     brandLink_.set_has_frame(false);
+    brandLink_.add_css_class(SheetStyle::link);
+    brandLink_.set_halign(Gtk::Align::END);
     brandLink_.set_valign(Gtk::Align::CENTER);
     auto* brandLabel = Gtk::make_managed<Gtk::Label>(kBrand);
     kit::applyLabelStyle(*brandLabel, {kBrandSize, kit::FontWeight::regular, std::nullopt, true});
     brandLink_.set_child(*brandLabel);
-    header_.append(titleLabel_);
-    header_.append(brandLink_);
+    header_.set_child(titleLabel_);
+    header_.add_overlay(brandLink_);
     append(header_);
 
     // The list left, the column and the buttons right.
@@ -186,6 +198,7 @@ void ConfigureRootView::buildLayout() {
         static_cast<int>(columnWidth),
         whole(ConfigureState::previewHeight(columnWidth, environment_.mainScreen())));
     previewHost_.set_cursor("pointer");
+    previewHost_.add_css_class(SheetStyle::tile);
     column_.append(previewHost_);
 
     column_.append(modeControl_);
@@ -214,13 +227,30 @@ void ConfigureRootView::buildLayout() {
     // Decided once: the displays present when the sheet opens.
     displaysNote_.set_visible(ConfigureState::showsDisplaysNote(environment_.monitorCount()));
     column_.append(displaysNote_);
-    side_.append(column_);
+    // As tall as the column until the monitor is too short for it (limitHeight()).
+    columnScroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    columnScroller_.set_propagate_natural_height(true);
+    columnScroller_.set_has_frame(false);
+    columnScroller_.set_child(column_);
+    side_.append(columnScroller_);
 
+    // At the right edge; a message takes the room to their left.
     buttonRow_.set_halign(Gtk::Align::END);
     buttonRow_.set_valign(Gtk::Align::END);
     buttonRow_.set_vexpand(true);
     buttonRow_.set_margin_top(static_cast<int>(ConfigureState::margin));
     buttonRow_.set_margin_bottom(static_cast<int>(ConfigureState::margin));
+    message_.set_hexpand(true);
+    message_.set_xalign(0);
+    message_.set_valign(Gtk::Align::CENTER);
+    message_.set_wrap(true);
+    message_.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+    message_.set_max_width_chars(kMessageWidthChars);
+    message_.set_selectable(true);
+    message_.set_focusable(false);
+    kit::applyLabelStyle(message_, small());
+    message_.set_visible(false);
+    buttonRow_.append(message_);
     buttonRow_.append(cancelButton_);
     buttonRow_.append(okButton_);
     okButton_.add_css_class("suggested-action");
@@ -241,6 +271,7 @@ void ConfigureRootView::wireActions() {
         refreshDetail();
     };
     tarrowbyEditor_.onClosed = [this] {
+        if (!tarrowbyEditor_.saveFailure().empty()) showMessage(tarrowbyEditor_.saveFailure());
         if (tarrowbyReadout_)
             tarrowbyReadout_->set_text(
                 ConfigureState::tarrowbyReadout(TarrowbyBlock::current(), HourFormat::uses24Hour()));
@@ -259,9 +290,34 @@ void ConfigureRootView::wireActions() {
     motion->signal_enter().connect([this](double, double) { preview_->mouseEntered(); });
     motion->signal_leave().connect([this] { preview_->mouseExited(); });
     previewHost_.add_controller(motion);
+    // The tile is a Tab stop: the space bar does what a click does.
+    auto keys = Gtk::EventControllerKey::create();
+    keys->signal_key_pressed().connect(
+        [this](guint keyval, guint, Gdk::ModifierType) {
+            if (keyval != GDK_KEY_space && keyval != GDK_KEY_KP_Space) return false;
+            if (preview_->onActivate) preview_->onActivate();
+            return true;
+        },
+        false);
+    previewHost_.add_controller(keys);
 
-    appearanceObserver_ = kit::NotificationCenter::shared().observe(
-        kit::kDesktopAppearanceDidChange, [this] { setDark(kit::DesktopAppearance::isDark()); });
+    followTheme();
+}
+
+void ConfigureRootView::followTheme() {
+    appearanceObserver_ = kit::NotificationCenter::shared().observe(kit::kDesktopAppearanceDidChange, [this] {
+        const bool desktopDark = kit::DesktopAppearance::isDark();
+        setDark(themeIsDark(*this).value_or(desktopDark));
+    });
+    // A theme chosen in GTK's settings (a dark one by name, or its dark variant).
+    const Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_for_display(get_display());
+    if (!settings) return;
+    const auto retheme = [this] {
+        if (const std::optional<bool> dark = themeIsDark(*this)) setDark(*dark);
+    };
+    themeWatches_.push_back(settings->property_gtk_theme_name().signal_changed().connect(retheme));
+    themeWatches_.push_back(
+        settings->property_gtk_application_prefer_dark_theme().signal_changed().connect(retheme));
 }
 
 void ConfigureRootView::syncControlsToState() {
@@ -279,6 +335,20 @@ void ConfigureRootView::syncControlsToState() {
 void ConfigureRootView::setDark(bool dark) {
     dark_ = dark;
     applyAppearance();
+}
+
+std::optional<bool> ConfigureRootView::themeIsDark(Gtk::Widget& widget) {
+    GtkStyleContext* context = gtk_widget_get_style_context(widget.gobj());
+    GdkRGBA colour;
+    // The current name first, then the one older themes define.
+    for (const char* name : {"window_bg_color", "theme_bg_color"}) {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        const bool found = gtk_style_context_lookup_color(context, name, &colour);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        if (found)
+            return ConfigureState::isDarkBackground(kit::Color::sRGB(colour.red, colour.green, colour.blue));
+    }
+    return std::nullopt;
 }
 
 void ConfigureRootView::applyAppearance() {
@@ -426,8 +496,10 @@ void ConfigureRootView::cancelClicked() {
 }
 
 void ConfigureRootView::openBrand() {
+    const std::string address = ClockAbout::website();
+    if (address.empty()) return;
     auto* window = dynamic_cast<Gtk::Window*>(get_root());
-    gtk_show_uri(window ? window->gobj() : nullptr, ClockAbout::website, GDK_CURRENT_TIME);
+    gtk_show_uri(window ? window->gobj() : nullptr, address.c_str(), GDK_CURRENT_TIME);
 }
 
 void ConfigureRootView::optionChanged(int tag, int segment) {
@@ -435,13 +507,51 @@ void ConfigureRootView::optionChanged(int tag, int segment) {
     const ClockOption& option = optionControls_[static_cast<std::size_t>(tag)].option;
     if (segment < 0 || segment >= static_cast<int>(option.choices.size())) return;
     // Stored now, not at Done.
-    ClockOptions::set(selectedID, option.key, option.choices[static_cast<std::size_t>(segment)].value);
+    const kit::SaveResult saved =
+        ClockOptions::set(selectedID, option.key, option.choices[static_cast<std::size_t>(segment)].value);
+    if (!saved.ok())
+        showMessage(saved.failure);
+    else if (message_.has_css_class("error"))
+        showMessage({});
     preview_->currentID.reset();
     preview_->show(selectedID);
 }
 
 void ConfigureRootView::adjustTarrowby() {
     tarrowbyEditor_.present(dynamic_cast<Gtk::Window*>(get_root()));
+}
+
+void ConfigureRootView::showMessage(const std::string& text, MessageKind kind) {
+    message_.set_text(text);
+    message_.remove_css_class("error");
+    message_.remove_css_class("warning");
+    message_.add_css_class(kind == MessageKind::failure ? "error" : "warning");
+    message_.set_visible(!text.empty());
+    buttonRow_.set_halign(text.empty() ? Gtk::Align::END : Gtk::Align::FILL);
+    // A longer message may take more lines from the column.
+    if (heightLimit_ >= 0) limitHeight(heightLimit_);
+}
+
+void ConfigureRootView::limitHeight(int height) {
+    heightLimit_ = height;
+    if (height < 0) {
+        columnScroller_.set_max_content_height(-1);
+        return;
+    }
+    const auto naturalHeight = [](Gtk::Widget& widget, int forWidth) {
+        int minimum = 0, natural = 0, minimumBaseline = 0, naturalBaseline = 0;
+        widget.measure(Gtk::Orientation::VERTICAL, forWidth, minimum, natural, minimumBaseline,
+                       naturalBaseline);
+        return natural;
+    };
+    const int margin = static_cast<int>(ConfigureState::margin);
+    const int columnWidth = static_cast<int>(ConfigureState::columnWidth(listWidth_));
+    // Everything above and below the column: the header and its margins, the
+    // buttons and theirs.
+    const int around = margin +
+                       naturalHeight(header_, static_cast<int>(ConfigureState::rootWidth) - 2 * margin) +
+                       margin + margin + naturalHeight(buttonRow_, columnWidth) + margin;
+    columnScroller_.set_max_content_height(std::max(kShortestColumn, height - around));
 }
 
 bool ConfigureRootView::handleKeyEquivalent(unsigned keyval) {

@@ -3,13 +3,17 @@
 // the mode control, the interval row, the selected clock's option rows and a
 // note about several displays, with Cancel and Done below. The sheet's three
 // choices stay in its fields until Done; options are stored the moment they
-// change. Follows the desktop's light or dark style.
+// change. Follows the light or dark style of the theme GTK draws with. What
+// cannot be saved is said in the window, beside Cancel and Done, which stay on
+// screen however little room the monitor has: the column above them scrolls.
 #pragma once
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/scale.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <functional>
 #include <memory>
@@ -74,6 +78,14 @@ public:
     // is; nothing while a preview or the editor is in front. True when used.
     bool handleKeyEquivalent(unsigned keyval);
 
+    // A line beside Cancel and Done, in the theme's error or warning colour;
+    // empty text hides it.
+    enum class MessageKind { failure, notice };
+    void showMessage(const std::string& text, MessageKind kind = MessageKind::failure);
+    // Keeps the whole view at most this tall: the right column scrolls
+    // rather than push Cancel and Done off the monitor.
+    void limitHeight(int height);
+
     // --- its parts, for the sheet and for tests ---------------------------------------------
     const std::vector<ClockListItem>& items() const { return items_; }
     double listWidth() const { return listWidth_; }
@@ -99,13 +111,19 @@ public:
     Gtk::Button* adjustButton() const { return adjustButton_; }
     Gtk::Label& displaysNote() { return displaysNote_; }
     Gtk::Label& titleLabel() { return titleLabel_; }
+    Gtk::Button& brandLink() { return brandLink_; }
+    Gtk::Label& message() { return message_; }
+    Gtk::ScrolledWindow& columnScroller() { return columnScroller_; }
     Gtk::Button& okButton() { return okButton_; }
     Gtk::Button& cancelButton() { return cancelButton_; }
     FullscreenPreviewController& fullscreenPreview() { return *fullscreenPreview_; }
     TarrowbySetupWindowController& tarrowbyEditor() { return tarrowbyEditor_; }
     bool isDark() const { return dark_; }
-    // Sets the style as the desktop would (the view follows the desktop otherwise).
+    // Sets the style as the desktop would (the view follows the theme otherwise).
     void setDark(bool dark);
+    // Whether the theme GTK draws with is a dark one: its window background
+    // is dark. Nothing when the theme names no background.
+    static std::optional<bool> themeIsDark(Gtk::Widget& widget);
 
 protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
@@ -118,6 +136,7 @@ private:
     void refreshDetail();
     void rebuildOptionRows();
     void addTarrowbyRow();
+    void followTheme();
 
     Environment environment_;
     std::vector<ClockListItem> items_;
@@ -143,7 +162,11 @@ private:
     Gtk::Label displaysNote_;
     Gtk::Button okButton_;
     Gtk::Button cancelButton_;
-    Gtk::Box header_;
+    Gtk::Label message_;
+    Gtk::ScrolledWindow columnScroller_;
+    int heightLimit_ = -1;
+    // The title alone sets the header's height; the link floats over its end.
+    Gtk::Overlay header_;
     Gtk::Box body_;
     Gtk::Box side_;
     Gtk::Box column_;
@@ -151,6 +174,7 @@ private:
     bool dark_ = false;
     bool syncing_ = false;
     kit::NotificationCenter::Token appearanceObserver_;
+    std::vector<sigc::connection> themeWatches_;
 };
 
 }  // namespace tindrel

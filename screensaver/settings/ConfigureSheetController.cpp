@@ -1,7 +1,13 @@
 #include "screensaver/settings/ConfigureSheetController.h"
 
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
+#include <gdkmm/surface.h>
 #include <gtkmm/eventcontrollerkey.h>
 
+#include <array>
+
+#include "kit/foundation/Files.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/gtk/WindowHelpers.h"
 #include "rendering/ClockRegistry.h"
@@ -17,6 +23,13 @@ constexpr const char* kTitle = "tindrel";
 constexpr const char* kSelectedClockIDKey = "SelectedClockID";
 constexpr const char* kModeKey = "Mode";
 constexpr const char* kCycleIntervalKey = "CycleInterval";
+// The window manager's title bar and borders, which a work area does not leave out.
+constexpr int kWindowFrameAllowance = 40;
+
+std::string fileName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 }  // namespace
 
@@ -51,7 +64,34 @@ ConfigureSheetController::ConfigureSheetController(std::shared_ptr<ScreenSaverDe
         },
         false);
     window_->add_controller(keys);
+    // Fitted to the monitor the window turns up on, and again on any it moves to.
+    window_->signal_realize().connect([weak] {
+        const auto self = weak.lock();
+        if (!self) return;
+        const Glib::RefPtr<Gdk::Surface> surface = (*self)->window_->get_surface();
+        if (!surface) return;
+        surface->signal_enter_monitor().connect([weak](const Glib::RefPtr<Gdk::Monitor>& monitor) {
+            if (const auto self = weak.lock()) (*self)->fitMonitor(monitor);
+        });
+        // Grown with its content (another clock, another mode), it is moved
+        // back up rather than hang past the bottom of the screen.
+        surface->signal_layout().connect([weak](int, int) {
+            if (const auto self = weak.lock())
+                if ((*self)->monitor_)
+                    kit::keepWithin(*(*self)->window_, kit::monitorWorkarea((*self)->monitor_));
+        });
+    });
     reload();
+    if (const auto display = Gdk::Display::get_default();
+        display && display->get_monitors()->get_n_items() > 0)
+        fitMonitor(std::dynamic_pointer_cast<Gdk::Monitor>(display->get_monitors()->get_object(0)));
+}
+
+void ConfigureSheetController::fitMonitor(const Glib::RefPtr<Gdk::Monitor>& monitor) {
+    if (!monitor) return;
+    monitor_ = monitor;
+    monitorHeight_ = kit::monitorWorkarea(monitor).get_height() - kWindowFrameAllowance;
+    if (root_) root_->limitHeight(monitorHeight_);
 }
 
 ConfigureSheetController::~ConfigureSheetController() {
@@ -89,6 +129,15 @@ void ConfigureSheetController::reload() {
     root->onCancel = [weak] {
         if (const auto self = weak.lock()) (*self)->close();
     };
+    if (monitorHeight_ >= 0) root->limitHeight(monitorHeight_);
+    // A file we could not read is not replaced in silence.
+    if (defaults_ && defaults_->unreadable())
+        root->showMessage(
+            fileName(defaults_->path()) + " could not be read (" + *defaults_->unreadable() +
+                "). It is kept as " +
+                fileName(kit::freeAsideName(defaults_->path(), ScreenSaverDefaults::unreadableSuffix)) +
+                " when the new settings are saved.",
+            ConfigureRootView::MessageKind::notice);
     // The window takes the root's natural height at the sheet's width.
     window_->set_child(*root);
     root_ = std::move(root);
@@ -99,7 +148,14 @@ void ConfigureSheetController::save() {
         defaults_->setString(kSelectedClockIDKey, root_->selectedID);
         defaults_->setString(kModeKey, root_->mode);
         defaults_->setInteger(kCycleIntervalKey, root_->intervalMinutes);
-        defaults_->synchronize();
+        if (!defaults_->synchronize()) {
+            // The choices stay in the sheet, not in the store: Cancel must
+            // leave the file as it was, and a later save must not slip them in.
+            for (const char* key : std::array{kSelectedClockIDKey, kModeKey, kCycleIntervalKey})
+                defaults_->discardUnsavedChange(key);
+            root_->showMessage(defaults_->saveFailure());
+            return;
+        }
     }
     close();
 }

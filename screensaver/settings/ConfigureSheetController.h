@@ -2,9 +2,11 @@
 // configuration root view, sized to it, and the saving of the sheet's three
 // choices (clock, mode, interval) into the screen saver's defaults when the
 // user presses Done. Cancel, Escape and the window manager's close leave the
-// saved choices as they were (options changed meanwhile stay stored).
+// saved choices as they were (options changed meanwhile stay stored). A Done
+// that cannot save says why in the window and leaves it open.
 #pragma once
 
+#include <gdkmm/monitor.h>
 #include <gtkmm/window.h>
 
 #include <functional>
@@ -39,12 +41,16 @@ public:
 private:
     void save();
     void close();
+    // Keeps the window within the monitor's work area.
+    void fitMonitor(const Glib::RefPtr<Gdk::Monitor>& monitor);
 
     std::shared_ptr<ScreenSaverDefaults> defaults_;
     ConfigureRootView::Environment environment_;
     std::unique_ptr<Gtk::Window> window_;
     std::unique_ptr<ConfigureRootView> root_;
     std::shared_ptr<ConfigureSheetController*> self_;
+    Glib::RefPtr<Gdk::Monitor> monitor_;
+    int monitorHeight_ = -1;
 };
 
 }  // namespace tindrel

@@ -60,12 +60,6 @@ void FullscreenPreviewController::present(const std::string& clockID, Gtk::Windo
     heldKeys_.clear();
     heldButtons_.clear();
 
-    savedActivationPolicy_ = ApplicationPresentation::activationPolicy;
-    ApplicationPresentation::activationPolicy = ApplicationPresentation::ActivationPolicy::regular;
-    savedPresentationOptions_ = ApplicationPresentation::options;
-    ApplicationPresentation::options =
-        ApplicationPresentation::autoHideDock | ApplicationPresentation::autoHideMenuBar;
-
     std::optional<std::size_t> sheetMonitor;
     if (over && over->get_surface())
         if (const auto monitor = display->get_monitor_at_surface(over->get_surface()))
@@ -100,7 +94,7 @@ void FullscreenPreviewController::present(const std::string& clockID, Gtk::Windo
         windows_.push_back(std::move(window));
     }
     if (windows_.empty()) {
-        // Nothing could be built: put back at once what was saved.
+        // Nothing could be built: no watch is left behind.
         dismiss();
         return;
     }
@@ -108,17 +102,9 @@ void FullscreenPreviewController::present(const std::string& clockID, Gtk::Windo
 }
 
 void FullscreenPreviewController::dismiss() {
-    if (savedPresentationOptions_) {
-        ApplicationPresentation::options = *savedPresentationOptions_;
-        savedPresentationOptions_.reset();
-    }
     std::vector<std::unique_ptr<Gtk::Window>> closing = std::move(windows_);
     windows_.clear();
     for (auto& window : closing) kit::releaseWindowLater(std::move(window));
-    if (savedActivationPolicy_) {
-        ApplicationPresentation::activationPolicy = *savedActivationPolicy_;
-        savedActivationPolicy_.reset();
-    }
     stopWatchingEventsWhenReleased();
 }
 

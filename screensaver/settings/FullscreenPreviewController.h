@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "kit/views/View.h"
-#include "screensaver/settings/ApplicationPresentation.h"
 
 namespace tindrel {
 
@@ -55,8 +54,6 @@ private:
 
     MakeRenderer makeRenderer_;
     std::vector<std::unique_ptr<Gtk::Window>> windows_;
-    std::optional<ApplicationPresentation::ActivationPolicy> savedActivationPolicy_;
-    std::optional<unsigned> savedPresentationOptions_;
 
     // The program-wide event watch: one controller on each window, kept until
     // the keys and buttons that ended the preview are released.

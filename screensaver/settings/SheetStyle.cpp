@@ -15,7 +15,12 @@ constexpr const char* kStyle =
     "window.tindrel-clear-window { background-color: transparent; box-shadow: none; }"
     ".tindrel-dim-ground { background-color: rgba(0, 0, 0, 0.45); }"
     ".tindrel-day-card { background-color: rgb(241, 241, 241); border-radius: 12px; }"
-    ".tindrel-night-card { background-color: rgb(10, 10, 10); border-radius: 12px; }";
+    ".tindrel-night-card { background-color: rgb(10, 10, 10); border-radius: 12px; }"
+    // A link is its text: no padding or frame to push it off the margin or
+    // make the header taller; its focus ring sits just outside the text.
+    "button.tindrel-link { padding: 0; margin: 0; border: none; min-height: 0; min-width: 0; }"
+    "button.tindrel-link:focus-visible { outline: 2px solid @theme_selected_bg_color; outline-offset: 2px; }"
+    ".tindrel-tile:focus-visible { outline: 2px solid @theme_selected_bg_color; outline-offset: 2px; }";
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The few looks of the settings windows that GTK's theme has no name for: a
 // black window behind a full-screen clock, the dimmed ground of the setup
-// window and its rounded card in the day or night background.
+// window and its rounded card in the day or night background, a link that is
+// only its text, and the focus ring of the live tile.
 #pragma once
 
 #include <gtkmm/widget.h>
@@ -13,6 +14,8 @@ struct SheetStyle {
     static constexpr const char* dimGround = "tindrel-dim-ground";
     static constexpr const char* dayCard = "tindrel-day-card";
     static constexpr const char* nightCard = "tindrel-night-card";
+    static constexpr const char* link = "tindrel-link";
+    static constexpr const char* tile = "tindrel-tile";
 
     // Once per display; later calls change nothing.
     static void install(Gtk::Widget& anyWidget);

@@ -58,9 +58,6 @@ void TarrowbySetupWindowController::present(Gtk::Window* over) {
     const Glib::RefPtr<Gdk::Monitor> monitor = monitorFor(over);
     if (!monitor) return;
 
-    savedActivationPolicy_ = ApplicationPresentation::activationPolicy;
-    ApplicationPresentation::activationPolicy = ApplicationPresentation::ActivationPolicy::regular;
-
     const Theme theme = ThemeProvider::theme(kit::Calendar::current().hour(kit::Date::now()));
     Gdk::Rectangle screen;
     monitor->get_geometry(screen);
@@ -148,14 +145,11 @@ void TarrowbySetupWindowController::dismiss() {
     if (!window_) return;
     // Released once the event that closed it, which may be its own, is over.
     kit::releaseWindowLater(std::move(window_));
+    saveFailure_ = editor_ ? editor_->saveFailure() : std::string();
     editor_.reset();
     editorHost_ = nullptr;
     card_ = nullptr;
     doneButton_ = nullptr;
-    if (savedActivationPolicy_) {
-        ApplicationPresentation::activationPolicy = *savedActivationPolicy_;
-        savedActivationPolicy_.reset();
-    }
     if (onClosed) onClosed();
 }
 

@@ -11,11 +11,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "kit/geometry/Geometry.h"
 #include "kit/gtk/ViewHostWidget.h"
 #include "rendering/TarrowbySetupView.h"
-#include "screensaver/settings/ApplicationPresentation.h"
 
 namespace tindrel {
 
@@ -42,6 +42,9 @@ public:
     void doneClicked() { dismiss(); }
     // Called each time a shown editor closes.
     std::function<void()> onClosed;
+    // Why the block the editor last stored could not be kept, once it has
+    // closed; empty when it was.
+    const std::string& saveFailure() const { return saveFailure_; }
 
     bool isShown() const { return window_ != nullptr; }
     Gtk::Window* window() const { return window_.get(); }
@@ -58,11 +61,11 @@ public:
 
 private:
     std::unique_ptr<Gtk::Window> window_;
+    std::string saveFailure_;
     std::shared_ptr<TarrowbySetupView> editor_;
     kit::ViewHostWidget* editorHost_ = nullptr;
     Gtk::Widget* card_ = nullptr;
     Gtk::Button* doneButton_ = nullptr;
-    std::optional<ApplicationPresentation::ActivationPolicy> savedActivationPolicy_;
     std::shared_ptr<TarrowbySetupWindowController*> self_;
 };
 

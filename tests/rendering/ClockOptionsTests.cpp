@@ -2,20 +2,25 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "faces/TarrowbyBlock.h"
+#include "kit/foundation/FileLock.h"
 #include "kit/foundation/Files.h"
+#include "kit/foundation/Json.h"
 #include "rendering/ClockOptions.h"
 #include "tests/rendering/ScratchOptions.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/StoppedLockHolder.h"
 
 using namespace tindrel;
 using tindrel::testing::ChildProcess;
 using tindrel::testing::MemoryBacking;
 using tindrel::testing::ScopedEnv;
 using tindrel::testing::ScratchOptions;
+using tindrel::testing::StoppedLockHolder;
 
 namespace {
 
@@ -59,15 +64,49 @@ TEST_F(ClockOptionsTest, UndecodableFirstCopyIsSkippedAndRepairedOnWrite) {
     }
 }
 
-TEST_F(ClockOptionsTest, ForeignShapesDoNotDecode) {
-    for (const char* text : {R"({"fennick":{"readout":1}})", R"({"fennick":"time"})", R"(["fennick"])",
-                             R"({"fennick":{"readout":null}})", ""}) {
-        options.store(text);
+TEST_F(ClockOptionsTest, AMalformedEntryCostsOnlyItself) {
+    const struct {
+        const char* first;
+        const char* readout;  // what the lookup gives, the second copy holding "date"
+    } cases[] = {
+        // A JSON object is this file: its strings are read, anything else ignored.
+        {R"({"fennick":{"readout":1}})", "time"},
+        {R"({"fennick":{"readout":null,"other":"x"}})", "time"},
+        {R"({"fennick":"time"})", "time"},
+        {R"({"other":{"n":1},"fennick":{"readout":"date","n":[1]}})", "date"},
+        // Not an object, or no JSON at all: someone else's file, the next copy is read.
+        {R"(["fennick"])", "date"},
+        {"", "date"},
+    };
+    for (const auto& c : cases) {
+        options.store(c.first);
         options.store(R"({"fennick":{"readout":"date"}})", 1);
-        EXPECT_EQ(ClockOptions::value(kReadout, "fennick"), "date") << text;
-        std::filesystem::remove(second);
-        EXPECT_EQ(ClockOptions::value(kReadout, "fennick"), "time") << text;
+        EXPECT_EQ(ClockOptions::value(kReadout, "fennick"), c.readout) << c.first;
     }
+}
+
+TEST_F(ClockOptionsTest, ASetKeepsEveryEntryItDoesNotUnderstand) {
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {R"({"other":{"n":1},"tarrowby":{"block":"600-900"}})",
+         R"({"fennick":{"readout":"date"},"other":{"n":1},"tarrowby":{"block":"600-900"}})"},
+        {R"({"fennick":{"readout":"time","size":12},"x":5})",
+         R"({"fennick":{"readout":"date","size":12},"x":5})"},
+        {R"({"fennick":[1,2]})", R"({"fennick":{"readout":"date"}})"},
+    };
+    for (const auto& c : cases) {
+        options.store(c.before);
+        std::filesystem::remove(second);
+        EXPECT_TRUE(ClockOptions::set("fennick", "readout", "date").ok()) << c.before;
+        for (const std::string& path : {first, second})
+            EXPECT_EQ(kit::parseJson(kit::readFile(path).value_or("")), kit::parseJson(c.after))
+                << c.before << " in " << path;
+    }
+    // The Tarrowby application still finds its block beside the foreign entry.
+    options.store(R"({"other":{"n":1},"tarrowby":{"block":"600-900"}})");
+    EXPECT_EQ(TarrowbyBlock::current(), (TarrowbyBlock{600, 900}));
 }
 
 TEST_F(ClockOptionsTest, WritingWithNoFileAnywhereCreatesBoth) {
@@ -109,8 +148,13 @@ TEST_F(ClockOptionsTest, TwoProcessesSettingAtOnceKeepEveryKeyInBothCopies) {
             char ignored;
             while (read(gate[0], &ignored, 1) > 0) {
             }
+            // A set that could not have the lock in time says so; the writer tries again.
             for (int k = 0; k < kKeys; ++k)
-                ClockOptions::set("clock" + std::to_string(w), "key" + std::to_string(k), std::to_string(k));
+                for (int attempt = 0; attempt < 10; ++attempt)
+                    if (ClockOptions::set("clock" + std::to_string(w), "key" + std::to_string(k),
+                                          std::to_string(k))
+                            .ok())
+                        break;
             return 0;
         }));
         ASSERT_GT(writers.back().pid(), 0);
@@ -129,6 +173,78 @@ TEST_F(ClockOptionsTest, TwoProcessesSettingAtOnceKeepEveryKeyInBothCopies) {
                 EXPECT_EQ(clock->second.at("key" + std::to_string(k)), std::to_string(k)) << path;
         }
     }
+}
+
+// One copy under two names: the second folder a link to the first (or the
+// other way round), or the configuration folder inside the data folder.
+TEST(ClockOptionsFileStore, OneFileUnderTwoNamesIsLockedAndWrittenOnce) {
+    const struct {
+        const char* name;
+        const char* link;    // a link to the target, relative to the scratch folder
+        const char* target;  // what it points at
+        std::vector<std::string> copies;
+    } cases[] = {
+        {"data linked to config",
+         "share/tindrel",
+         "config/tindrel",
+         {"config/tindrel/options.json", "share/tindrel/options.json"}},
+        {"config linked to data",
+         "config/tindrel",
+         "share/tindrel",
+         {"config/tindrel/options.json", "share/tindrel/options.json"}},
+        {"config inside data",
+         nullptr,
+         nullptr,
+         {"share/tindrel/options.json", "share/tindrel/options.json"}},
+        {"a link on the way",
+         "config",
+         "share",
+         {"config/tindrel/options.json", "share/tindrel/options.json"}},
+    };
+    for (const auto& c : cases) {
+        ScratchOptions options(c.copies);
+        if (c.link) {
+            std::filesystem::create_directories(options.folder / c.target);
+            std::filesystem::create_directories(std::filesystem::path(options.folder / c.link).parent_path());
+            std::filesystem::create_directory_symlink(options.folder / c.target, options.folder / c.link);
+        }
+        const kit::SaveResult saved = ClockOptions::set("fennick", "readout", "date");
+        EXPECT_TRUE(saved.ok()) << c.name << ": " << saved.failure;
+        EXPECT_EQ(ClockOptions::value(kReadout, "fennick"), "date") << c.name;
+        for (std::size_t copy = 0; copy < c.copies.size(); ++copy)
+            EXPECT_EQ(kit::readFile(options.file(copy)).value_or(""), R"({"fennick":{"readout":"date"}})")
+                << c.name << ", copy " << copy;
+    }
+}
+
+TEST(ClockOptionsFileStore, ALockHeldByAStoppedWriterFailsTheSetWithinTheWait) {
+    for (const std::size_t locked : {0u, 1u}) {
+        ScratchOptions options({"config/tindrel/options.json", "share/tindrel/options.json"});
+        options.store(R"({"fennick":{"readout":"time"}})", 0);
+        options.store(R"({"fennick":{"readout":"time"}})", 1);
+        const StoppedLockHolder holder(options.file(locked));
+        ASSERT_TRUE(holder.isHolding());
+        const auto start = std::chrono::steady_clock::now();
+        const kit::SaveResult saved = ClockOptions::set("fennick", "readout", "date");
+        const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+        // The wait is bounded: well under what a hang would be, even on a loaded machine.
+        EXPECT_LT(waited.count(), 10 * kit::FileLock::defaultWaitSeconds) << locked;
+        EXPECT_FALSE(saved.ok()) << locked;
+        EXPECT_NE(saved.failure.find(options.file(locked)), std::string::npos) << saved.failure;
+        EXPECT_NE(saved.failure.find("locked by another program"), std::string::npos) << saved.failure;
+        for (std::size_t copy = 0; copy < 2; ++copy)
+            EXPECT_EQ(kit::readFile(options.file(copy)), R"({"fennick":{"readout":"time"}})")
+                << locked << ": nothing written while a writer is halfway";
+    }
+}
+
+TEST(ClockOptionsFileStore, AFailedWriteNamesTheFileAndTheReason) {
+    ScratchOptions options({"config/tindrel/options.json"});
+    // The folder the copy goes in is a file.
+    std::filesystem::create_directories(options.folder / "config");
+    ASSERT_TRUE(kit::writeFileAtomically(options.folder / "config/tindrel", "not a folder"));
+    const kit::SaveResult saved = ClockOptions::set("fennick", "readout", "date");
+    EXPECT_EQ(saved.failure, "Could not save " + options.file() + ": Not a directory.");
 }
 
 // Every other test replaces the store; these are the places the programs meet.

@@ -67,20 +67,6 @@ TEST(OffscreenPreview, RefreshesAsOftenAsItsPixelsCanShowAChange) {
             << c.preview.width << "x" << c.preview.height << "@" << c.scale;
 }
 
-TEST(OffscreenPreview, ATreeOfMoreThanAHundredLayersIsHeavy) {
-    EXPECT_FALSE(OffscreenPreview::isHeavy(100));
-    EXPECT_TRUE(OffscreenPreview::isHeavy(101));
-    auto root = kit::Layer::make();
-    for (int i = 0; i < 9; ++i) {
-        auto child = kit::Layer::make();
-        for (int j = 0; j < 10; ++j) child->addSublayer(kit::Layer::make());
-        root->addSublayer(child);
-    }
-    EXPECT_EQ(OffscreenPreview::layerCount(*root), 100u);
-    root->sublayers().front()->addSublayer(kit::Layer::make());
-    EXPECT_EQ(OffscreenPreview::layerCount(*root), 101u);
-}
-
 namespace {
 
 // Mean absolute difference of the colour channels of two same-sized images.

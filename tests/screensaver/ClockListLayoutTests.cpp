@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "kit/foundation/Collation.h"
 #include "screensaver/ClockListLayout.h"
@@ -60,4 +61,27 @@ TEST(ClockListLayout, TheColumnFitsTheWidestTitle) {
         for (const auto& title : c.titles) items.push_back({title, title});
         EXPECT_EQ(ClockListLayout::columnWidth(items, width), c.column) << c.titles.size();
     }
+}
+
+TEST(ClockListLayout, KeysMoveTheSelectionAndHoldAtTheEnds) {
+    using Step = ClockListLayout::Step;
+    const std::optional<std::size_t> none;
+    const struct {
+        std::optional<std::size_t> current;
+        std::size_t count;
+        Step step;
+        std::optional<std::size_t> selected;
+    } cases[] = {
+        {1, 4, Step::next, 2},       {3, 4, Step::next, 3},      // the last row holds
+        {1, 4, Step::previous, 0},   {0, 4, Step::previous, 0},  // the first row holds
+        {2, 4, Step::first, 0},      {1, 4, Step::last, 3},
+        {none, 4, Step::next, 0},    {none, 4, Step::previous, 3},  // nothing selected: an end
+        {none, 4, Step::first, 0},   {none, 4, Step::last, 3},
+        {7, 4, Step::next, 0},                                  // a selection no row has
+        {none, 0, Step::next, none}, {0, 0, Step::last, none},  // no rows, nothing to select
+        {0, 1, Step::next, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClockListLayout::step(c.current, c.count, c.step), c.selected)
+            << c.current.value_or(99) << " of " << c.count << ", step " << static_cast<int>(c.step);
 }

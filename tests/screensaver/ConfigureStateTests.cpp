@@ -97,3 +97,20 @@ TEST(ConfigureState, TheDisplaysNoteShowsForTwoDisplaysOrMore) {
     EXPECT_EQ(ConfigureState::palette(false).background, kit::Color::grey(241.0 / 255));
     EXPECT_EQ(ConfigureState::palette(true).text, kit::Color::grey(0.96));
 }
+
+TEST(ConfigureState, AThemeIsDarkWhenItsWindowBackgroundIs) {
+    const struct {
+        kit::Color background;
+        bool dark;
+    } cases[] = {
+        {kit::Color::grey(0x24 / 255.0), true},   // Adwaita's dark windows
+        {kit::Color::grey(0x30 / 255.0), true},   // an older dark theme's
+        {kit::Color::grey(0xfa / 255.0), false},  // Adwaita's light windows
+        {kit::Color::grey(0xf6 / 255.0), false},  {kit::Color::sRGB(0.1, 0.1, 0.5), true},  // a dark blue
+        {kit::Color::sRGB(0.9, 0.9, 0.2), false},                                           // a light yellow
+        {kit::Color::grey(0.55), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConfigureState::isDarkBackground(c.background), c.dark)
+            << c.background.red << ", " << c.background.green << ", " << c.background.blue;
+}

@@ -119,13 +119,9 @@ TEST(LivePreviewView, AClockWithoutARendererEmptiesTheTile) {
     }
 }
 
-TEST(LivePreviewView, ATreeOfMoreThanAHundredLayersIsHeavy) {
+TEST(LivePreviewView, ADeepTreeIsDrawnAtTheTilesOwnPixels) {
     Tile tile;
-    tile.view->show("layers100");
-    EXPECT_FALSE(tile.view->rendererIsHeavy());
     tile.view->show("layers101");
-    EXPECT_TRUE(tile.view->rendererIsHeavy());
-    // Heavy or not, the picture has the tile's pixels.
     EXPECT_EQ(tile.view->imageLayer()->contents()->width(), 320);
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Json.h"
@@ -114,7 +118,72 @@ TEST(ScreenSaverDefaults, ACorruptFileGivesTheRegisteredValuesAndIsRepairedOnThe
         defaults.setString("Mode", "random");
         ASSERT_TRUE(defaults.synchronize());
         EXPECT_EQ(*kit::parseJson(*kit::readFile(file)), kit::Json({{"Mode", "random"}})) << corrupt;
+        // What could not be read is kept beside it, as it was; an empty file held nothing.
+        if (!corrupt.empty()) {
+            ASSERT_TRUE(defaults.keptAside()) << corrupt;
+            EXPECT_EQ(kit::readFile(*defaults.keptAside()), corrupt);
+        }
     }
+}
+
+TEST(ScreenSaverDefaults, AFileThatCannotBeReadIsKeptAsideNeverReplaced) {
+    TemporaryFolder folder;
+    const std::string file = folder / "screensaver.json";
+    // Valid, and the user's, but over the size any settings file of ours has.
+    kit::Json big = {{"Option.tarrowby.block", "600-900"}, {"Extra", "kept"}};
+    big["Padding"] = std::string(5 * 1024 * 1024, 'x');
+    const std::string bigText = big.dump();
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"over the cap", [&] { ASSERT_TRUE(kit::writeFileAtomically(file, bigText)); }, "larger than 4 MB"},
+        {"a named pipe", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); }, "not a regular file"},
+    };
+    std::vector<std::string> kept;
+    for (const auto& c : cases) {
+        c.make();
+        ScreenSaverDefaults defaults(file);
+        ASSERT_TRUE(defaults.unreadable()) << c.name;
+        EXPECT_NE(defaults.unreadable()->find(c.reason), std::string::npos) << *defaults.unreadable();
+        defaults.setString("Mode", "cycle");
+        ASSERT_TRUE(defaults.synchronize()) << c.name << ": " << defaults.saveFailure();
+        EXPECT_EQ(*kit::parseJson(*kit::readFile(file)), kit::Json({{"Mode", "cycle"}})) << c.name;
+        ASSERT_TRUE(defaults.keptAside()) << c.name;
+        kept.push_back(*defaults.keptAside());
+        std::filesystem::remove(file);
+    }
+    // Each under a name that says so; the second never replaces the first.
+    EXPECT_EQ(kept, (std::vector<std::string>{file + ".unreadable", file + ".unreadable-2"}));
+    std::ifstream keptFile(kept[0], std::ios::binary);
+    const std::string keptText{std::istreambuf_iterator<char>(keptFile), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(keptText == bigText) << "the big file as it was (" << keptText.size() << " bytes)";
+    EXPECT_TRUE(std::filesystem::is_fifo(kept[1]));
+}
+
+TEST(ScreenSaverDefaults, ASaveThatCannotBeDoneSaysWhyAndWritesNothing) {
+    TemporaryFolder folder;
+    const struct {
+        const char* name;
+        std::string file;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"a folder at the file", folder / "a/screensaver.json",
+         [&] { std::filesystem::create_directories(folder / "a/screensaver.json"); }, "Is a directory"},
+        {"a file at the folder", folder / "b/screensaver.json",
+         [&] { ASSERT_TRUE(kit::writeFileAtomically(folder / "b", "x")); }, "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        ScreenSaverDefaults defaults(c.file);
+        defaults.setString("Mode", "cycle");
+        EXPECT_FALSE(defaults.synchronize()) << c.name;
+        EXPECT_EQ(defaults.saveFailure(), "Could not save " + c.file + ": " + c.reason + ".") << c.name;
+        EXPECT_FALSE(defaults.keptAside()) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "a/screensaver.json")) << "the folder is the user's";
 }
 
 TEST(ScreenSaverDefaults, IntegersReadAsTheFileHoldsThem) {

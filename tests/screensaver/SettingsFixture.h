@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/foundation/MainQueue.h"
@@ -22,12 +24,12 @@
 #include "kit/gtk/WindowHelpers.h"
 #include "rendering/ClockOptions.h"
 #include "screensaver/ScreenSaverDefaults.h"
-#include "screensaver/settings/ApplicationPresentation.h"
 #include "tests/rendering/ScratchOptions.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Wait.h"
 // clang-format off
 #include <gdk/x11/gdkx.h>
+#include <X11/Xatom.h>
 #include "tests/support/PrivateDisplay.h"
 // clang-format on
 
@@ -39,12 +41,15 @@ class SettingsScreen : public ::testing::Environment {
 public:
     static inline bool ready = false;
 
+    // `screen` as Xvfb takes it: WIDTHxHEIGHTxDEPTH.
+    explicit SettingsScreen(std::string screen = "1920x1080x24") : screen_(std::move(screen)) {}
+
     void SetUp() override {
         setenv("NO_AT_BRIDGE", "1", 1);
         setenv("GTK_A11Y", "none", 1);
         setenv("GSK_RENDERER", "cairo", 1);
         unsetenv("WAYLAND_DISPLAY");
-        display_ = std::make_unique<PrivateDisplay>();
+        display_ = std::make_unique<PrivateDisplay>(screen_);
         if (!display_->isOpen()) return;
         setenv("DISPLAY", display_->name().c_str(), 1);
         ready = kit::openDisplay();
@@ -61,6 +66,7 @@ public:
     }
 
 private:
+    std::string screen_;
     std::unique_ptr<PrivateDisplay> display_;
 };
 
@@ -111,6 +117,30 @@ inline std::vector<std::string> pointerTo(Gtk::Widget& widget, double x, double 
     return {"mousemove", whole(sx), whole(sy)};
 }
 
+// The window manager's state atoms of a window (_NET_WM_STATE), by name.
+inline std::set<std::string> windowManagerState(Gtk::Window& window) {
+    std::set<std::string> names;
+    GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
+    if (surface == nullptr || !GDK_IS_X11_SURFACE(surface)) return names;
+    Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, gdk_x11_surface_get_xid(surface),
+                           XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) != Success)
+        return names;
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; data != nullptr && type == XA_ATOM && i < count; ++i)
+        if (char* name = XGetAtomName(display, atoms[i])) {
+            names.insert(name);
+            XFree(name);
+        }
+    if (data) XFree(data);
+    return names;
+}
+
 // A widget as GTK draws it, row by row from the top.
 struct Picture {
     int width = 0, height = 0;
@@ -147,13 +177,10 @@ inline Picture picture(Gtk::Widget& widget) {
 }
 
 // A scratch settings store and options file for one test, with no option
-// store installed and the presentation bookkeeping as a program starts.
+// store installed.
 class ScratchSettings {
 public:
-    ScratchSettings() : defaults(std::make_shared<ScreenSaverDefaults>(defaultsFile())) {
-        ApplicationPresentation::activationPolicy = ApplicationPresentation::ActivationPolicy::regular;
-        ApplicationPresentation::options = 0;
-    }
+    ScratchSettings() : defaults(std::make_shared<ScreenSaverDefaults>(defaultsFile())) {}
     ~ScratchSettings() { runLoopFor(0.05); }
     const std::string& optionsFile() const { return options.file(); }
     std::string defaultsFile() const { return options.folder / "screensaver.json"; }

@@ -6,10 +6,17 @@
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/label.h>
+#include <gtkmm/settings.h>
 // clang-format on
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <numbers>
+#include <optional>
 
 #include "faces/HourFormat.h"
 #include "faces/TarrowbyBlockGeometry.h"
@@ -22,6 +29,7 @@
 #include "rendering/ClockRegistry.h"
 #include "screensaver/TindrelView.h"
 #include "screensaver/settings/ConfigureSheetController.h"
+#include "tests/support/StoppedLockHolder.h"
 
 using namespace tindrel;
 using namespace tindrel::testing;
@@ -106,6 +114,11 @@ struct Shown {
 bool near(const kit::Color& c, double grey, double tolerance = 0.02) {
     return std::abs(c.red - grey) < tolerance && std::abs(c.green - grey) < tolerance &&
            std::abs(c.blue - grey) < tolerance;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 std::vector<std::string> labelsIn(Gtk::Widget& widget) {
@@ -309,6 +322,23 @@ TEST_F(SettingsWindow, SwitchingBetweenLightAndDarkRecolours) {
     }
 }
 
+TEST_F(SettingsWindow, ADarkThemeChosenInGtksSettingsMakesTheSheetDark) {
+    World world;
+    Shown shown(world, "single", 5, "rims");
+    const Glib::RefPtr<Gtk::Settings> gtkSettings = Gtk::Settings::get_default();
+    const Glib::ustring theme = gtkSettings->property_gtk_theme_name().get_value();
+    EXPECT_FALSE(shown.root->isDark()) << "Adwaita, as the test display starts";
+    // As settings.ini's gtk-theme-name names it, and back.
+    for (const auto& [name, dark] : {std::pair{"Adwaita-dark", true}, std::pair{"Adwaita", false}}) {
+        gtkSettings->property_gtk_theme_name() = name;
+        EXPECT_TRUE(runLoopUntil([&] { return shown.root->isDark() == dark; }, 3)) << name;
+        const kit::Color expected = ConfigureState::palette(dark).background;
+        EXPECT_TRUE(runLoopUntil([&] { return near(picture(*shown.root).at(3, 3), expected.red); }, 3))
+            << name;
+    }
+    gtkSettings->property_gtk_theme_name() = theme;
+}
+
 TEST_F(SettingsWindow, TheTileDrawsTheSelectedClock) {
     World world;
     Shown shown(world, "single", 5, "tarrowby");
@@ -465,6 +495,249 @@ TEST_F(SettingsWindow, ThePrincipalViewHandsOutOneSheetUntilItCloses) {
     TindrelView::sharedConfigController.reset();
 }
 
+// --- what cannot be saved ------------------------------------------------------------------------
+
+namespace {
+
+// A sheet over a settings file, shown, that counts its closings.
+struct OpenSheet {
+    std::shared_ptr<ScreenSaverDefaults> defaults;
+    ConfigureSheetController sheet;
+    int closed = 0;
+
+    explicit OpenSheet(const std::string& file)
+        : defaults(std::make_shared<ScreenSaverDefaults>(file)), sheet(defaults) {
+        sheet.onClosed = [this] { ++closed; };
+        sheet.window()->present();
+        runLoopUntil([&] { return sheet.window()->get_mapped() && sheet.root()->get_width() > 0; });
+    }
+    ConfigureRootView& root() { return *sheet.root(); }
+    std::string message() { return root().message().get_visible() ? root().message().get_text() : ""; }
+};
+
+}  // namespace
+
+TEST_F(SettingsWindow, ADoneThatCannotSaveSaysWhyKeepsTheWindowOpenAndWritesNothing) {
+    const std::string folder = settings.options.folder / "cases";
+    const struct {
+        const char* name;
+        std::string file;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"a folder at the file", folder + "/a/screensaver.json",
+         [&] { std::filesystem::create_directories(folder + "/a/screensaver.json"); }, "Is a directory"},
+        {"the tindrel folder a file", folder + "/b/tindrel/screensaver.json",
+         [&] {
+             std::filesystem::create_directories(folder + "/b");
+             ASSERT_TRUE(kit::writeFileAtomically(folder + "/b/tindrel", "x"));
+         },
+         "Not a directory"},
+        {"a read-only folder", folder + "/c/screensaver.json",
+         [&] {
+             std::filesystem::create_directories(folder + "/c");
+             ASSERT_TRUE(kit::writeFileAtomically(folder + "/c/screensaver.json", "{}"));
+             std::filesystem::permissions(
+                 folder + "/c", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+         },
+         "Permission denied"},
+        {"a writer stopped holding the lock", folder + "/d/screensaver.json",
+         [&] {
+             std::filesystem::create_directories(folder + "/d");
+             ASSERT_TRUE(kit::writeFileAtomically(folder + "/d/screensaver.json", "{}"));
+         },
+         "locked by another program"},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.name) == "a read-only folder" && geteuid() == 0) continue;  // root writes anyway
+        c.make();
+        const auto before = kit::readFile(c.file);
+        std::optional<StoppedLockHolder> holder;
+        if (std::string(c.name) == "a writer stopped holding the lock") {
+            holder.emplace(c.file);
+            ASSERT_TRUE(holder->isHolding());
+        }
+        {
+            OpenSheet open(c.file);
+            open.root().list().clickRow("tarrowby");
+            open.root().okButton().activate();
+            runLoopFor(0.3);
+            EXPECT_EQ(open.closed, 0) << c.name;
+            EXPECT_TRUE(open.sheet.window()->get_visible()) << c.name;
+            const std::string message = open.message();
+            EXPECT_NE(message.find(c.file), std::string::npos) << c.name << ": " << message;
+            EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
+            EXPECT_TRUE(open.root().message().has_css_class("error")) << "in the theme's error colour";
+            // Cancel leaves: nothing of the failed Done is saved later either.
+            open.root().cancelButton().activate();
+            EXPECT_TRUE(runLoopUntil([&] { return open.closed == 1; })) << c.name;
+        }
+        holder.reset();
+        EXPECT_EQ(kit::readFile(c.file), before) << c.name << ": written after all";
+        std::error_code ignored;
+        std::filesystem::permissions(folder + "/c", std::filesystem::perms::owner_all, ignored);
+    }
+}
+
+TEST_F(SettingsWindow, SettingsThatCannotBeReadAreNamedAndKeptAsideByDone) {
+    kit::Json big = {{"Option.tarrowby.block", "600-900"}, {"Extra", "kept"}};
+    big["Padding"] = std::string(5 * 1024 * 1024, 'x');
+    const std::string bigText = big.dump();
+    ASSERT_TRUE(kit::writeFileAtomically(settings.defaultsFile(), bigText));
+    OpenSheet open(settings.defaultsFile());
+    const std::string message = open.message();
+    EXPECT_NE(message.find("screensaver.json could not be read"), std::string::npos) << message;
+    EXPECT_NE(message.find("screensaver.json.unreadable"), std::string::npos) << message;
+    open.root().okButton().activate();
+    ASSERT_TRUE(runLoopUntil([&] { return open.closed == 1; }));
+    std::ifstream kept(settings.defaultsFile() + ".unreadable", std::ios::binary);
+    const std::string keptText{std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(keptText == bigText) << "nothing of it lost (" << keptText.size() << " bytes kept)";
+    const auto stored = kit::parseJson(kit::readFile(settings.defaultsFile()).value_or(""));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->contains("SelectedClockID"));
+}
+
+TEST_F(SettingsWindow, AnOptionThatCannotBeSavedSaysSoUntilOneIs) {
+    World world;
+    Shown shown(world, "single", 5, "rims");
+    ConfigureRootView& root = *shown.root;
+    ASSERT_EQ(root.optionControls().size(), 2u);
+    std::filesystem::create_directories(settings.optionsFile());
+    root.optionControls()[0].control->segment(1).set_active(true);
+    EXPECT_TRUE(root.message().get_visible());
+    EXPECT_EQ(std::string(root.message().get_text()),
+              "Could not save " + settings.optionsFile() + ": Is a directory.");
+    std::filesystem::remove(settings.optionsFile());
+    root.optionControls()[0].control->segment(0).set_active(true);
+    EXPECT_FALSE(root.message().get_visible()) << "saved now";
+}
+
+// --- the layout and the keyboard -------------------------------------------------------------------
+
+namespace {
+
+graphene_rect_t boundsIn(Gtk::Widget& widget, Gtk::Widget& ancestor) {
+    graphene_rect_t bounds;
+    if (!gtk_widget_compute_bounds(widget.gobj(), ancestor.gobj(), &bounds))
+        return GRAPHENE_RECT_INIT(0, 0, 0, 0);
+    return bounds;
+}
+
+}  // namespace
+
+TEST_F(SettingsWindow, TheHeaderTheListAndTheButtonsKeepTheSheetsMargins) {
+    World world;
+    Shown shown(world, "single", 5, "rims");
+    ConfigureRootView& root = *shown.root;
+    const graphene_rect_t title = boundsIn(root.titleLabel(), root);
+    const graphene_rect_t list = boundsIn(root.list(), root);
+    const graphene_rect_t column = boundsIn(root.previewHost(), root);
+    Gtk::Widget& brandText = *root.brandLink().get_child();
+    const graphene_rect_t brand = boundsIn(brandText, root);
+    EXPECT_NEAR(title.origin.y, 20, 0.5);
+    EXPECT_NEAR(list.origin.y, title.origin.y + title.size.height + 20, 0.5);
+    EXPECT_NEAR(column.origin.y, list.origin.y, 0.5) << "the right column starts with the list";
+    EXPECT_NEAR(brand.origin.x + brand.size.width, root.get_width() - 20, 0.5);
+    EXPECT_NEAR(brand.origin.y + brand.size.height / 2, title.origin.y + title.size.height / 2, 1)
+        << "on the title's line";
+    // Done ends 20 from the right edge and the bottom, Cancel left of it.
+    const graphene_rect_t done = boundsIn(root.okButton(), root);
+    const graphene_rect_t cancel = boundsIn(root.cancelButton(), root);
+    EXPECT_NEAR(done.origin.x + done.size.width, root.get_width() - 20, 0.5);
+    EXPECT_NEAR(done.origin.y + done.size.height, root.get_height() - 20, 0.5);
+    EXPECT_LT(cancel.origin.x + cancel.size.width, done.origin.x);
+}
+
+TEST_F(SettingsWindow, ArrowKeysInTheListChooseAClockAsAClickDoes) {
+    if (!hasXdotool()) GTEST_SKIP() << "no xdotool";
+    World world;
+    Shown shown(world, "single", 5, "plain");
+    ConfigureRootView& root = *shown.root;
+    ASSERT_TRUE(runLoopUntil([&] { return shown.window.is_active(); }));
+    // Tab into the list: its one stop is the selected row.
+    root.list().child_focus(Gtk::DirectionType::TAB_FORWARD);
+    ASSERT_NE(shown.window.get_focus(), nullptr);
+    const struct {
+        const char* key;
+        const char* selected;
+    } steps[] = {
+        {"Down", "rims"}, {"Down", "tarrowby"}, {"Up", "rims"},     {"End", "wide"},
+        {"Down", "wide"}, {"Home", "captions"}, {"Up", "captions"},
+    };
+    for (const auto& step : steps) {
+        ASSERT_EQ(xdotool({"key", step.key}), 0);
+        EXPECT_TRUE(runLoopUntil([&] { return root.selectedID == step.selected; }))
+            << step.key << ": " << root.selectedID << " instead of " << step.selected;
+        EXPECT_EQ(root.list().selectedID(), step.selected);
+        EXPECT_EQ(root.preview().currentID, step.selected) << "the tile follows";
+        Gtk::Widget* focus = shown.window.get_focus();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(focus->has_visible_focus()) << step.key;
+        EXPECT_TRUE(focus->is_ancestor(root.list())) << step.key << ": the focus stays in the list";
+    }
+    EXPECT_EQ(root.optionControls().size(), 2u) << "the options of the chosen clock";
+}
+
+TEST_F(SettingsWindow, EveryTabStopShowsItsFocus) {
+    if (!hasXdotool()) GTEST_SKIP() << "no xdotool";
+    World world;
+    Shown shown(world, "cycle", 5, "rims");
+    ConfigureRootView& root = *shown.root;
+    ASSERT_TRUE(runLoopUntil([&] { return shown.window.is_active(); }));
+    const graphene_rect_t tile = boundsIn(root.previewHost(), root);
+    std::vector<Gtk::Widget*> seen;
+    for (int stop = 0; stop < 30; ++stop) {
+        ASSERT_EQ(xdotool({"key", "Tab"}), 0);
+        runLoopFor(0.1);
+        Gtk::Widget* focus = shown.window.get_focus();
+        ASSERT_NE(focus, nullptr);
+        if (std::find(seen.begin(), seen.end(), focus) != seen.end()) break;  // round once
+        seen.push_back(focus);
+        const graphene_rect_t at = boundsIn(*focus, root);
+        // The same view with the focus hidden, and shown: the ring is the difference.
+        const auto look = [&](bool visible) {
+            shown.window.set_focus_visible(visible);
+            // The theme fades rings in and out.
+            runLoopFor(0.5);
+            return picture(root);
+        };
+        const Picture hidden = look(false), shownFocus = look(true);
+        int differing = 0;
+        for (int y = static_cast<int>(at.origin.y) - 5; y < at.origin.y + at.size.height + 5; ++y)
+            for (int x = static_cast<int>(at.origin.x) - 5; x < at.origin.x + at.size.width + 5; ++x) {
+                // Inside the tile the clock moves on its own.
+                if (x >= tile.origin.x && x < tile.origin.x + tile.size.width && y >= tile.origin.y &&
+                    y < tile.origin.y + tile.size.height)
+                    continue;
+                const kit::Color a = hidden.at(x, y), b = shownFocus.at(x, y);
+                differing +=
+                    std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 0.2;
+            }
+        EXPECT_GT(differing, 10) << G_OBJECT_TYPE_NAME(focus->gobj()) << " at " << at.origin.x << ", "
+                                 << at.origin.y << " shows no focus";
+    }
+    EXPECT_GE(seen.size(), 5u) << "the link, the list, the tile, the controls, the buttons";
+}
+
+TEST_F(SettingsWindow, ClickingTheTileShowsTheClockFullScreen) {
+    if (!hasXdotool()) GTEST_SKIP() << "no xdotool";
+    World world;
+    Shown shown(world, "single", 5, "tarrowby");
+    ConfigureRootView& root = *shown.root;
+    ASSERT_TRUE(runLoopUntil([&] { return shown.window.is_active(); }));
+    kit::ViewHostWidget& tile = root.previewHost();
+    ASSERT_EQ(xdotool(pointerTo(tile, tile.get_width() / 2.0, tile.get_height() / 2.0) +
+                      std::vector<std::string>{"click", "1"}),
+              0);
+    ASSERT_TRUE(runLoopUntil([&] { return root.fullscreenPreview().isShown(); }));
+    Gtk::Window* window = root.fullscreenPreview().windows().front();
+    EXPECT_TRUE(runLoopUntil([&] { return window->is_fullscreen() && window->get_width() == 1920; }));
+    EXPECT_EQ(world.built.back(), "tarrowby") << "the selected clock";
+    xdotool({"key", "a"});
+    EXPECT_TRUE(runLoopUntil([&] { return !root.fullscreenPreview().isShown(); }));
+}
+
 // --- the full-screen preview ---------------------------------------------------------------------
 
 TEST(FullscreenPreviewOrder, TheSheetsMonitorComesFirst) {
@@ -543,29 +816,27 @@ TEST_F(SettingsWindow, TheFullScreenPreviewCoversEachMonitorAndAKeyEndsItUnseen)
     }
 }
 
-TEST_F(SettingsWindow, PresentingTwiceLeavesOneSetAndTheBookkeepingComesBack) {
-    using Policy = ApplicationPresentation::ActivationPolicy;
-    ApplicationPresentation::activationPolicy = Policy::accessory;
+TEST_F(SettingsWindow, PresentingTwiceLeavesOneSetKeptAboveAndFullScreen) {
     Sheet sheet;
     FullscreenPreviewController preview(bundles());
     preview.present("quorlet", &sheet.window);
+    std::vector<Gtk::Window*> first = preview.windows();
     preview.present("tarrowby", &sheet.window);
-    EXPECT_EQ(static_cast<int>(preview.windows().size()), monitorCount());
-    EXPECT_EQ(ApplicationPresentation::activationPolicy, Policy::regular);
-    EXPECT_EQ(ApplicationPresentation::options,
-              ApplicationPresentation::autoHideDock | ApplicationPresentation::autoHideMenuBar);
+    ASSERT_EQ(static_cast<int>(preview.windows().size()), monitorCount());
+    for (Gtk::Window* window : preview.windows()) {
+        EXPECT_EQ(std::find(first.begin(), first.end(), window), first.end()) << "a new set";
+        EXPECT_TRUE(runLoopUntil([&] {
+            const auto state = windowManagerState(*window);
+            return state.contains("_NET_WM_STATE_ABOVE") && state.contains("_NET_WM_STATE_FULLSCREEN");
+        })) << "in front of everything, over the whole monitor";
+    }
     preview.dismiss();
     preview.dismiss();
     EXPECT_FALSE(preview.isShown());
-    EXPECT_EQ(ApplicationPresentation::activationPolicy, Policy::accessory);
-    EXPECT_EQ(ApplicationPresentation::options, 0u);
 
-    // A clock without a renderer shows nothing and puts everything back at once.
+    // A clock without a renderer shows nothing.
     preview.present("nosuch", &sheet.window);
     EXPECT_FALSE(preview.isShown());
-    EXPECT_EQ(ApplicationPresentation::activationPolicy, Policy::accessory);
-    EXPECT_EQ(ApplicationPresentation::options, 0u);
-    ApplicationPresentation::activationPolicy = Policy::regular;
 }
 
 // --- the Tarrowby setup window ---------------------------------------------------------------------
@@ -610,11 +881,6 @@ void showEditor(TarrowbySetupWindowController& setup) {
                setup.editorHost()->get_width() > 0 && setup.window()->get_width() == 1920;
     }));
     runLoopFor(0.3);
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 }  // namespace
@@ -680,25 +946,22 @@ TEST_F(SettingsWindow, TheCardKeepsItsClicksAndTheGroundClosesTheEditor) {
     EXPECT_TRUE(runLoopUntil([&] { return !setup.isShown(); }));
 }
 
-TEST_F(SettingsWindow, PresentingTheEditorAgainClosesTheFirstOnceAndTheBookkeepingComesBack) {
-    using Policy = ApplicationPresentation::ActivationPolicy;
-    ApplicationPresentation::activationPolicy = Policy::accessory;
-    {
-        TarrowbySetupWindowController setup;
-        int closed = 0;
-        setup.onClosed = [&] { ++closed; };
-        setup.present(nullptr);
-        EXPECT_EQ(ApplicationPresentation::activationPolicy, Policy::regular);
-        setup.present(nullptr);
-        EXPECT_EQ(closed, 1);
-        setup.dismiss();
-        EXPECT_EQ(closed, 2);
-        setup.dismiss();
-        EXPECT_EQ(closed, 2) << "nothing shown, nothing closed";
-        EXPECT_EQ(ApplicationPresentation::activationPolicy, Policy::accessory);
-        setup.present(nullptr);
-    }
-    EXPECT_EQ(ApplicationPresentation::activationPolicy, Policy::accessory)
-        << "a controller that goes closes";
-    ApplicationPresentation::activationPolicy = Policy::regular;
+TEST_F(SettingsWindow, PresentingTheEditorAgainClosesTheFirstOnceAndKeepsItAboveAndFullScreen) {
+    TarrowbySetupWindowController setup;
+    int closed = 0;
+    setup.onClosed = [&] { ++closed; };
+    setup.present(nullptr);
+    Gtk::Window* first = setup.window();
+    setup.present(nullptr);
+    EXPECT_EQ(closed, 1);
+    ASSERT_NE(setup.window(), nullptr);
+    EXPECT_NE(setup.window(), first);
+    EXPECT_TRUE(runLoopUntil([&] {
+        const auto state = windowManagerState(*setup.window());
+        return state.contains("_NET_WM_STATE_ABOVE") && state.contains("_NET_WM_STATE_FULLSCREEN");
+    }));
+    setup.dismiss();
+    EXPECT_EQ(closed, 2);
+    setup.dismiss();
+    EXPECT_EQ(closed, 2) << "nothing shown, nothing closed";
 }

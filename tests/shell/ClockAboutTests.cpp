@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "kit/foundation/Files.h"
 #include "rendering/ClockOptions.h"
 #include "rendering/renderers/QuorletRenderer.h"
@@ -55,7 +57,30 @@ TEST(ClockAbout, PanelCarriesNameVersionCreditAndAddress) {
     EXPECT_FALSE(info.version.empty());
     // The collection and its maker, then the address on a line of its own.
     EXPECT_EQ(info.credits, std::vector<std::string>{ClockAbout::collectionCredit});
-    EXPECT_EQ(info.website, ClockAbout::website);
+    EXPECT_EQ(info.website, ClockAbout::website());
+    EXPECT_FALSE(info.website.empty()) << "the source tree's README at least";
+}
+
+TEST(ClockAbout, TheWebsiteIsTheHomepageOrAReadmeThatExists) {
+    const testing::TemporaryFolder folder;
+    const std::string readme = folder / "doc dir/README.md";
+    std::filesystem::create_directories(folder / "doc dir");
+    ASSERT_TRUE(kit::writeFileAtomically(readme, "# tindrel\n"));
+    const std::string missing = folder / "missing/README.md";
+    const std::string readmeAddress = "file://" + (folder / "doc%20dir/README.md");
+    const struct {
+        std::string homepage;
+        std::vector<std::string> readmes;
+        std::string website;
+    } cases[] = {
+        {"https://example.org/tindrel", {readme}, "https://example.org/tindrel"},
+        {"", {missing, readme}, readmeAddress},  // the first that exists, its blank escaped
+        {"", {missing, ""}, ""},                 // nothing that leads nowhere
+        {"", {"README.md"}, ""},                 // only a full path names a file
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClockAbout::websiteFor(c.homepage, c.readmes), c.website)
+            << c.homepage << " " << c.readmes[0];
 }
 
 // The applications install no options backing: the Tarrowby window's
