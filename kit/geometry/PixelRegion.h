@@ -3,6 +3,8 @@
 // handful of them a host redraws and sends instead of a whole frame.
 #pragma once
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "kit/geometry/Geometry.h"
@@ -35,12 +37,15 @@ struct PixelRect {
 };
 
 // A set of pixels kept as a few rectangles: a rect that costs no more pixels
-// merged with a neighbour than beside it is merged, and past maxRects the pair
-// that wastes least is merged, so a frame clips to few rects and sends few.
-// Rects may overlap a little.
+// merged with a neighbour than beside it is merged. Past maxRects the region
+// lays a grid over the surface and keeps, in each cell, the rect around what
+// was added there, the grid's cells growing until maxRects is enough: each
+// rect added costs the cells it meets, however many were added before, and a
+// thin diagonal stays a chain of small rects rather than one around it all.
+// Rects may overlap a little, but never once a grid is laid.
 class PixelRegion {
 public:
-    static constexpr std::size_t maxRects = 8;
+    static constexpr std::size_t maxRects = 128;
 
     PixelRegion() = default;
     explicit PixelRegion(const PixelRect& rect) { add(rect); }
@@ -49,7 +54,7 @@ public:
     void add(const PixelRegion& region);
     // Keeps only what lies inside `bounds`.
     void clipTo(const PixelRect& bounds);
-    void clear() { rects_.clear(); }
+    void clear();
 
     bool isEmpty() const { return rects_.empty(); }
     const std::vector<PixelRect>& rects() const { return rects_; }
@@ -62,9 +67,19 @@ public:
     bool intersects(const PixelRect& rect) const;
 
 private:
-    void mergeCheapestPair();
+    void addToCells(const PixelRect& rect);
+    // How many cells of side `cell` the rect meets.
+    static long long cellsMet(const PixelRect& rect, int cell);
+    void placeInCells(const PixelRect& rect);
+    // Lays the rects in the next larger grid that holds them, and `coming`,
+    // in maxRects cells at most.
+    void regrid(const PixelRect& coming);
 
     std::vector<PixelRect> rects_;
+    // The side of the grid's cells in pixels, 0 until the region needs one,
+    // and which rect holds each cell's pixels.
+    int cell_ = 0;
+    std::unordered_map<std::uint64_t, std::size_t> cells_;
 };
 
 }  // namespace kit

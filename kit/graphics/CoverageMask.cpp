@@ -93,24 +93,37 @@ CoverageMask CoverageMask::ofDevicePath(const Path& path) {
     cairo_surface_flush(s.surface);
     unsigned char* data = cairo_image_surface_get_data(s.surface);
     const int stride = cairo_image_surface_get_stride(s.surface), first = s.height - h;
-    // Kept to the pixels it covers at all: the fewer bytes, the faster a
-    // stamp.
-    int left = w, right = 0, top = h, bottom = 0;
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col)
-            if (data[(first + row) * stride + col]) {
-                left = std::min(left, col), right = std::max(right, col + 1);
-                top = std::min(top, row), bottom = std::max(bottom, row + 1);
-            }
-    if (left < right) {
+    // Kept to the pixels it covers at all, row by row: the fewer bytes, the
+    // faster a stamp.
+    int top = h, bottom = 0;
+    std::vector<CoverageMask::Row> rows(h, CoverageMask::Row{0, 0});
+    int left = w, right = 0;
+    for (int row = 0; row < h; ++row) {
+        const unsigned char* line = data + (first + row) * stride;
+        int from = 0, to = w;
+        while (from < w && !line[from]) ++from;
+        if (from == w) continue;
+        while (!line[to - 1]) --to;
+        rows[row] = {std::uint16_t(from), std::uint16_t(to - from)};
+        top = std::min(top, row), bottom = row + 1;
+        left = std::min(left, from), right = std::max(right, to);
+    }
+    if (top < bottom) {
         mask.x_ = x0 + left;
         mask.y_ = y0 + h - top;
         mask.width_ = right - left;
         mask.height_ = bottom - top;
-        mask.coverage_.resize(std::size_t(mask.width_) * mask.height_);
-        for (int row = top; row < bottom; ++row)
-            std::memcpy(&mask.coverage_[std::size_t(row - top) * mask.width_],
-                        data + (first + row) * stride + left, mask.width_);
+        mask.rows_.assign(rows.begin() + top, rows.begin() + bottom);
+        std::size_t bytes = 0;
+        for (const CoverageMask::Row& r : mask.rows_) bytes += std::size_t(r.count);
+        mask.coverage_.reserve(bytes);
+        for (int row = top; row < bottom; ++row) {
+            CoverageMask::Row& r = mask.rows_[std::size_t(row - top)];
+            const unsigned char* line = data + (first + row) * stride;
+            if (r.count == 0) continue;
+            mask.coverage_.insert(mask.coverage_.end(), line + r.from, line + r.from + r.count);
+            r.from = std::uint16_t(r.from - left);
+        }
     }
     for (int row = 0; row < h; ++row) std::memset(data + (first + row) * stride, 0, w);
     cairo_surface_mark_dirty(s.surface);
@@ -192,8 +205,9 @@ bool MaskFill::fill(const CoverageMask& mask, int dx, int dy) {
     if (!inside) return false;
     const std::uint8_t* coverage = mask.coverage_.data();
     for (int row = 0; row < mask.height_; ++row) {
-        auto* dst = reinterpret_cast<std::uint32_t*>(data_ + (top + row) * stride_) + left;
-        for (int x = 0; x < mask.width_; ++x, ++coverage) {
+        const CoverageMask::Row& r = mask.rows_[std::size_t(row)];
+        auto* dst = reinterpret_cast<std::uint32_t*>(data_ + (top + row) * stride_) + left + r.from;
+        for (int x = 0; x < r.count; ++x, ++coverage) {
             const std::uint32_t a = *coverage;
             if (a == 255)
                 dst[x] = pixel_;
@@ -202,6 +216,31 @@ bool MaskFill::fill(const CoverageMask& mask, int dx, int dy) {
         }
     }
     wrote_ = true;
+    return true;
+}
+
+bool MaskFill::fillRect(const Rect& rect) {
+    if (!data_) return false;
+    if (rect.isNull() || rect.isEmpty()) return true;
+    const AffineTransform t = context_.ctm();
+    if (t.b != 0 || t.c != 0) return false;
+    const Point a = t.apply({rect.minX(), rect.minY()}), b = t.apply({rect.maxX(), rect.maxY()});
+    const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+    const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    if (!whole(x0) || !whole(x1) || !whole(y0) || !whole(y1)) return false;
+    // Rows count down from the target's top.
+    const long long left = originX_ + (long long)x0, right = originX_ + (long long)x1;
+    const long long top = flip_ - (long long)y1, bottom = flip_ - (long long)y0;
+    for (const Box& box : clip_) {
+        const long long c0 = std::max<long long>(left, box.x0), c1 = std::min<long long>(right, box.x1);
+        const long long r0 = std::max<long long>(top, box.y0), r1 = std::min<long long>(bottom, box.y1);
+        if (c0 >= c1) continue;
+        for (long long row = r0; row < r1; ++row) {
+            auto* dst = reinterpret_cast<std::uint32_t*>(data_ + row * stride_);
+            std::fill(dst + c0, dst + c1, pixel_);
+            wrote_ = true;
+        }
+    }
     return true;
 }
 

@@ -20,7 +20,7 @@ public:
 
     bool isEmpty() const { return width_ == 0 || height_ == 0; }
     // Bytes held, for callers that bound a cache of masks.
-    std::size_t byteCount() const { return coverage_.size(); }
+    std::size_t byteCount() const { return coverage_.size() + rows_.size() * sizeof(Row); }
 
 private:
     friend class MaskFill;
@@ -30,11 +30,21 @@ private:
     int y_ = 0;
     int width_ = 0;
     int height_ = 0;
+    // Each row keeps only the stretch from its first to its last covered
+    // pixel: a thin turned shape covers a fraction of its box, and a stamp
+    // then visits no pixel it leaves alone.
+    struct Row {
+        std::uint16_t from;   // first covered column from the left edge
+        std::uint16_t count;  // pixels kept, 0 for a row with none
+    };
+    std::vector<Row> rows_;
+    // The rows' stretches one after another.
     std::vector<std::uint8_t> coverage_;
 };
 
 // Stamps masks into one context in its fill colour, as fillPath would fill
-// their paths moved by whole device pixels. It takes the context's target,
+// their paths moved by whole device pixels, and fills rects that lie on
+// whole device pixels as fillRect would. It takes the context's target,
 // clip and colour when made: while it lives the context's clip, transform,
 // fill colour, alpha and blend mode must stay as they are (fills in between,
 // such as those of shapes it refused, are fine). It refuses (fill() returns
@@ -53,6 +63,11 @@ public:
     bool isUsable() const { return data_ != nullptr; }
     // Lays `mask` down moved by (dx, dy) device pixels, y up.
     bool fill(const CoverageMask& mask, int dx, int dy);
+    // Fills `rect` (user space) as fillRect would where the transform takes
+    // it onto whole device pixels: straight into the bitmap, inside the
+    // clip, with no path to rasterise. False (drawing nothing) where it does
+    // not land on whole pixels.
+    bool fillRect(const Rect& rect);
 
 private:
     Context& context_;

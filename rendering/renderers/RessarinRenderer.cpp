@@ -57,7 +57,9 @@ constexpr kit::Color kNeedleInk = kit::Color::black();
 // Needle masks kept at most, in bytes of coverage and of bookkeeping each: a
 // screen of needles at any moment of the day uses a few tens of thousands.
 constexpr std::size_t kMaskCacheBytes = 12 << 20;
-constexpr std::size_t kMaskOverheadBytes = 96;
+constexpr std::size_t kMaskOverheadBytes = 112;
+// Slots of the mask table when the first mask is made.
+constexpr std::size_t kFirstMaskSlots = 1024;
 // Needles are stamped below this many device pixels per point. Above it a
 // needle has so many more ways to lie on the pixel grid that its masks are
 // seldom found again within seconds, and making them costs more than the
@@ -69,6 +71,16 @@ constexpr double kLargestStampingScale = 1.5;
 kit::Point labelOrigin(const kit::TextLine& line, const RessarinRenderer::Magnet& magnet) {
     const double h = line.ascent() + line.descent() + line.leading();
     return {magnet.x - line.width() / 2, magnet.y + h / 2 - line.ascent()};
+}
+
+// The offsets of a needle's corners are small and alike: mixed, so that
+// they spread over the table.
+std::size_t maskHash(std::uint64_t low, std::uint64_t high) {
+    std::uint64_t h = low * 0x9e3779b97f4a7c15u ^ high * 0xc2b2ae3d27d4eb4fu;
+    h ^= h >> 31;
+    h *= 0xff51afd7ed558ccdu;
+    h ^= h >> 29;
+    return std::size_t(h);
 }
 
 kit::Rect inkOf(const kit::TextLine& line, kit::Point origin) {
@@ -227,8 +239,10 @@ RessarinRenderer::NeedleInk RessarinRenderer::needleInk(const kit::AffineTransfo
                                                         const std::array<kit::Point, 3>& corners) {
     // Cairo rounds each corner to 1/256 of a device pixel; one that lies
     // within a hair of a rounding boundary may fall either way, so such a
-    // needle counts as unknown and is always drawn.
-    constexpr double kGrid = 256, kHair = 1.0 / 64;
+    // needle counts as unknown and is always drawn. Cairo's sums differ
+    // from these by a few units in the last place, a tiny fraction of the
+    // hair; a wider one only sent more needles to be filled one by one.
+    constexpr double kGrid = 256, kHair = 1.0 / 4096;
     NeedleInk ink;
     for (std::size_t i = 0; i < corners.size(); ++i) {
         const kit::Point device = ctm.apply(corners[i]);
@@ -243,41 +257,50 @@ RessarinRenderer::NeedleInk RessarinRenderer::needleInk(const kit::AffineTransfo
     return ink;
 }
 
-std::size_t RessarinRenderer::MaskKeyHash::operator()(const MaskKey& key) const {
-    // The offsets are small and alike: mixed, so that they spread.
-    std::uint64_t h = 0;
-    for (const long long v : key) {
-        h = (h ^ std::uint64_t(v)) * 0x9e3779b97f4a7c15u;
-        h ^= h >> 29;
-    }
-    return std::size_t(h);
-}
-
 RessarinRenderer::StampedNeedle RessarinRenderer::needleMask(const NeedleInk& ink) {
     // Cairo fills on a grid of whole pixels: a needle whose corners lie
     // alike about a whole pixel has the coverage of any other such needle,
     // so masks are kept by the corners' offsets from the tip's pixel.
     const long long dx = ink.corners[0] >> 8, dy = ink.corners[1] >> 8;
+    std::array<long long, 6> offsets;
     MaskKey key;
-    for (std::size_t i = 0; i < key.size(); i += 2) {
-        key[i] = ink.corners[i] - dx * 256;
-        key[i + 1] = ink.corners[i + 1] - dy * 256;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        offsets[i] = ink.corners[i] - (i % 2 ? dy : dx) * 256;
+        // A needle is a few pixels long: sixteen bits hold any offset of
+        // one, and a needle too large for them is filled instead.
+        if (offsets[i] < INT16_MIN || offsets[i] > INT16_MAX) return {nullptr, 0, 0};
+        (i < 4 ? key.low : key.high) |= std::uint64_t(std::uint16_t(offsets[i])) << (16 * (i % 4));
     }
-    auto found = masks_.find(key);
-    if (found == masks_.end()) {
+    if (masks_.size() * 2 >= maskSlots_.size() || maskBytes_ > kMaskCacheBytes) {
         if (maskBytes_ > kMaskCacheBytes) {
             masks_.clear();
             maskBytes_ = 0;
         }
-        kit::Path path;
-        path.moveTo({key[0] / 256.0, key[1] / 256.0});
-        path.lineTo({key[2] / 256.0, key[3] / 256.0});
-        path.lineTo({key[4] / 256.0, key[5] / 256.0});
-        path.closeSubpath();
-        found = masks_.emplace(key, kit::CoverageMask::ofDevicePath(path)).first;
-        maskBytes_ += found->second.byteCount() + kMaskOverheadBytes;
+        // Half full at most, so that a search ends within a few slots.
+        std::size_t slots = std::max<std::size_t>(maskSlots_.size(), kFirstMaskSlots);
+        while (masks_.size() * 2 >= slots) slots *= 2;
+        std::vector<MaskSlot> table(slots);
+        for (const MaskSlot& slot : maskSlots_)
+            if (slot.mask && slot.mask <= masks_.size()) {
+                std::size_t at = maskHash(slot.key.low, slot.key.high) & (slots - 1);
+                while (table[at].mask) at = (at + 1) & (slots - 1);
+                table[at] = slot;
+            }
+        maskSlots_ = std::move(table);
     }
-    return {found->second, int(dx), int(dy)};
+    std::size_t at = maskHash(key.low, key.high) & (maskSlots_.size() - 1);
+    while (maskSlots_[at].mask && !(maskSlots_[at].key == key)) at = (at + 1) & (maskSlots_.size() - 1);
+    if (!maskSlots_[at].mask) {
+        kit::Path path;
+        path.moveTo({offsets[0] / 256.0, offsets[1] / 256.0});
+        path.lineTo({offsets[2] / 256.0, offsets[3] / 256.0});
+        path.lineTo({offsets[4] / 256.0, offsets[5] / 256.0});
+        path.closeSubpath();
+        masks_.push_back(kit::CoverageMask::ofDevicePath(path));
+        maskBytes_ += masks_.back().byteCount() + kMaskOverheadBytes;
+        maskSlots_[at] = {key, std::uint32_t(masks_.size())};
+    }
+    return {&masks_[maskSlots_[at].mask - 1], int(dx), int(dy)};
 }
 
 void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
@@ -327,7 +350,8 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
     };
     std::vector<Triangle> triangles;
     triangles.reserve(particles_.size());
-    if (overLastPicture) context.beginPath();
+    // Where the background goes again, on whole pixels.
+    std::vector<kit::Rect> bare;
     for (std::size_t i = 0; i < particles_.size(); ++i) {
         Particle& needle = particles_[i];
         const kit::Point p{needle.x, needle.y};
@@ -352,7 +376,7 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
         if (overLastPicture) {
             const bool same = ink.state != NeedleInk::State::unknown && ink == needleInk_[i];
             if (same && !underLabels(square)) continue;
-            context.addRect(square);
+            bare.push_back(square);
         }
         triangle.ink = ink;
         if (!needle.hidden) triangles.push_back(triangle);
@@ -360,11 +384,22 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
         needleInk_[i] = covers(dirty, square) ? ink : NeedleInk{};
     }
     if (overLastPicture) {
-        for (const kit::Rect& label : lastLabelRects_)
-            if (!label.isNull()) context.addRect(label);
-        for (const kit::Rect& label : labelRects)
-            if (!label.isNull()) context.addRect(label);
-        context.fillPath(kit::FillRule::winding);
+        for (const std::array<kit::Rect, 3>* rects : {&lastLabelRects_, &labelRects})
+            for (const kit::Rect& label : *rects)
+                if (!label.isNull()) bare.push_back(label);
+        // Written as rectangles of pixels, with no path to rasterise; what a
+        // context does not take so is filled as one path.
+        std::vector<kit::Rect> refused;
+        {
+            kit::MaskFill background(context);
+            for (const kit::Rect& r : bare)
+                if (!background.fillRect(r)) refused.push_back(r);
+        }
+        if (!refused.empty()) {
+            context.beginPath();
+            for (const kit::Rect& r : refused) context.addRect(r);
+            context.fillPath(kit::FillRule::winding);
+        }
     }
 
     context.setFillColor(kNeedleInk);
@@ -374,7 +409,7 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
         for (const Triangle& triangle : triangles) {
             if (stamping && triangle.ink.state == NeedleInk::State::shown) {
                 const auto [mask, dx, dy] = needleMask(triangle.ink);
-                if (stamps.fill(mask, dx, dy)) continue;
+                if (mask && stamps.fill(*mask, dx, dy)) continue;
             }
             context.beginPath();
             context.moveTo(triangle.corners[0]);

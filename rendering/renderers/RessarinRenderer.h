@@ -5,10 +5,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "kit/foundation/Date.h"
@@ -108,18 +109,29 @@ private:
     std::array<kit::Rect, 3> lastLabelRects_{kit::Rect::null(), kit::Rect::null(), kit::Rect::null()};
 
     // Each needle's coverage, taken once per way its corners can lie about a
-    // whole pixel and stamped wherever a needle lies so again.
-    using MaskKey = std::array<long long, 6>;
-    struct MaskKeyHash {
-        std::size_t operator()(const MaskKey& key) const;
+    // whole pixel and stamped wherever a needle lies so again. Found by the
+    // corners' offsets from the tip's pixel, packed into two words, in one
+    // open table: a frame looks up a mask for most needles, and a search
+    // that follows a chain of nodes spread over the heap cost more than the
+    // stamps.
+    struct MaskKey {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        friend bool operator==(const MaskKey&, const MaskKey&) = default;
+    };
+    struct MaskSlot {
+        MaskKey key;
+        std::uint32_t mask = 0;  // index into masks_ plus one; 0: free
     };
     struct StampedNeedle {
-        const kit::CoverageMask& mask;
+        const kit::CoverageMask* mask;  // null: no mask for these corners
         int dx;
         int dy;
     };
     StampedNeedle needleMask(const NeedleInk& ink);
-    std::unordered_map<MaskKey, kit::CoverageMask, MaskKeyHash> masks_;
+    std::vector<MaskSlot> maskSlots_;
+    // Never moved once made: tens of thousands are kept.
+    std::deque<kit::CoverageMask> masks_;
     std::size_t maskBytes_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "faces/FaceContext.h"
+#include "kit/graphics/CoverageMask.h"
 
 namespace tindrel {
 
@@ -158,11 +159,21 @@ void YarrowetRenderer::draw(kit::Context& context, const kit::Rect&) {
         return;
     }
     // Where no cable was or is, the picture stays: the background only under
-    // the parts, in one fill, then the ink, which lies inside them.
+    // the parts, then the ink, which lies inside them. The parts lie on
+    // whole pixels, and are written so, with no path to rasterise; what a
+    // context does not take so is filled as one path.
     context.setFillColor(greys.background.cgColor());
-    context.beginPath();
-    for (const kit::Rect& part : parts) context.addRect(part);
-    context.fillPath();
+    std::vector<kit::Rect> refused;
+    {
+        kit::MaskFill background(context);
+        for (const kit::Rect& part : parts)
+            if (!background.fillRect(part)) refused.push_back(part);
+    }
+    if (!refused.empty()) {
+        context.beginPath();
+        for (const kit::Rect& part : refused) context.addRect(part);
+        context.fillPath();
+    }
     face_.paintInk(context, bounds(), std::nullopt, greys.background, greys.foreground);
 }
 

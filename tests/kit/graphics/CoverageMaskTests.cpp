@@ -153,3 +153,48 @@ TEST(CoverageMask, EmptyOrUnboundedPathsCoverNothing) {
     EXPECT_TRUE(stamps.fill(CoverageMask::ofDevicePath(Path()), 40, 40));
     expectSamePixels(context, untouched, "empty");
 }
+
+// Rects on whole device pixels are written as fillRect would fill them,
+// inside the clip, at any scale; others are refused and left to a fill.
+TEST(CoverageMask, FillsRectsOnWholePixelsAsAFillDoes) {
+    const struct {
+        std::string what;
+        double scale;
+        std::function<void(Context&)> set;
+        Rect rect;
+        bool taken;
+    } cases[] = {
+        {"inside", 1, [](Context&) {}, Rect(10, 20, 30, 40), true},
+        {"across the clip's edge", 1, [](Context& c) { c.clipToRect(Rect(20, 0, 100, 50)); },
+         Rect(10, 20, 30, 40), true},
+        {"two clip rects", 1,
+         [](Context& c) {
+             c.clipToDeviceRects({Rect(0, 0, 25, 30), Rect(30, 40, 50, 50)});
+         },
+         Rect(10, 20, 60, 40), true},
+        {"beyond the bitmap", 1, [](Context&) {}, Rect(200, 150, 100, 100), true},
+        {"half points at scale 2", 2, [](Context&) {}, Rect(10.5, 20.5, 30, 40.5), true},
+        {"moved by whole pixels", 1, [](Context& c) { c.translate(3, -2); }, Rect(10, 20, 30, 40), true},
+        {"flipped", 1, [](Context& c) { c.scaleBy(1, -1); }, Rect(10, -60, 30, 40), true},
+        {"off the pixel grid", 1, [](Context&) {}, Rect(10.5, 20, 30, 40), false},
+        {"turned", 1, [](Context& c) { c.rotate(0.3); }, Rect(10, 20, 30, 40), false},
+        {"empty", 1, [](Context&) {}, Rect(10, 20, 0, 40), true},
+    };
+    for (const auto& c : cases) {
+        BitmapContext filled(kSize, c.scale), written(kSize, c.scale), untouched(kSize, c.scale);
+        for (BitmapContext* context : {&filled, &written, &untouched}) {
+            paintBackground(*context);
+            c.set(*context);
+            context->setFillColor(Color(0.83, 0.31, 0.57, 1));
+        }
+        filled.fillRect(c.rect);
+        bool taken = false;
+        {
+            MaskFill fills(written);
+            ASSERT_TRUE(fills.isUsable()) << c.what;
+            taken = fills.fillRect(c.rect);
+        }
+        EXPECT_EQ(taken, c.taken) << c.what;
+        expectSamePixels(written, taken ? filled : untouched, c.what);
+    }
+}
