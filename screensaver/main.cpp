@@ -5,13 +5,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "kit/foundation/MediaTime.h"
 #include "kit/x11/X11ViewHost.h"
+#include "screensaver/SettingsLauncher.h"
 #include "screensaver/TindrelView.h"
-#include "screensaver/settings/SettingsProgram.h"
 
 namespace {
 
@@ -40,6 +41,17 @@ int fail(int status, const std::string& message) {
     return status;
 }
 
+// `tindrel -settings`: the settings program in this process's place.
+int startSettings(const std::vector<std::string>& args) {
+    const tindrel::SettingsLauncher::Failure failure = tindrel::SettingsLauncher::exec(args);
+    if (failure.path.empty())
+        return fail(kCannotStartStatus, std::string("cannot find the settings program ") +
+                                            tindrel::SettingsLauncher::programName + " beside tindrel");
+    return fail(kCannotStartStatus, "cannot start the settings program " +
+                                        kit::quotedForMessage(failure.path) + ": " +
+                                        std::strerror(failure.error));
+}
+
 // Ends the program by `signal` with its default action, as Unix programs do
 // once they have cleaned up: the daemon that sent it then sees the end it
 // asked for rather than an exit of its own.
@@ -62,7 +74,7 @@ int fail(int status, const std::string& message) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-    if (tindrel::SettingsProgram::asksForSettings(args)) return tindrel::SettingsProgram::main(argc, argv);
+    if (tindrel::SettingsLauncher::asksForSettings(args)) return startSettings(args);
     const kit::X11HostArguments parsed = kit::parseX11HostArguments(args, std::getenv("XSCREENSAVER_WINDOW"));
     if (!parsed.error.empty()) return fail(kUsageStatus, parsed.error);
 

@@ -15,8 +15,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -418,6 +420,47 @@ TEST(TindrelProgramArguments, AMalformedWindowIdExitsWithStatus2AndOneLine) {
         const std::string error = saver.output();
         EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << label << ": " << error;
         EXPECT_EQ(error.rfind("tindrel: ", 0), 0u) << error;
+    }
+}
+
+// The saver loads only what it draws with; GTK is the settings program's
+// alone. The settings program is there to show that the check can fail.
+TEST(TindrelProgramLibraries, TheSaverLoadsNoGtkGioOrWaylandLibraryAndTheSettingsProgramLoadsGtk) {
+    const struct {
+        const char* program;
+        bool loadsGtk;
+    } cases[] = {{TINDREL_PROGRAM, false}, {TINDREL_SETTINGS_PROGRAM, true}};
+    for (const auto& c : cases) {
+        ChildProcess ldd({"ldd", c.program}, {.output = ChildProcess::Output::all});
+        ASSERT_EQ(ldd.waitForExit(60), 0) << ldd.output();
+        const std::string libraries = ldd.output();
+        ASSERT_NE(libraries.find("libX11"), std::string::npos) << libraries;
+        std::set<std::string> unwanted;
+        std::istringstream lines(libraries);
+        for (std::string line; std::getline(lines, line);)
+            for (const char* name : {"libgtk", "libgdk", "libgio-", "libgiomm", "libwayland"})
+                if (line.find(name) != std::string::npos) unwanted.insert(name);
+        if (c.loadsGtk)
+            EXPECT_TRUE(unwanted.count("libgtk")) << c.program << "\n" << libraries;
+        else
+            EXPECT_TRUE(unwanted.empty()) << c.program << "\n" << libraries;
+    }
+}
+
+// `tindrel -settings` starts the settings program found beside it or in the
+// prefix's libexec folder; a saver without it says so.
+TEST(TindrelProgramArguments, SettingsWithoutTheSettingsProgramIsOneLineAndStatus1) {
+    TemporaryFolder folder;
+    const std::string lonely = folder / "tindrel";
+    std::filesystem::copy_file(TINDREL_PROGRAM, lonely);
+    for (const char* flag : {"-settings", "--settings"}) {
+        ChildProcess program({lonely, flag}, {.environment = {{"XDG_CONFIG_HOME", folder / "config"}}});
+        const std::optional<int> status = program.waitForExit(kExitTimeout);
+        ASSERT_TRUE(status.has_value()) << flag;
+        EXPECT_EQ(*status, 1) << flag;
+        const std::string error = program.output();
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        EXPECT_NE(error.find("tindrel-settings"), std::string::npos) << error;
     }
 }
 
