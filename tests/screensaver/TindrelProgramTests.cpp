@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -193,6 +194,8 @@ TEST_F(TindrelProgram, EndsCleanlyWhenItsWindowIsDestroyed) {
     const std::optional<int> status = saver.waitForExit(kExitTimeout);
     ASSERT_TRUE(status.has_value()) << "still running";
     EXPECT_EQ(*status, 0);
+    const std::string said = saver.output();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "why it ended, on one line: " << said;
 }
 
 TEST_F(TindrelProgram, TakesTheWindowFromXscreensaverWindowInHex) {
@@ -246,6 +249,8 @@ TEST_F(TindrelProgram, ItsOwnWindowFillsTheScreenAndEscapeOrClosingQuits) {
         else
             display.sendEscape(window);
         EXPECT_EQ(saver.waitForExit(kExitTimeout), 0) << (close ? "close" : "Escape");
+        const std::string said = saver.output();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "why it ended, on one line: " << said;
         EXPECT_TRUE(waitUntil([&] { return display.findByClass("tindrel") == 0; }, kExitTimeout))
             << "the window goes with the program";
     }
@@ -284,6 +289,55 @@ TEST_F(TindrelProgram, AStopSignalEndsItByThatSignalWithinAFrameAndTakesItsWindo
             XDestroyWindow(display.get(), handed);
         }
     }
+}
+
+// The largest window X allows, handed over: the picture stays within the
+// screen's pixels (stretched to fill the window) rather than growing to
+// gigabytes, and a stop signal is not held up by an enormous frame.
+TEST_F(TindrelProgram, AWindowOfTheLargestSizeKeepsItsMemoryNearTheScreensAndStopsPromptly) {
+    constexpr unsigned kLargest = 32767;
+    // Far above what a screen's worth of pictures takes, far below a picture
+    // of the whole window (4 GB).
+    constexpr long kResidentBoundKiB = 512 * 1024;
+    const Window window = display.makeWindow(0, 0, kLargest, kLargest);
+    Saver saver({"-window-id", std::to_string(window)});
+    // The window's top left corner is on the screen, far from the dial.
+    const unsigned background = backgroundGrey(localHour());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !saver.running() ||
+                   display.pixel(window, 10, 10) == std::optional<std::uint32_t>(grey(background));
+        },
+        kFirstFrameTimeout))
+        << saver.output();
+    ASSERT_TRUE(saver.running()) << saver.output();
+
+    const auto residentKiB = [&] {
+        std::ifstream status("/proc/" + std::to_string(saver.pid()) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        return 0L;
+    };
+    // Frames go on for a while: memory that grew with them would show.
+    long most = 0;
+    const auto watched = Clock::now();
+    while (secondsSince(watched) < 2) {
+        most = std::max(most, residentKiB());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_LT(most, kResidentBoundKiB);
+
+    const auto start = Clock::now();
+    ASSERT_EQ(kill(saver.pid(), SIGTERM), 0);
+    std::optional<int> status;
+    while (!(status = saver.waitForExit(0)) && secondsSince(start) < kExitTimeout)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(saver.endingSignal(), SIGTERM) << (status ? *status : -1);
+    // A generous allowance for a busy machine; a frame of the whole window
+    // took longer than the exit timeout.
+    EXPECT_LT(secondsSince(start), 1.0);
+    XDestroyWindow(display.get(), window);
 }
 
 TEST_F(TindrelProgram, TheFirstFrameAlreadyHasTheBackgroundOfTheHour) {
@@ -498,8 +552,8 @@ long mismatches(const std::vector<std::uint32_t>& a, const std::vector<std::uint
 
 // The fewest pixels of `shown` unlike the clock drawn whole at any moment
 // from `from` to `to` milliseconds after `start`.
-long bestMismatches(const std::string& id, const std::vector<std::uint32_t>& shown, kit::Date start, double from,
-                    double to, int width, int height) {
+long bestMismatches(const std::string& id, const std::vector<std::uint32_t>& shown, kit::Date start,
+                    double from, double to, int width, int height) {
     long best = -1;
     double bestMs = from;
     const auto tryMoment = [&](double ms) {
