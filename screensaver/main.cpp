@@ -5,13 +5,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "kit/foundation/MediaTime.h"
 #include "kit/x11/X11ViewHost.h"
+#include "screensaver/SettingsLauncher.h"
 #include "screensaver/TindrelView.h"
-#include "screensaver/settings/SettingsProgram.h"
 
 namespace {
 
@@ -40,6 +41,24 @@ int fail(int status, const std::string& message) {
     return status;
 }
 
+// `tindrel -settings`: the settings program in this process's place.
+int startSettings(const std::vector<std::string>& args) {
+    const tindrel::SettingsLauncher::Failure failure = tindrel::SettingsLauncher::exec(args);
+    if (failure.path.empty())
+        return fail(kCannotStartStatus, std::string("cannot find the settings program ") +
+                                            tindrel::SettingsLauncher::programName + " beside tindrel");
+    return fail(kCannotStartStatus, "cannot start the settings program " +
+                                        kit::quotedForMessage(failure.path) + ": " +
+                                        std::strerror(failure.error));
+}
+
+// The server went away or closed the connection: nothing is left to draw
+// into, and the program ends as a finished screen saver does.
+[[noreturn]] void connectionLost() {
+    std::fputs("tindrel: lost the connection to the X display\n", stderr);
+    std::_Exit(0);
+}
+
 // Ends the program by `signal` with its default action, as Unix programs do
 // once they have cleaned up: the daemon that sent it then sees the end it
 // asked for rather than an exit of its own.
@@ -62,7 +81,7 @@ int fail(int status, const std::string& message) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-    if (tindrel::SettingsProgram::asksForSettings(args)) return tindrel::SettingsProgram::main(argc, argv);
+    if (tindrel::SettingsLauncher::asksForSettings(args)) return startSettings(args);
     const kit::X11HostArguments parsed = kit::parseX11HostArguments(args, std::getenv("XSCREENSAVER_WINDOW"));
     if (!parsed.error.empty()) return fail(kUsageStatus, parsed.error);
 
@@ -78,6 +97,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    kit::X11ViewHost::setConnectionLostHandler(connectionLost);
     std::string error;
     std::shared_ptr<kit::X11ViewHost> host = kit::X11ViewHost::open(parsed.request, error);
     if (!host) return fail(kCannotStartStatus, error);
@@ -108,14 +128,28 @@ int main(int argc, char** argv) {
     });
 
     const kit::X11ViewHost::EndReason reason = host->run();
+    // Asked to stop: the server frees what it holds for us (the window, the
+    // shared picture's attachment) when the connection closes, so the
+    // program ends at once, without a word to the server or a wait on it.
+    if (reason == kit::X11ViewHost::EndReason::signal) endBySignal(host->endSignal());
 
     host->setFrameCallback(nullptr);
     view->stopAnimation();
     host->setContentView(nullptr);
     view.reset();
-    const int signal = reason == kit::X11ViewHost::EndReason::signal ? host->endSignal() : 0;
+    const unsigned long window = host->windowID();
     // Closes the display, and the window if it was ours, before anything ends.
     host.reset();
-    if (signal != 0) endBySignal(signal);
+    switch (reason) {
+        case kit::X11ViewHost::EndReason::windowClosed:
+            std::fputs("tindrel: the window was closed\n", stderr);
+            break;
+        case kit::X11ViewHost::EndReason::windowGone:
+            std::fprintf(stderr, "tindrel: the window 0x%lx was destroyed\n", window);
+            break;
+        case kit::X11ViewHost::EndReason::quit:
+        case kit::X11ViewHost::EndReason::signal:
+            break;
+    }
     return 0;
 }

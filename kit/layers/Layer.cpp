@@ -584,7 +584,7 @@ void Layer::Part::fill(Context& context, const Rect& rect) const {
 
 void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTransform& parentCTM,
                        bool applyGeometry, bool clipped) const {
-    if (hidden_) return;
+    if (hidden_ || mode.isStopped()) return;
     double alpha = mode.isPresented() ? presentedOpacity(mode.time) : opacity_;
     if (!(alpha > 0)) return;
     if (alpha > 1) alpha = 1;

@@ -2,6 +2,7 @@
 // present at a media time, for snapshots with the model values.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "kit/geometry/Geometry.h"
@@ -26,9 +27,15 @@ struct RenderMode {
     // Bands as wide as the surface holding the rects of `within` (y-up device
     // space), or null to draw such paths whole.
     const std::vector<Rect>* rows = nullptr;
+    // When set, a render that finds it true draws no further layers: the
+    // picture is being given up (a stop signal came in the middle of a frame).
+    const std::atomic<bool>* stop = nullptr;
 
-    static RenderMode presented(double mediaTime) { return {Values::presented, mediaTime, nullptr, nullptr}; }
-    static RenderMode model() { return {Values::model, 0, nullptr, nullptr}; }
+    static RenderMode presented(double mediaTime) {
+        return {Values::presented, mediaTime, nullptr, nullptr, nullptr};
+    }
+    static RenderMode model() { return {Values::model, 0, nullptr, nullptr, nullptr}; }
+    bool isStopped() const { return stop && stop->load(std::memory_order_relaxed); }
     bool isPresented() const { return values == Values::presented; }
 };
 

@@ -281,6 +281,9 @@ void View::displayIfNeeded() {
 
 void View::displaySubtree() {
     if (hidden_) return;
+    // A stop in the middle of a frame leaves the views not drawn yet as they
+    // are: still to be drawn.
+    if (const std::shared_ptr<ViewHost> host = window(); host && host->stopRequested()) return;
     if (wantsDraw()) {
         updateBackingStore();
     } else {

@@ -162,6 +162,7 @@ struct ViewHost::Frame {
             fillPixels(scratch.get(), {{0, 0, width, height}});
         }
         paint(scratch.get(), rects, layer, placement, size, mode, false);
+        if (mode.isStopped()) return;
         const std::uint8_t* from = cairo_image_surface_get_data(scratch.get());
         const int fromStride = cairo_image_surface_get_stride(scratch.get());
         cairo_surface_flush(surface.get());
@@ -394,11 +395,13 @@ const PixelRegion& ViewHost::drawFrame(double time) {
     // Layout and backing stores first: they are part of what changed.
     const std::shared_ptr<View> root = contentView_;
     if (root) root->displayIfNeeded();
+    if (stopRequested()) return giveUpFrame();
     std::shared_ptr<Layer> layer = root ? root->layer() : nullptr;
     if (layer != f.drawnRoot.lock()) whole = true;
     const AffineTransform placement = layer ? layer->parentFromLayer() : AffineTransform();
     if (!placement.isInvertible()) layer.reset();
-    const RenderMode mode = RenderMode::presented(time);
+    RenderMode mode = RenderMode::presented(time);
+    mode.stop = stopFlag_;
     const PixelRect surface{0, 0, f.width, f.height};
     if (layer) {
         const PixelRegion changed = f.damage.collect(
@@ -420,7 +423,23 @@ const PixelRegion& ViewHost::drawFrame(double time) {
         f.paint(f.surface.get(), {surface}, layer.get(), placement, size, mode, false);
     else
         f.paintPart(layer.get(), placement, size, mode);
+    if (stopRequested()) return giveUpFrame();
     return f.changed;
+}
+
+const PixelRegion& ViewHost::giveUpFrame() {
+    // Half drawn: nothing is shown of it, and the next frame starts afresh.
+    frame_->changed.clear();
+    frame_->lost = true;
+    return frame_->changed;
+}
+
+PixelRect ViewHost::framePixelBounds() const {
+    const double scale = usableScale(backingScaleFactor());
+    const Size size = contentSize();
+    const int width = pixelsFor(size.width, scale), height = pixelsFor(size.height, scale);
+    if (width == 0 || height == 0) return {};
+    return {0, 0, width, height};
 }
 
 ViewHost::FramePixels ViewHost::framePixels() const {

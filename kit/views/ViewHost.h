@@ -7,6 +7,7 @@
 // by std::shared_ptr. Main thread only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -101,6 +102,12 @@ public:
     FramePixels framePixels() const;
     // A copy of the kept picture.
     Image frameImage() const;
+    // The size of the picture the next frame draws: contentSize() x
+    // backingScaleFactor(), rounded; 0 x 0 when no picture can be made.
+    PixelRect framePixelBounds() const;
+
+    // A stop is pending (see setStopFlag()): the frame being drawn is given up.
+    bool stopRequested() const { return stopFlag_ && stopFlag_->load(std::memory_order_relaxed); }
 
 protected:
     ViewHost();
@@ -120,6 +127,10 @@ protected:
     void setFrameMemory(std::uint8_t* data, int width, int height, int stride);
     // What shows where the content draws nothing: transparent unless set.
     void setFrameBackground(const Color& color);
+    // A flag, set from a signal handler say, that stops a frame between its
+    // parts (views drawn, layers rendered): drawFrame() then returns nothing,
+    // and the next frame draws the whole picture. Null for none.
+    void setStopFlag(const std::atomic<bool>* flag) { stopFlag_ = flag; }
 
 private:
     friend class DisplayLink;
@@ -128,6 +139,8 @@ private:
     void forEachView(void (View::*hook)());
     // Notes that the next frame must be drawn, then tells the concrete host.
     void contentChanged();
+    // Ends a frame stopped halfway: nothing changed, all to draw next time.
+    const PixelRegion& giveUpFrame();
     struct Frame;
     std::unique_ptr<Frame> frame_;
 
@@ -135,6 +148,7 @@ private:
     std::weak_ptr<View> firstResponder_;
     std::weak_ptr<View> mouseTarget_;
     std::vector<std::weak_ptr<DisplayLink>> links_;
+    const std::atomic<bool>* stopFlag_ = nullptr;
 };
 
 }  // namespace kit

@@ -8,12 +8,16 @@
 #include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <glib.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -29,8 +33,6 @@ namespace kit {
 
 namespace {
 
-// X refuses drawables larger than this on a side.
-constexpr int kLargestDrawable = 32767;
 constexpr double kReferenceDpi = 96;
 constexpr double kLargestScale = 4;
 
@@ -59,10 +61,78 @@ int onXError(Display*, XErrorEvent* error) {
     return 0;
 }
 
+void (*connectionLostHandler)() = nullptr;
+
 // The connection is gone with the server: there is nothing left to draw into
 // and nothing to save, so leave as a finished screen saver would.
 int onXIOError(Display*) {
+    if (connectionLostHandler) connectionLostHandler();
     std::_Exit(0);
+}
+
+// What a stop signal leaves for the host. The handler may run on any thread
+// in the middle of anything (a frame, Xlib), so it only stores and writes:
+// the frame being drawn sees `pending` between its parts, and the main loop
+// wakes on the pipe.
+struct StopSignals {
+    std::atomic<bool> pending{false};
+    std::atomic<int> signal{0};
+    int wakeRead = -1;
+    int wakeWrite = -1;
+};
+StopSignals stopSignals;
+
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction previousActions[std::size(kStopSignals)];
+
+extern "C" void onStopSignal(int signal) {
+    const int saved = errno;
+    int none = 0;
+    stopSignals.signal.compare_exchange_strong(none, signal);
+    stopSignals.pending.store(true);
+    if (stopSignals.wakeWrite >= 0) {
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t written = write(stopSignals.wakeWrite, &byte, 1);
+    }
+    errno = saved;
+}
+
+void catchStopSignals() {
+    stopSignals.pending.store(false);
+    stopSignals.signal.store(0);
+    if (stopSignals.wakeRead < 0) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+            stopSignals.wakeRead = fds[0];
+            stopSignals.wakeWrite = fds[1];
+        }
+    }
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kStopSignals) sigaddset(&action.sa_mask, signal);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+        sigaction(kStopSignals[i], &action, &previousActions[i]);
+}
+
+void releaseStopSignals() {
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+        sigaction(kStopSignals[i], &previousActions[i], nullptr);
+    // The pipe stays for the next host: a late signal's write goes nowhere harmful.
+    char drain[64];
+    while (stopSignals.wakeRead >= 0 && read(stopSignals.wakeRead, drain, sizeof drain) > 0) {
+    }
+}
+
+// The most pixels of any screen of the server, where the desktop of all its
+// monitors lies; a window beyond it is never wholly seen.
+std::int64_t largestScreenArea(Display* display) {
+    std::int64_t largest = 0;
+    for (int screen = 0; screen < ScreenCount(display); ++screen)
+        largest = std::max(largest, static_cast<std::int64_t>(DisplayWidth(display, screen)) *
+                                        DisplayHeight(display, screen));
+    return std::max<std::int64_t>(largest, 1);
 }
 
 std::string hex(unsigned long id) {
@@ -165,15 +235,28 @@ X11ViewHost::~X11ViewHost() {
     if (x_->frameSource) {
         g_source_destroy(x_->frameSource);
         g_source_unref(x_->frameSource);
+        releaseStopSignals();
     }
     if (x_->loop) g_main_loop_unref(x_->loop);
     if (!x_->display) return;
-    releaseImage();
-    if (x_->gc) XFreeGC(x_->display, x_->gc);
-    if (ownsWindow_ && !errorState().windowGone) XDestroyWindow(x_->display, window_);
-    if (x_->blankCursor != None) XFreeCursor(x_->display, x_->blankCursor);
+    // The picture lets go of the memory before it goes.
+    setFrameMemory(nullptr, 0, 0, 0);
+    if (x_->converter) cairo_surface_destroy(x_->converter);
+    // Closing the connection frees all the server holds for us (our window,
+    // the GC, the cursor, the segment's attachment) with one round trip,
+    // rather than one for each.
     XCloseDisplay(x_->display);
+    // The server is done with the segment now.
+    if (x_->segmentAttached) shmdt(x_->segment.shmaddr);
+    if (x_->image) {
+        x_->image->data = nullptr;
+        XDestroyImage(x_->image);
+    }
     errorState() = {};
+}
+
+void X11ViewHost::setConnectionLostHandler(void (*handler)()) {
+    connectionLostHandler = handler;
 }
 
 Size X11ViewHost::contentSize() const {
@@ -193,6 +276,7 @@ bool X11ViewHost::connect(const X11WindowRequest& request, std::string& error) {
     }
     x_->display = display;
     scale_ = scaleFromResources(display);
+    pixelBudget_ = largestScreenArea(display);
 
     if (request.kind == X11WindowRequest::Kind::ownWindow) {
         createOwnWindow();
@@ -221,6 +305,7 @@ bool X11ViewHost::connect(const X11WindowRequest& request, std::string& error) {
         x_->completionEvent = XShmGetEventBase(display) + ShmCompletion;
         errorState().sharedMemoryOpcode = opcode;
     }
+    fitToBudget();
     // Black behind the content, as the window of a screen saver is.
     setFrameBackground(Color::black());
     XSync(display, False);
@@ -344,23 +429,27 @@ void X11ViewHost::installLoopSources() {
         },
         weak(), deleteWeakHost));
 
-    struct SignalTarget {
-        WeakHost host;
-        int signal;
-    };
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        x_->sources.push_back(g_unix_signal_add_full(
-            G_PRIORITY_HIGH, signal,
-            [](gpointer data) noexcept -> gboolean {
-                const auto* target = static_cast<SignalTarget*>(data);
-                if (const auto host = target->host.lock()) {
-                    if (!host->ended_) host->endSignal_ = target->signal;
-                    host->end(EndReason::signal);
+    // Stop signals: seen by a frame between its parts, and waking the loop.
+    catchStopSignals();
+    setStopFlag(&stopSignals.pending);
+    if (stopSignals.wakeRead >= 0)
+        x_->sources.push_back(g_unix_fd_add_full(
+            G_PRIORITY_HIGH, stopSignals.wakeRead, G_IO_IN,
+            [](gint fd, GIOCondition, gpointer data) noexcept -> gboolean {
+                char drain[64];
+                while (read(fd, drain, sizeof drain) > 0) {
                 }
+                if (const auto host = static_cast<WeakHost*>(data)->lock()) host->stopIfSignalled();
                 return G_SOURCE_CONTINUE;
             },
-            new SignalTarget{self, signal},
-            [](gpointer data) noexcept { delete static_cast<SignalTarget*>(data); }));
+            weak(), deleteWeakHost));
+}
+
+bool X11ViewHost::stopIfSignalled() {
+    if (!stopRequested()) return false;
+    if (!ended_) endSignal_ = stopSignals.signal.load();
+    end(EndReason::signal);
+    return true;
 }
 
 X11ViewHost::EndReason X11ViewHost::run() {
@@ -392,6 +481,7 @@ void X11ViewHost::setFramePeriod(double seconds) {
 void X11ViewHost::frame() {
     ++wakeups_;
     frameSourceOf(x_->frameSource).asleep = false;
+    if (stopIfSignalled()) return;
     const std::int64_t period = static_cast<std::int64_t>(std::llround(framePeriod_ * 1e6));
     const std::int64_t now = g_get_monotonic_time();
     nextFrameMicroseconds_ += period;
@@ -412,7 +502,7 @@ void X11ViewHost::frame() {
     fireDisplayLinks(time, target);
     if (frameCallback_) frameCallback_();
     LayerTree::advance(target);
-    if (ended_) return;
+    if (stopIfSignalled() || ended_) return;
     if (needsFrame() || !x_->unsent.isEmpty()) draw(target);
     processEvents();
     sleepUntilNeeded();
@@ -506,8 +596,18 @@ void X11ViewHost::resizeTo(int width, int height) {
     if (width == pixelWidth_ && height == pixelHeight_) return;
     pixelWidth_ = width;
     pixelHeight_ = height;
+    if (fitToBudget()) backingScaleFactorDidChange();
     contentSizeDidChange();
     resumeFrames();
+}
+
+bool X11ViewHost::fitToBudget() {
+    const double area = static_cast<double>(std::max(pixelWidth_, 0)) * std::max(pixelHeight_, 0);
+    const double budget = static_cast<double>(pixelBudget_);
+    const double fit = area > budget ? std::sqrt(budget / area) : 1;
+    if (fit == fit_) return false;
+    fit_ = fit;
+    return true;
 }
 
 void X11ViewHost::setVisibility(bool mapped, bool obscured) {
@@ -634,9 +734,17 @@ void X11ViewHost::awaitServer() {
 void X11ViewHost::draw(double targetTime) {
     awaitServer();
     if (errorState().windowGone) return;
-    ensureImage(std::min(pixelWidth_, kLargestDrawable), std::min(pixelHeight_, kLargestDrawable));
+    const PixelRect picture = framePixelBounds();
+    ensureImage(picture.width, picture.height);
     PixelRegion changed = drawFrame(targetTime);
-    changed.add(x_->unsent);
+    if (stopIfSignalled()) return;
+    if (!x_->unsent.isEmpty()) {
+        // Lost pixels of a stretched picture come from all over it.
+        if (fit_ < 1)
+            changed = PixelRegion(picture);
+        else
+            changed.add(x_->unsent);
+    }
     x_->unsent.clear();
     if (changed.isEmpty()) return;
     send(changed);
@@ -654,9 +762,12 @@ void X11ViewHost::send(const PixelRegion& region) {
         rects = PixelRegion(region).disjointRects();
 
     Display* display = x_->display;
+    const bool stretched = pixels.width != pixelWidth_ || pixels.height != pixelHeight_;
     const bool fromSegment =
         x_->segmentAttached && reinterpret_cast<const std::uint8_t*>(image->data) == pixels.data;
-    if (x_->direct && (fromSegment || pixels.stride == image->bytes_per_line)) {
+    if (stretched) {
+        sendStretched(pixels, rects);
+    } else if (x_->direct && (fromSegment || pixels.stride == image->bytes_per_line)) {
         if (!fromSegment) image->data = reinterpret_cast<char*>(const_cast<std::uint8_t*>(pixels.data));
         for (std::size_t i = 0; i < rects.size(); ++i) {
             const PixelRect& r = rects[i];
@@ -699,6 +810,38 @@ void X11ViewHost::send(const PixelRegion& region) {
     }
     ++framesSent_;
     for (const PixelRect& r : rects) pixelsSent_ += static_cast<std::uint64_t>(r.area());
+}
+
+void X11ViewHost::sendStretched(const FramePixels& pixels, const std::vector<PixelRect>& rects) {
+    // The server scales (RENDER, through Cairo) and draws only what the
+    // screen shows of the window.
+    if (!x_->converter)
+        x_->converter =
+            cairo_xlib_surface_create(x_->display, window_, x_->visual, pixelWidth_, pixelHeight_);
+    else
+        cairo_xlib_surface_set_size(x_->converter, pixelWidth_, pixelHeight_);
+    const double sx = static_cast<double>(pixelWidth_) / pixels.width;
+    const double sy = static_cast<double>(pixelHeight_) / pixels.height;
+    cairo_surface_t* source =
+        cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(pixels.data), CAIRO_FORMAT_ARGB32,
+                                            pixels.width, pixels.height, pixels.stride);
+    cairo_t* cr = cairo_create(x_->converter);
+    // A window pixel blends the picture's pixels around it: each part grows
+    // by one picture pixel before it is stretched.
+    for (const PixelRect& r : rects) {
+        const double x0 = std::floor((r.x - 1) * sx), y0 = std::floor((r.y - 1) * sy);
+        cairo_rectangle(cr, x0, y0, std::ceil((r.maxX() + 1) * sx) - x0, std::ceil((r.maxY() + 1) * sy) - y0);
+    }
+    cairo_clip(cr);
+    cairo_scale(cr, sx, sy);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(x_->converter);
+    cairo_surface_destroy(source);
+    XSync(x_->display, False);
 }
 
 }  // namespace kit

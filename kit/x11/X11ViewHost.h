@@ -9,13 +9,16 @@
 // offers it, else as plain images; the host never runs ahead of the server:
 // a frame waits for the server's report that it has read the last one (or a
 // round trip, for plain images). Setting TINDREL_NO_SHM (to anything but "" or
-// "0") sends plain images always.
+// "0") sends plain images always. The picture never has more pixels than the
+// server's largest screen: a window larger than that is drawn at a smaller
+// scale and stretched to fill it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/views/ViewHost.h"
 #include "kit/x11/X11WindowRequest.h"
@@ -45,7 +48,7 @@ public:
     ~X11ViewHost() override;
 
     Size contentSize() const override;
-    double backingScaleFactor() const override { return scale_; }
+    double backingScaleFactor() const override { return scale_ * fit_; }
     // Mapped and not fully covered.
     bool isVisible() const override { return mapped_ && !obscured_; }
 
@@ -73,6 +76,14 @@ public:
     // that has cleaned up ends by it, as its caller expects.
     int endSignal() const { return endSignal_; }
 
+    // The most pixels a picture may have: the largest screen of the server.
+    std::int64_t pixelBudget() const { return pixelBudget_; }
+
+    // Called when the connection to the server breaks (the server ended or
+    // dropped it). Xlib lets no program carry on from there: the handler
+    // ends the process, and without one it ends with status 0.
+    static void setConnectionLostHandler(void (*handler)());
+
     // Only through open().
     struct Private;
     X11ViewHost(const Private&);
@@ -90,6 +101,11 @@ private:
     void processEvents(bool read = false);
     void handleEvent(void* event);
     void resizeTo(int width, int height);
+    // Sets the share of the window's pixels the picture has on a side, by
+    // the budget; true when it changed.
+    bool fitToBudget();
+    // A stop signal came: ends the run and says so.
+    bool stopIfSignalled();
     void setVisibility(bool mapped, bool obscured);
     // Frames stop while nothing can be seen, and sleep while nothing needs
     // them; this brings them back at the frame pace.
@@ -102,6 +118,8 @@ private:
     void ensureImage(int width, int height);
     void releaseImage();
     void send(const PixelRegion& region);
+    // Sends parts of a picture smaller than the window, stretched to fill it.
+    void sendStretched(const FramePixels& pixels, const std::vector<PixelRect>& rects);
     // Waits until the server has read the last frame sent through shared memory.
     void awaitServer();
     void end(EndReason reason);
@@ -113,6 +131,9 @@ private:
     int pixelWidth_ = 0;
     int pixelHeight_ = 0;
     double scale_ = 1;
+    // Below 1 for a window of more pixels than the budget.
+    double fit_ = 1;
+    std::int64_t pixelBudget_ = 0;
     bool mapped_ = false;
     bool obscured_ = false;
     std::uint64_t framesSent_ = 0;

@@ -3,7 +3,6 @@
 #include <gtkmm/application.h>
 #include <gtkmm/window.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -11,10 +10,6 @@
 #include "screensaver/TindrelView.h"
 
 namespace tindrel {
-
-bool SettingsProgram::asksForSettings(const std::vector<std::string>& arguments) {
-    return std::any_of(arguments.begin(), arguments.end(), isSettingsFlag);
-}
 
 int SettingsProgram::main(int argc, char** argv) {
     if (!kit::openDisplay()) {
@@ -37,7 +32,7 @@ int SettingsProgram::main(int argc, char** argv) {
         if (sheet->get_application() == nullptr) application->add_window(*sheet);
         sheet->present();
     });
-    // The flag is ours; GTK would read any argument as a file to open.
+    // The arguments are ours; GTK would read any as a file to open.
     char* arguments[] = {argc > 0 ? argv[0] : const_cast<char*>("tindrel"), nullptr};
     const int status = application->run(1, arguments);
     TindrelView::sharedConfigController.reset();

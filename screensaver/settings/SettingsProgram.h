@@ -1,20 +1,13 @@
-// `tindrel -settings` (or --settings): the screen saver's settings sheet as a
-// window of its own, as the principal view hands it out. The program ends
-// when the sheet closes; a second launch brings the open sheet forward.
+// The settings program (tindrel-settings, which `tindrel -settings` starts):
+// the screen saver's settings sheet as a window of its own, as the principal
+// view hands it out. The program ends when the sheet closes; a second launch
+// brings the open sheet forward.
 #pragma once
-
-#include <string>
-#include <vector>
 
 namespace tindrel {
 
 struct SettingsProgram {
     static constexpr const char* applicationID = "example.tindrel.settings";
-
-    static bool isSettingsFlag(const std::string& argument) {
-        return argument == "-settings" || argument == "--settings";
-    }
-    static bool asksForSettings(const std::vector<std::string>& arguments);
     // Status 1 with a one-line message when no display can be opened, else
     // 0 once the sheet has closed.
     static int main(int argc, char** argv);

@@ -15,8 +15,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,6 +194,8 @@ TEST_F(TindrelProgram, EndsCleanlyWhenItsWindowIsDestroyed) {
     const std::optional<int> status = saver.waitForExit(kExitTimeout);
     ASSERT_TRUE(status.has_value()) << "still running";
     EXPECT_EQ(*status, 0);
+    const std::string said = saver.output();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "why it ended, on one line: " << said;
 }
 
 TEST_F(TindrelProgram, TakesTheWindowFromXscreensaverWindowInHex) {
@@ -244,6 +249,8 @@ TEST_F(TindrelProgram, ItsOwnWindowFillsTheScreenAndEscapeOrClosingQuits) {
         else
             display.sendEscape(window);
         EXPECT_EQ(saver.waitForExit(kExitTimeout), 0) << (close ? "close" : "Escape");
+        const std::string said = saver.output();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "why it ended, on one line: " << said;
         EXPECT_TRUE(waitUntil([&] { return display.findByClass("tindrel") == 0; }, kExitTimeout))
             << "the window goes with the program";
     }
@@ -282,6 +289,55 @@ TEST_F(TindrelProgram, AStopSignalEndsItByThatSignalWithinAFrameAndTakesItsWindo
             XDestroyWindow(display.get(), handed);
         }
     }
+}
+
+// The largest window X allows, handed over: the picture stays within the
+// screen's pixels (stretched to fill the window) rather than growing to
+// gigabytes, and a stop signal is not held up by an enormous frame.
+TEST_F(TindrelProgram, AWindowOfTheLargestSizeKeepsItsMemoryNearTheScreensAndStopsPromptly) {
+    constexpr unsigned kLargest = 32767;
+    // Far above what a screen's worth of pictures takes, far below a picture
+    // of the whole window (4 GB).
+    constexpr long kResidentBoundKiB = 512 * 1024;
+    const Window window = display.makeWindow(0, 0, kLargest, kLargest);
+    Saver saver({"-window-id", std::to_string(window)});
+    // The window's top left corner is on the screen, far from the dial.
+    const unsigned background = backgroundGrey(localHour());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !saver.running() ||
+                   display.pixel(window, 10, 10) == std::optional<std::uint32_t>(grey(background));
+        },
+        kFirstFrameTimeout))
+        << saver.output();
+    ASSERT_TRUE(saver.running()) << saver.output();
+
+    const auto residentKiB = [&] {
+        std::ifstream status("/proc/" + std::to_string(saver.pid()) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        return 0L;
+    };
+    // Frames go on for a while: memory that grew with them would show.
+    long most = 0;
+    const auto watched = Clock::now();
+    while (secondsSince(watched) < 2) {
+        most = std::max(most, residentKiB());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_LT(most, kResidentBoundKiB);
+
+    const auto start = Clock::now();
+    ASSERT_EQ(kill(saver.pid(), SIGTERM), 0);
+    std::optional<int> status;
+    while (!(status = saver.waitForExit(0)) && secondsSince(start) < kExitTimeout)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(saver.endingSignal(), SIGTERM) << (status ? *status : -1);
+    // A generous allowance for a busy machine; a frame of the whole window
+    // took longer than the exit timeout.
+    EXPECT_LT(secondsSince(start), 1.0);
+    XDestroyWindow(display.get(), window);
 }
 
 TEST_F(TindrelProgram, TheFirstFrameAlreadyHasTheBackgroundOfTheHour) {
@@ -421,6 +477,47 @@ TEST(TindrelProgramArguments, AMalformedWindowIdExitsWithStatus2AndOneLine) {
     }
 }
 
+// The saver loads only what it draws with; GTK is the settings program's
+// alone. The settings program is there to show that the check can fail.
+TEST(TindrelProgramLibraries, TheSaverLoadsNoGtkGioOrWaylandLibraryAndTheSettingsProgramLoadsGtk) {
+    const struct {
+        const char* program;
+        bool loadsGtk;
+    } cases[] = {{TINDREL_PROGRAM, false}, {TINDREL_SETTINGS_PROGRAM, true}};
+    for (const auto& c : cases) {
+        ChildProcess ldd({"ldd", c.program}, {.output = ChildProcess::Output::all});
+        ASSERT_EQ(ldd.waitForExit(60), 0) << ldd.output();
+        const std::string libraries = ldd.output();
+        ASSERT_NE(libraries.find("libX11"), std::string::npos) << libraries;
+        std::set<std::string> unwanted;
+        std::istringstream lines(libraries);
+        for (std::string line; std::getline(lines, line);)
+            for (const char* name : {"libgtk", "libgdk", "libgio-", "libgiomm", "libwayland"})
+                if (line.find(name) != std::string::npos) unwanted.insert(name);
+        if (c.loadsGtk)
+            EXPECT_TRUE(unwanted.count("libgtk")) << c.program << "\n" << libraries;
+        else
+            EXPECT_TRUE(unwanted.empty()) << c.program << "\n" << libraries;
+    }
+}
+
+// `tindrel -settings` starts the settings program found beside it or in the
+// prefix's libexec folder; a saver without it says so.
+TEST(TindrelProgramArguments, SettingsWithoutTheSettingsProgramIsOneLineAndStatus1) {
+    TemporaryFolder folder;
+    const std::string lonely = folder / "tindrel";
+    std::filesystem::copy_file(TINDREL_PROGRAM, lonely);
+    for (const char* flag : {"-settings", "--settings"}) {
+        ChildProcess program({lonely, flag}, {.environment = {{"XDG_CONFIG_HOME", folder / "config"}}});
+        const std::optional<int> status = program.waitForExit(kExitTimeout);
+        ASSERT_TRUE(status.has_value()) << flag;
+        EXPECT_EQ(*status, 1) << flag;
+        const std::string error = program.output();
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        EXPECT_NE(error.find("tindrel-settings"), std::string::npos) << error;
+    }
+}
+
 // Draw the frame at time `at` off screen, as the window should show it.
 std::vector<std::uint32_t> reference(const std::string& clockID, kit::Date at, int width, int height) {
     tindrel::SnapshotRequest request;
@@ -455,8 +552,8 @@ long mismatches(const std::vector<std::uint32_t>& a, const std::vector<std::uint
 
 // The fewest pixels of `shown` unlike the clock drawn whole at any moment
 // from `from` to `to` milliseconds after `start`.
-long bestMismatches(const std::string& id, const std::vector<std::uint32_t>& shown, kit::Date start, double from,
-                    double to, int width, int height) {
+long bestMismatches(const std::string& id, const std::vector<std::uint32_t>& shown, kit::Date start,
+                    double from, double to, int width, int height) {
     long best = -1;
     double bestMs = from;
     const auto tryMoment = [&](double ms) {

@@ -10,11 +10,14 @@
 #include <X11/Xutil.h>
 #include <glib.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "kit/foundation/MainQueue.h"
 #include "kit/foundation/MediaTime.h"
+#include "kit/graphics/Context.h"
 #include "kit/layers/Transaction.h"
 #include "kit/views/View.h"
 #include "tests/support/XDisplay.h"
@@ -274,4 +277,98 @@ TEST_F(X11ViewHostTest, AWindowThatDoesNotExistIsRefused) {
     EXPECT_EQ(X11ViewHost::open({X11WindowRequest::Kind::handedWindow, window}, error), nullptr);
     EXPECT_NE(error.find("no window"), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+// A window larger than any screen of the server: the picture keeps to the
+// largest screen's pixels, drawn at a smaller scale and stretched over the
+// whole window.
+TEST_F(X11ViewHostTest, AWindowBeyondTheLargestScreenIsDrawnSmallerAndStretchedToFillIt) {
+    const int screenWidth = x.screenWidth(), screenHeight = x.screenHeight();
+    // Four screens' worth of pixels: half the scale on each side.
+    const Window window =
+        makeWindow(static_cast<unsigned>(2 * screenWidth), static_cast<unsigned>(2 * screenHeight));
+    std::string error;
+    auto host = X11ViewHost::open({X11WindowRequest::Kind::handedWindow, window}, error);
+    ASSERT_NE(host, nullptr) << error;
+    EXPECT_EQ(host->pixelBudget(), std::int64_t{screenWidth} * screenHeight);
+    EXPECT_EQ(host->contentSize(), (Size{2.0 * screenWidth, 2.0 * screenHeight}));
+    EXPECT_NEAR(host->backingScaleFactor(), 0.5, 1e-9);
+
+    // Red, with a green square of 40 points at the top left: the part of the
+    // window on the screen.
+    auto view = std::make_shared<ProbeView>();
+    view->layer()->setBackgroundColor(Color::sRGB(1, 0, 0));
+    auto corner = View::make(Rect(0, 2.0 * screenHeight - 40, 40, 40));
+    corner->layer()->setBackgroundColor(Color::sRGB(0, 1, 0));
+    view->addSubview(corner);
+    host->setContentView(view);
+    runFrames(*host, 3);
+
+    const ViewHost::FramePixels picture = host->framePixels();
+    EXPECT_EQ(picture.width, screenWidth);
+    EXPECT_EQ(picture.height, screenHeight);
+    EXPECT_EQ(pixel(window, 10, 10), 0x00ff00u);
+    EXPECT_EQ(pixel(window, 30, 30), 0x00ff00u);
+    EXPECT_EQ(pixel(window, 60, 60), 0xff0000u);
+    EXPECT_EQ(pixel(window, screenWidth - 1, screenHeight - 1), 0xff0000u) << "the window is filled";
+
+    // Back within the budget, the picture is the window's again.
+    XResizeWindow(display, window, 300, 200);
+    XSync(display, False);
+    runFrames(*host, 3);
+    EXPECT_EQ(host->backingScaleFactor(), 1);
+    EXPECT_EQ(host->framePixels().width, 300);
+    EXPECT_EQ(pixel(window, 150, 100), 0xff0000u);
+    EXPECT_EQ(pixel(window, 299, 199), 0xff0000u);
+    host.reset();
+    XDestroyWindow(display, window);
+    XSync(display, False);
+}
+
+// A view that draws itself and notes it; the first of them may raise a signal
+// while it draws.
+class DrawingView : public View {
+public:
+    explicit DrawingView(int signal = 0) : signal_(signal) {}
+    bool wantsDraw() const override { return true; }
+    void draw(Context& context, const Rect& dirty) override {
+        ++draws;
+        context.setFillColor(Color::sRGB(0, 0, 1));
+        context.fillRect(dirty);
+        if (signal_ != 0) raise(signal_);
+    }
+    int draws = 0;
+
+private:
+    int signal_;
+};
+
+// A stop signal that comes while a frame is drawn ends the run before the
+// rest of the frame: the views not drawn yet stay so and nothing is sent.
+TEST_F(X11ViewHostTest, AStopSignalInTheMiddleOfAFrameEndsItThere) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const Window window = makeWindow(200, 100);
+        std::string error;
+        auto host = X11ViewHost::open({X11WindowRequest::Kind::handedWindow, window}, error);
+        ASSERT_NE(host, nullptr) << error;
+        auto root = View::make();
+        auto first = std::make_shared<DrawingView>(signal);
+        auto second = std::make_shared<DrawingView>();
+        first->setFrame(Rect(0, 0, 100, 100));
+        second->setFrame(Rect(100, 0, 100, 100));
+        root->addSubview(first);
+        root->addSubview(second);
+        host->setContentView(root);
+
+        EXPECT_EQ(runFrames(*host, 100), X11ViewHost::EndReason::signal) << strsignal(signal);
+        EXPECT_EQ(host->endSignal(), signal);
+        EXPECT_EQ(first->draws, 1);
+        EXPECT_EQ(second->draws, 0) << strsignal(signal);
+        EXPECT_EQ(host->framesSent(), 0u) << strsignal(signal);
+        // Ended by a signal, it does not run again.
+        EXPECT_EQ(host->run(), X11ViewHost::EndReason::signal);
+        host.reset();
+        XDestroyWindow(display, window);
+        XSync(display, False);
+    }
 }
