@@ -1,5 +1,7 @@
 #include "shell/ClockAbout.h"
 
+#include "shell/ClockApplication.h"
+
 namespace tindrel {
 
 std::string ClockAbout::name(const std::string& clockID, const ClockRegistry& registry) {
@@ -22,6 +24,8 @@ kit::AboutInfo ClockAbout::info(const std::string& clockID, const ClockRegistry&
     about.version = version(TINDREL_VERSION);
     about.credits = {collectionCredit};
     about.website = website;
+    // The application's icon is named by its id, as the desktop knows it.
+    about.logoIconName = ClockApplication::applicationID(clockID);
     return about;
 }
 

@@ -56,6 +56,7 @@ TEST(ClockAbout, PanelCarriesNameVersionCreditAndAddress) {
     // The collection and its maker, then the address on a line of its own.
     EXPECT_EQ(info.credits, std::vector<std::string>{ClockAbout::collectionCredit});
     EXPECT_EQ(info.website, ClockAbout::website);
+    EXPECT_EQ(info.logoIconName, "example.tindrel.tarrowby");
 }
 
 // The applications install no options backing: the Tarrowby window's
