@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "kit/foundation/Files.h"
+#include "shell/ClockApplication.h"
 
 namespace tindrel {
 
@@ -71,6 +72,8 @@ kit::AboutInfo ClockAbout::info(const std::string& clockID, const ClockRegistry&
     about.version = version(TINDREL_VERSION);
     about.credits = {collectionCredit};
     about.website = website();
+    // The application's icon is named by its id, as the desktop knows it.
+    about.logoIconName = ClockApplication::applicationID(clockID);
     return about;
 }
 

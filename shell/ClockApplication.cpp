@@ -84,6 +84,7 @@ void ClockApplication::on_startup() {
     // Clocks that re-read their options when the program comes to the front
     // hear it from here.
     kit::ApplicationActivity::start();
+    kit::useOwnIcon(applicationID(scene_.clockID));
     add_action("about", sigc::mem_fun(*this, &ClockApplication::showAboutPanel));
     add_action("quit", [this] { quit(); });
     add_action("fullscreen", sigc::mem_fun(*this, &ClockApplication::toggleFullscreen));

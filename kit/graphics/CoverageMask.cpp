@@ -63,7 +63,7 @@ Scratch& scratch(int width, int height) {
             return s;
         }
         cairo_t* cr = cairo_create(s.surface);
-        s.context = makeCairoContext(cr, Size(s.width, s.height), 1.0);
+        s.context = makeCairoContext(cr, Size{double(s.width), double(s.height)}, 1.0);
         cairo_destroy(cr);
     }
     return s;

@@ -109,6 +109,18 @@ bool Image::savePNG(const std::string& path) const {
     return cairo_surface_write_to_png(impl_->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
+std::optional<std::string> Image::pngData() const {
+    if (!impl_ || isEmpty()) return std::nullopt;
+    std::string bytes;
+    const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(impl_->surface, append, &bytes) != CAIRO_STATUS_SUCCESS)
+        return std::nullopt;
+    return bytes;
+}
+
 cairo_surface_t* cairoSurfaceOf(const Image& image) {
     return image.impl() ? image.impl()->surface : nullptr;
 }

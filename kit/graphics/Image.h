@@ -41,6 +41,9 @@ public:
     // top of the bitmap (as stored); transparent outside the image.
     Color pixel(int x, int y) const;
     bool savePNG(const std::string& path) const;
+    // The PNG file's bytes, for a caller that writes them its own way; nothing
+    // for an empty image or when encoding fails.
+    std::optional<std::string> pngData() const;
 
     // Opaque handle for kit's own drawing code.
     struct Impl;

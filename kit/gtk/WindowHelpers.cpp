@@ -2,13 +2,16 @@
 
 #include <gtk/gtk.h>
 #include <gtkmm/cssprovider.h>
+#include <gtkmm/icontheme.h>
 #include <gtkmm/stylecontext.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
 
+#include "kit/foundation/Files.h"
 #include "kit/foundation/MainQueue.h"
+#include "kit/foundation/Paths.h"
 // Last: Xlib's macros would break the C++ headers.
 #ifdef GDK_WINDOWING_X11
 #include <X11/Xatom.h>
@@ -228,6 +231,16 @@ void releaseWindowLater(std::unique_ptr<Gtk::Window> window) {
     MainQueue::async([held] { detachFromSurface(*held); });
 }
 
+void useOwnIcon(const std::string& iconName) {
+    const std::string resources = resourceDirectory();
+    // Installed, the theme folder sits beside the resources (share/icons by
+    // share/tindrel); in the source tree, inside them.
+    const auto theme = Gtk::IconTheme::get_for_display(Gdk::Display::get_default());
+    for (const std::string& folder : {resources + "/../icons", resources + "/icons"})
+        if (fileExists(folder + "/hicolor")) theme->add_search_path(folder);
+    Gtk::Window::set_default_icon_name(iconName);
+}
+
 AboutPanel::AboutPanel() = default;
 AboutPanel::~AboutPanel() = default;
 
@@ -247,6 +260,7 @@ void AboutPanel::show(Gtk::Window* parent, const AboutInfo& info) {
     dialog_->set_comments(comments);
     dialog_->set_website(info.website);
     dialog_->set_website_label(info.website);
+    dialog_->set_logo_icon_name(info.logoIconName);
     if (parent != nullptr) dialog_->set_transient_for(*parent);
     dialog_->present();
 }

@@ -28,6 +28,12 @@ void preferCairoRendererOnX11();
 // same window again changes nothing.
 void styleChromeFree(Gtk::Window& window);
 
+// Lets GTK find the program's own icons, whether installed (the hicolor theme
+// beside its resources, in a prefix the desktop may not search) or run from
+// the build tree (the source tree's resources), and names `iconName` the
+// default icon of every window the program opens.
+void useOwnIcon(const std::string& iconName);
+
 // Full screen unless the window already is.
 void enterFullscreen(Gtk::Window& window);
 // Leaves full screen and asks for a `width` x `height` window. (GTK 4 leaves
@@ -64,6 +70,8 @@ struct AboutInfo {
     // Shown under the version, one line each.
     std::vector<std::string> credits;
     std::string website;
+    // The icon shown as the dialog's logo, by its name in the icon theme.
+    std::string logoIconName;
 };
 
 // The standard About dialog, one at a time: showing it again brings the open

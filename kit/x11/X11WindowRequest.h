@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/foundation/Messages.h"
+
 namespace kit {
 
 struct X11WindowRequest {
@@ -39,11 +41,5 @@ std::optional<unsigned long> parseWindowID(std::string_view text);
 // whichever comes last; "-root" and no option at all defer to the variable,
 // and "-root" without it is the real root window.
 X11HostArguments parseX11HostArguments(const std::vector<std::string>& args, const char* xscreensaverWindow);
-
-// Text from outside (an argument, a variable) made fit for a one-line message:
-// in double quotes, control and non-ASCII bytes as '?', cut after 64 bytes
-// with "..." so that nothing the caller typed can reach the terminal as
-// anything but plain characters, nor flood it.
-std::string quotedForMessage(std::string_view text);
 
 }  // namespace kit

@@ -21,6 +21,8 @@ int SettingsProgram::main(int argc, char** argv) {
     }
     kit::preferCairoRendererOnX11();
     const auto application = Gtk::Application::create(applicationID);
+    // Once the application has set up the C++ wrappers the theme is reached through.
+    kit::useOwnIcon(applicationID);
     // The host of the sheet, as a screen-saver host would make it: it
     // registers the saver's defaults and installs its option store.
     std::shared_ptr<TindrelView> host;

@@ -59,6 +59,7 @@ TEST(ClockAbout, PanelCarriesNameVersionCreditAndAddress) {
     EXPECT_EQ(info.credits, std::vector<std::string>{ClockAbout::collectionCredit});
     EXPECT_EQ(info.website, ClockAbout::website());
     EXPECT_FALSE(info.website.empty()) << "the source tree's README at least";
+    EXPECT_EQ(info.logoIconName, "example.tindrel.tarrowby");
 }
 
 TEST(ClockAbout, TheWebsiteIsTheHomepageOrAReadmeThatExists) {

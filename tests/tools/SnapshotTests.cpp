@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "kit/foundation/Files.h"
 #include "kit/graphics/Image.h"
 #include "rendering/ClockBundleRegistry.h"
 #include "tests/support/ChildProcess.h"
@@ -30,9 +32,14 @@ protected:
     // The tool with these arguments (split at spaces), its options in the
     // scratch folder; its exit status and all it wrote.
     Outcome run(const std::string& arguments) {
+        std::vector<std::string> words;
+        std::istringstream split(arguments);
+        for (std::string word; split >> word;) words.push_back(word);
+        return run(words);
+    }
+    Outcome run(const std::vector<std::string>& arguments) {
         std::vector<std::string> command{SNAPSHOT_PROGRAM, "--options", folder / "options.json"};
-        std::istringstream words(arguments);
-        for (std::string word; words >> word;) command.push_back(word);
+        command.insert(command.end(), arguments.begin(), arguments.end());
         ChildProcess tool(command, {.output = ChildProcess::Output::all});
         const int status = tool.waitForExit(300).value_or(-1);
         return {status, tool.output()};
@@ -59,6 +66,125 @@ TEST_F(Snapshot, MalformedArgumentsAreRefused) {
           "--out /tmp/x.png",
           "--clock quorlet"})
         EXPECT_EQ(run(arguments).status, 2) << arguments;
+}
+
+// Each bad argument is refused before anything is drawn, with status 2 and
+// one line that names the real cause and quotes what was typed, made safe.
+TEST_F(Snapshot, EachBadArgumentIsOneQuotedLineAndStatusTwo) {
+    const std::string out = temporaryPNG("x");
+    const std::string longName(100000, 'q');
+    const struct {
+        std::vector<std::string> arguments;  // replace the good ones of the same name
+        std::string says;
+    } cases[] = {
+        {{"--size", "4294967697x400"},
+         "--size \"4294967697x400\" at --scale 1 makes a picture more than 16384 pixels a side"},
+        {{"--size", "99999999999999999999999x1"}, "makes a picture more than 16384 pixels a side"},
+        {{"--size", "0x100"}, "makes a picture of 0x100 pixels, which has none"},
+        {{"--size", "16384x16384", "--scale", "2"},
+         "at --scale 2 makes a picture more than 16384 pixels a side"},
+        {{"--size", "16384x8192"}, "makes a picture of 16384x8192 pixels, more than 67108864 in all"},
+        {{"--size", "-1x100"}, "bad --size \"-1x100\""},
+        {{"--size", "+100x100"}, "bad --size \"+100x100\""},
+        {{"--size", " 100x100"}, "bad --size \" 100x100\""},
+        {{"--size", "100x100 "}, "bad --size \"100x100 \""},
+        {{"--size", "100X100"}, "bad --size \"100X100\""},
+        {{"--size", "100x"}, "bad --size \"100x\""},
+        {{"--scale", "1.5"}, "bad --scale \"1.5\": a whole number from 1 to 8"},
+        {{"--scale", "0"}, "bad --scale \"0\""},
+        {{"--scale", "9"}, "bad --scale \"9\""},
+        {{"--frames", "0"}, "bad --frames \"0\": a whole number from 1 to 100000"},
+        {{"--frames", "100001"}, "bad --frames \"100001\""},
+        {{"--frames", "1e3"}, "bad --frames \"1e3\""},
+        {{"--time", "2026-12-16T-1:-1:-1"}, "bad --time \"2026-12-16T-1:-1:-1\""},
+        {{"--time", "2026-12-16T 1: 2: 3"}, "bad --time \"2026-12-16T 1: 2: 3\""},
+        {{"--time", "2026-02-31T10:00:00"}, "bad --time \"2026-02-31T10:00:00\""},
+        {{"--time", "2026-02-29T10:00:00"}, "bad --time"},
+        {{"--time", "2026-12-16T24:00:00"}, "bad --time"},
+        {{"--time", "2026-12-16T23:59:60"}, "bad --time"},
+        {{"--time", "2026-12-16T10:08:42."}, "bad --time"},
+        {{"--time", "2026-12-16T10:08:42.1234567890"}, "bad --time"},
+        {{"--time", "2026-12-16 10:08:42"}, "bad --time"},
+        {{"--tz", "Europe/Paris", "--time", "2026-03-29T02:30:00"},
+         "no \"2026-03-29T02:30:00\" in time zone \"Europe/Paris\": a clock change skips it"},
+        {{"--tz", "Nowhere/\x1b[31mCity"}, "unknown time zone \"Nowhere/?[31mCity\""},
+        {{"--clock", "\x1b]0;title\x07"}, "no clock \"?]0;title?\""},
+        {{"--clock", longName}, "no clock \"" + std::string(64, 'q') + "...\""},
+        {{"--clock", ""}, "empty value after --clock"},
+        {{"--face", "quorlet"}, "takes --clock or --face, not both"},
+        {{"--clock", "quorlet", "--clock", "skellan"}, "--clock given twice"},
+        {{"--colour", "red"}, "unknown option \"--colour\""},
+        {{"--out"}, "missing value after --out"},
+        {{"--out", folder / "no-such-folder/x.png"}, "cannot write \""},
+    };
+    for (const auto& c : cases) {
+        // The good arguments, with the case's in place of those of the same name.
+        std::vector<std::pair<std::string, std::string>> good = {
+            {"--clock", "quorlet"}, {"--time", "2026-12-16T10:08:42"}, {"--size", "100x100"}, {"--out", out}};
+        std::vector<std::string> arguments;
+        for (const auto& [name, value] : good) {
+            if (std::find(c.arguments.begin(), c.arguments.end(), name) != c.arguments.end()) continue;
+            arguments.insert(arguments.end(), {name, value});
+        }
+        // A case of one word stands alone at the end, value missing.
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Outcome r = run(arguments);
+        const std::string label =
+            c.arguments.front() + " " + (c.arguments.size() > 1 ? c.arguments[1].substr(0, 40) : "");
+        EXPECT_EQ(r.status, 2) << label << ": " << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << label << ": " << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << label << ": " << r.output;
+        EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << label;
+        EXPECT_LT(r.output.size(), 256u) << label;
+    }
+    EXPECT_FALSE(kit::fileExists(out));
+}
+
+// The picture replaces an existing file whole, through a temporary beside it
+// that does not stay.
+TEST_F(Snapshot, ThePictureReplacesTheFileWhole) {
+    const std::string out = temporaryPNG("kept");
+    folder.write("kept.png", std::string(100000, 'x'));
+    const Outcome r = run("--clock quorlet --time 2026-12-16T10:08:42 --size 40x30 --out " + out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto image = kit::Image::loadPNG(out);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), 40);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kept.png"})) << "a temporary stayed beside it";
+}
+
+TEST(SnapshotTime, ReadsOnlyDatesAndTimesThatExistAsWritten) {
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"2026-12-16T10:08:42", true},
+        {"2024-02-29T23:59:59.999999999", true},  // a leap year, nine decimals
+        {"2000-02-29T00:00:00", true},            // divisible by 400
+        {"1900-02-29T00:00:00", false},           // by 100 only
+        {"2026-04-31T00:00:00", false},
+        {"2026-00-10T00:00:00", false},
+        {"2026-13-10T00:00:00", false},
+        {"2026-12-00T00:00:00", false},
+        {"2026-12-16T10:60:00", false},
+        {"2026-12-16T10:08:42.", false},
+        {"2026-12-16T10:08:42,5", false},
+        {"2026-12-16T10:08:4", false},
+        {"26-12-16T10:08:42", false},
+        {"+026-12-16T10:08:42", false},
+        {"2026-12-16t10:08:42", false},
+        {"2026-12-16T10:08:42Z", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tindrel::parseDateTime(c.text).has_value(), c.valid) << c.text;
+    const auto fraction = tindrel::parseDateTime("2026-12-16T10:08:42.25");
+    ASSERT_TRUE(fraction);
+    EXPECT_EQ(fraction->nanosecond, 250'000'000);
+    EXPECT_EQ(fraction->second, 42);
 }
 
 // Every clock in the table renders by day, by night and in both fades, with

@@ -70,30 +70,59 @@ std::optional<kit::Image> snapshotClock(const SnapshotRequest& request) {
     return clock->snapshot(kit::RenderMode::model());
 }
 
-std::optional<kit::Date> parseLocalTime(const std::string& text) {
-    int year, month, day, hour, minute, second, consumed = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second,
-                    &consumed) != 6 ||
-        consumed != 19)
+std::optional<kit::DateComponents> parseDateTime(const std::string& text) {
+    // Where each field starts and how many digits it has.
+    constexpr struct {
+        std::size_t at, digits;
+    } kFields[] = {{0, 4}, {5, 2}, {8, 2}, {11, 2}, {14, 2}, {17, 2}};
+    constexpr std::size_t kWhole = 19;
+    constexpr std::size_t kMostDecimals = 9;
+    if (text.size() < kWhole || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+        text[16] != ':')
         return std::nullopt;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    int values[std::size(kFields)] = {};
+    for (std::size_t f = 0; f < std::size(kFields); ++f)
+        for (std::size_t i = kFields[f].at; i < kFields[f].at + kFields[f].digits; ++i) {
+            if (!isDigit(text[i])) return std::nullopt;
+            values[f] = values[f] * 10 + (text[i] - '0');
+        }
     int nanosecond = 0;
-    if (text.size() > 19) {
-        if (text[19] != '.' || text.size() == 20 || text.size() > 29) return std::nullopt;
+    if (text.size() > kWhole) {
+        if (text[kWhole] != '.' || text.size() == kWhole + 1 || text.size() > kWhole + 1 + kMostDecimals)
+            return std::nullopt;
         int scale = 100'000'000;
-        for (size_t i = 20; i < text.size(); ++i, scale /= 10) {
-            if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        for (std::size_t i = kWhole + 1; i < text.size(); ++i, scale /= 10) {
+            if (!isDigit(text[i])) return std::nullopt;
             nanosecond += (text[i] - '0') * scale;
         }
     }
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+    const auto [year, month, day, hour, minute, second] = values;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return std::nullopt;
+    const int days = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+    if (day < 1 || day > days || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    return kit::DateComponents{.year = year,
+                               .month = month,
+                               .day = day,
+                               .hour = hour,
+                               .minute = minute,
+                               .second = second,
+                               .nanosecond = nanosecond};
+}
+
+std::optional<kit::Date> parseLocalTime(const std::string& text) {
+    const auto components = parseDateTime(text);
+    if (!components) return std::nullopt;
+    const kit::Calendar calendar = kit::Calendar::current();
+    const kit::Date date = calendar.date(*components);
+    // The calendar moves a skipped wall time past the change; that is not the
+    // moment asked for.
+    const kit::DateComponents back = calendar.components(date);
+    if (back.day != components->day || back.hour != components->hour || back.minute != components->minute)
         return std::nullopt;
-    return kit::Calendar::current().date({.year = year,
-                                          .month = month,
-                                          .day = day,
-                                          .hour = hour,
-                                          .minute = minute,
-                                          .second = second,
-                                          .nanosecond = nanosecond});
+    return date;
 }
 
 }  // namespace tindrel

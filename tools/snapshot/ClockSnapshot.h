@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "kit/foundation/Calendar.h"
 #include "kit/foundation/Date.h"
 #include "kit/graphics/Image.h"
 #include "kit/views/ManualViewHost.h"
@@ -48,8 +49,13 @@ private:
 // The rendered image, or nothing for a clock that is not in the table.
 std::optional<kit::Image> snapshotClock(const SnapshotRequest& request);
 
-// "2026-12-16T10:08:42" or with ".250" fractions, read as local time in the
-// current time zone; nothing when malformed.
+// "2026-12-16T10:08:42", or with up to nine decimals of the second (".250"),
+// as written: every digit in its place, no sign or space, and a date that
+// exists (no February 31, no second 60); nothing otherwise.
+std::optional<kit::DateComponents> parseDateTime(const std::string& text);
+
+// parseDateTime's moment read as local time in the current time zone; nothing
+// when malformed, or when a daylight-saving change skips that wall time.
 std::optional<kit::Date> parseLocalTime(const std::string& text);
 
 }  // namespace tindrel

@@ -1,22 +1,26 @@
 // tindrel-snapshot: renders one clock, or one face, to a PNG, off screen.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "faces/FaceRegistry.h"
-#include "kit/foundation/Calendar.h"
+#include "kit/foundation/Files.h"
+#include "kit/foundation/Messages.h"
 #include "rendering/ClockBundleRegistry.h"
 #include "rendering/ClockOptions.h"
 #include "tools/snapshot/ClockSnapshot.h"
 #include "tools/snapshot/FaceSnapshot.h"
+#include "tools/snapshot/SnapshotArguments.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: tindrel-snapshot (--clock ID | --face ID) --time YYYY-MM-DDTHH:MM:SS[.fff] --size WxH [--scale "
-    "S] "
-    "[--tz ZONE] [--frames N] [--options FILE] --out FILE.png\n";
+    "S] [--tz ZONE] [--frames N] [--options FILE] --out FILE.png\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "tindrel-snapshot: %s\n", message.c_str());
@@ -26,67 +30,36 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tindrel::SnapshotRequest request;
-    std::string time, size, out, zone, face, options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (i + 1 >= argc) return fail("missing value after " + arg + "\n" + kUsage);
-        const std::string value = argv[++i];
-        if (arg == "--clock") {
-            request.clockID = value;
-        } else if (arg == "--face") {
-            face = value;
-        } else if (arg == "--time") {
-            time = value;
-        } else if (arg == "--size") {
-            size = value;
-        } else if (arg == "--scale") {
-            char* end = nullptr;
-            request.scale = std::strtod(value.c_str(), &end);
-            if (*end || !(request.scale > 0 && request.scale <= 8)) return fail("bad --scale " + value);
-        } else if (arg == "--tz") {
-            zone = value;
-        } else if (arg == "--frames") {
-            char* end = nullptr;
-            const long frames = std::strtol(value.c_str(), &end, 10);
-            if (*end || frames < 1 || frames > 100000) return fail("bad --frames " + value);
-            request.frames = int(frames);
-        } else if (arg == "--options") {
-            options = value;
-        } else if (arg == "--out") {
-            out = value;
-        } else {
-            return fail("unknown option " + arg + "\n" + kUsage);
-        }
+    const tindrel::SnapshotArguments arguments =
+        tindrel::parseSnapshotArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (arguments.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
-    // A face is named by its clock's identifier.
-    const bool isFace = !face.empty();
-    if (isFace == !request.clockID.empty() || time.empty() || size.empty() || out.empty())
-        return fail(std::string(kUsage));
-    if (isFace) request.clockID = face;
+    if (!arguments.error.empty()) return fail(arguments.error);
 
     // A clock's options from this file, not from the user's options file: to
     // see other options, or to keep a run off the user's files.
-    if (!options.empty()) tindrel::ClockOptions::replaceFileStore({{options}});
-    if (!zone.empty()) {
-        if (!kit::Calendar::inTimeZone(zone)) return fail("unknown time zone " + zone);
-        setenv("TZ", zone.c_str(), 1);
+    if (!arguments.options.empty()) tindrel::ClockOptions::replaceFileStore({{arguments.options}});
+    if (!arguments.zone.empty()) {
+        setenv("TZ", arguments.zone.c_str(), 1);
         tzset();
     }
-    int width = 0, height = 0, consumed = 0;
-    if (std::sscanf(size.c_str(), "%dx%d%n", &width, &height, &consumed) != 2 ||
-        consumed != int(size.size()) || width < 1 || height < 1 || width > 16384 || height > 16384)
-        return fail("bad --size " + size);
-    request.size = {double(width), double(height)};
-    const auto date = tindrel::parseLocalTime(time);
-    if (!date) return fail("bad --time " + time);
+    tindrel::SnapshotRequest request;
+    const auto date = tindrel::parseLocalTime(arguments.time);
+    if (!date)
+        return fail("no " + kit::quotedForMessage(arguments.time) + " in time zone " +
+                    kit::quotedForMessage(kit::Calendar::current().timeZoneID()) +
+                    ": a clock change skips it");
     request.date = *date;
+    request.size = {double(arguments.width), double(arguments.height)};
+    request.scale = arguments.scale;
+    request.frames = arguments.frames;
 
-    const std::string missing = (isFace ? "no face \"" : "no clock \"") + request.clockID + "\"";
+    // A face is named by its clock's identifier.
+    const bool isFace = !arguments.faceID.empty();
+    request.clockID = isFace ? arguments.faceID : arguments.clockID;
+    const std::string missing = (isFace ? "no face " : "no clock ") + kit::quotedForMessage(request.clockID);
     if (isFace ? !tindrel::FaceRegistry::face(request.clockID)
                : !tindrel::ClockBundleRegistry::registeredClockIDs().contains(request.clockID))
         return fail(missing);
@@ -95,6 +68,14 @@ int main(int argc, char** argv) {
     tindrel::OfflineRendering::synchronous = true;
     const auto image = isFace ? tindrel::snapshotFace(request) : tindrel::snapshotClock(request);
     if (!image) return fail(missing);
-    if (!image->savePNG(out)) return fail("cannot write " + out);
+    const auto png = image->pngData();
+    if (!png)
+        return fail("cannot make a picture of " + std::to_string(arguments.width * arguments.scale) + "x" +
+                    std::to_string(arguments.height * arguments.scale) + " pixels");
+    // A full disk or a killed run leaves the file that was there, not half a picture.
+    errno = 0;
+    if (!kit::writeFileAtomically(arguments.out, *png))
+        return fail("cannot write " + kit::quotedForMessage(arguments.out) +
+                    (errno ? std::string(": ") + std::strerror(errno) : std::string()));
     return 0;
 }
