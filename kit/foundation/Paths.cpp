@@ -42,16 +42,11 @@ std::string dirName(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// <prefix>/bin/<program> reads its data from <prefix>/<datadir>/tindrel.
 std::string installedResourceFolder() {
     char exe[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (length <= 0) return {};
-    const std::string prefix = dirName(dirName(std::string(exe, static_cast<size_t>(length))));
-    const std::string installDir = TINDREL_RESOURCE_INSTALL_DIR;
-    const std::string candidate =
-        !installDir.empty() && installDir.front() == '/' ? installDir : prefix + "/" + installDir;
-    return isFolder(candidate) ? candidate : std::string();
+    return installedResourceFolderFor(std::string(exe, static_cast<size_t>(length)));
 }
 
 // A relative path that stays inside its folder: not absolute, no "..".
@@ -100,6 +95,19 @@ std::string xdgConfigHome() {
 
 std::string xdgDataHome() {
     return xdgFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::string installedResourceFolderFor(const std::string& executable) {
+    const std::string installDir = TINDREL_RESOURCE_INSTALL_DIR;
+    if (!installDir.empty() && installDir.front() == '/') return isFolder(installDir) ? installDir : std::string();
+    // The programs sit in <prefix>/bin, and the settings program one level
+    // deeper in <prefix>/libexec/tindrel.
+    const std::string folder = dirName(executable);
+    for (const std::string& prefix : {dirName(folder), dirName(dirName(folder))}) {
+        const std::string candidate = prefix + "/" + installDir;
+        if (isFolder(candidate)) return candidate;
+    }
+    return {};
 }
 
 std::string resourceDirectory() {

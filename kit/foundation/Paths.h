@@ -21,6 +21,10 @@ std::string xdgDataHome();
 std::optional<std::string> resourcePath(const std::string& relative);
 // The folder resources are read from.
 std::string resourceDirectory();
+// The data folder of the install a program at `executable` belongs to
+// (<prefix>/<datadir>/tindrel, for a program in <prefix>/bin or in
+// <prefix>/libexec/tindrel); empty when there is none.
+std::string installedResourceFolderFor(const std::string& executable);
 // The folder a path names a file in: "." for a bare name, "/" for a file at
 // the root.
 std::string parentFolder(const std::string& path);

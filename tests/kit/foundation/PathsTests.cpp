@@ -2,6 +2,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
 #include "tests/support/ScopedEnv.h"
@@ -96,6 +98,17 @@ TEST(Paths, ResourcePathStaysInsideTheResourceFolder) {
     // Run from the build tree, resources come from the source tree.
     const std::string normal = resourceDirectory();
     EXPECT_EQ(normal.substr(normal.rfind('/')), "/resources");
+}
+
+TEST(Paths, AnInstalledProgramFindsItsPrefixsDataFromBinOrLibexec) {
+    const TemporaryFolder installed;
+    const TemporaryFolder bare;
+    std::filesystem::create_directories(installed / "share/tindrel");
+    const std::string data = installed / "share/tindrel";
+    EXPECT_EQ(installedResourceFolderFor(installed / "bin/tindrel"), data);
+    EXPECT_EQ(installedResourceFolderFor(installed / "libexec/tindrel/tindrel-settings"), data);
+    EXPECT_EQ(installedResourceFolderFor(bare / "bin/tindrel"), "");
+    EXPECT_EQ(installedResourceFolderFor(bare / "libexec/tindrel/tindrel-settings"), "");
 }
 
 }  // namespace
