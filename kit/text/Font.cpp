@@ -8,6 +8,7 @@
 #include <hb-ot.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -186,8 +187,30 @@ std::shared_ptr<Font::Face> installedNamed(const std::string& name) {
     return nullptr;
 }
 
+// Families that other platforms have and Linux lacks, each with the families
+// drawn to its metrics, best first: text laid out for the one keeps its widths
+// in the others. fontconfig's own aliases reach them from Helvetica, not from
+// Helvetica Neue.
+struct MetricFamilies {
+    const char* family;  // compared without spaces
+    std::array<const char*, 5> substitutes;
+};
+constexpr MetricFamilies kMetricFamilies[] = {
+    {"HelveticaNeue", {"Helvetica", "Nimbus Sans", "TeX Gyre Heros", "Liberation Sans", "Arimo"}},
+};
+
+const MetricFamilies* metricFamiliesFor(const std::string& family) {
+    std::string squeezed = family;
+    std::erase(squeezed, ' ');
+    for (const MetricFamilies& entry : kMetricFamilies) {
+        if (squeezed == entry.family) return &entry;
+    }
+    return nullptr;
+}
+
 // fontconfig's substitute for a name it may not know, reading a style after a
-// hyphen the way PostScript names carry one ("Family-Bold").
+// hyphen the way PostScript names carry one ("Family-Bold"). A family of the
+// metric table tries its substitutes, in order, before the generic sans.
 std::shared_ptr<Font::Face> substitute(const std::string& name) {
     std::string family = name;
     std::string style;
@@ -197,6 +220,10 @@ std::shared_ptr<Font::Face> substitute(const std::string& name) {
     }
     FcPattern* pattern = familyPattern(family);
     if (!pattern) return nullptr;
+    if (const MetricFamilies* metric = metricFamiliesFor(family)) {
+        for (const char* substitute : metric->substitutes)
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(substitute));
+    }
     auto contains = [&](const char* word) { return style.find(word) != std::string::npos; };
     int weight = -1;
     if (contains("Thin") || contains("Hairline"))

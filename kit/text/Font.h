@@ -22,7 +22,10 @@ public:
     // family name is exactly `name`; nothing when there is none.
     static std::optional<Font> named(const std::string& name, double size);
     // As `named`, but when the name is unknown falls back to fontconfig's best
-    // match for it, and finally to the default sans font. Never fails.
+    // match for it, and finally to the default sans font. Never fails. A family
+    // that Linux lacks but has metric twins of (Helvetica Neue: Helvetica,
+    // Nimbus Sans, TeX Gyre Heros, Liberation Sans, Arimo) takes the first
+    // twin installed before the default sans.
     static Font lenient(const std::string& name, double size);
     // The platform's sans and monospaced user-interface fonts.
     static Font system(double size, FontWeight weight = FontWeight::regular);

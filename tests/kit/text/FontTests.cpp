@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "kit/text/Font.h"
 
@@ -65,6 +68,33 @@ TEST(FontLookup, SystemFontsFollowWeightAndPitch) {
     Font mono = Font::monospacedSystem(13);
     EXPECT_EQ(mono.advance(mono.glyph(U'i')), mono.advance(mono.glyph(U'M')));
     EXPECT_NE(regular.advance(regular.glyph(U'i')), regular.advance(regular.glyph(U'M')));
+}
+
+TEST(FontLookup, HelveticaNeueIsSetInAHelveticaMetricFaceWhereOneIsInstalled) {
+    std::vector<std::string> twins;
+    for (const char* family : {"Helvetica", "Nimbus Sans", "TeX Gyre Heros", "Liberation Sans", "Arimo"}) {
+        if (auto font = Font::named(family, 12)) twins.push_back(font->familyName());
+    }
+    if (twins.empty())
+        GTEST_SKIP() << "no Helvetica-metric face installed (fonts-urw-base35 has Nimbus Sans)";
+    struct Case {
+        const char* name;
+        bool bold;
+    } cases[] = {
+        {"HelveticaNeue", false},  // PostScript names, as the clocks ask
+        {"HelveticaNeue-Bold", true},
+        {"Helvetica Neue", false},  // the family
+        {"HelveticaNeue-Medium", false},
+    };
+    for (const Case& c : cases) {
+        const Font font = Font::lenient(c.name, 14);
+        EXPECT_NE(std::find(twins.begin(), twins.end(), font.familyName()), twins.end())
+            << c.name << " gave " << font.fullName();
+        EXPECT_EQ(font.postScriptName().find("Bold") != std::string::npos, c.bold) << c.name;
+        RecordProperty(c.name, font.fullName());
+    }
+    // An unknown family without twins still gets the default sans, not one of them.
+    EXPECT_EQ(Font::lenient("NoSuchFont", 14).face(), Font::system(14).face());
 }
 
 TEST(FontLookup, CopiesAndResizedFontsShareTheFace) {
