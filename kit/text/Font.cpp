@@ -461,15 +461,22 @@ Font Font::lenient(const std::string& name, double size) {
 }
 
 namespace {
-Font systemFont(bool monospaced, double size, FontWeight weight) {
+enum class Pitch { proportional, monospaced, monospacedDigits };
+
+Font systemFont(Pitch pitch, double size, FontWeight weight) {
     std::lock_guard lock(text_detail::catalogMutex());
     Catalog& c = catalog();
     c.forgetLookupsIfStale();
-    int key = static_cast<int>(weight) * 2 + (monospaced ? 1 : 0);
+    int key = static_cast<int>(weight) * 3 + static_cast<int>(pitch);
     auto it = c.system.find(key);
     if (it == c.system.end()) {
-        auto face = generic(monospaced ? "monospace" : "sans-serif", weight);
-        if (!face && monospaced) face = generic("sans-serif", weight);
+        std::shared_ptr<Font::Face> sans = generic("sans-serif", weight);
+        std::shared_ptr<Font::Face> face = sans;
+        if (pitch == Pitch::monospaced ||
+            (pitch == Pitch::monospacedDigits && !Font(sans, kDefaultPointSize).hasEqualWidthDigits())) {
+            face = generic("monospace", weight);
+            if (!face) face = sans;
+        }
         it = c.system.emplace(key, face).first;
     }
     return Font(it->second, size);
@@ -477,11 +484,15 @@ Font systemFont(bool monospaced, double size, FontWeight weight) {
 }  // namespace
 
 Font Font::system(double size, FontWeight weight) {
-    return systemFont(false, size, weight);
+    return systemFont(Pitch::proportional, size, weight);
 }
 
 Font Font::monospacedSystem(double size, FontWeight weight) {
-    return systemFont(true, size, weight);
+    return systemFont(Pitch::monospaced, size, weight);
+}
+
+Font Font::monospacedDigitSystem(double size, FontWeight weight) {
+    return systemFont(Pitch::monospacedDigits, size, weight);
 }
 
 Font Font::withSize(double size) const {
@@ -524,6 +535,18 @@ double Font::xHeight() const {
 }
 double Font::unitsPerEm() const {
     return face_->unitsPerEm;
+}
+
+bool Font::hasEqualWidthDigits() const {
+    double width = -1;
+    for (char32_t digit = U'0'; digit <= U'9'; ++digit) {
+        const std::uint32_t g = glyph(digit);
+        if (g == 0) return false;
+        const double a = advance(g);
+        if (width >= 0 && a != width) return false;
+        width = a;
+    }
+    return width > 0;
 }
 
 std::uint32_t Font::glyph(char32_t character) const {

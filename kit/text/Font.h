@@ -30,6 +30,9 @@ public:
     // The platform's sans and monospaced user-interface fonts.
     static Font system(double size, FontWeight weight = FontWeight::regular);
     static Font monospacedSystem(double size, FontWeight weight = FontWeight::regular);
+    // The sans user-interface font when its ten digits are of one width, else
+    // the monospaced one: figures that do not shift as they change.
+    static Font monospacedDigitSystem(double size, FontWeight weight = FontWeight::regular);
 
     Font withSize(double size) const;
 
@@ -43,6 +46,9 @@ public:
     double capHeight() const;
     double xHeight() const;
     double unitsPerEm() const;
+
+    // Whether 0 to 9 all have glyphs, of one advance.
+    bool hasEqualWidthDigits() const;
 
     // 0 when the font has no glyph for the character.
     std::uint32_t glyph(char32_t character) const;
