@@ -10,6 +10,7 @@
 
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/MainQueue.h"
+#include "kit/foundation/Memory.h"
 
 namespace tindrel {
 
@@ -86,7 +87,7 @@ void NoverlyFace::randomNoiseFill(std::span<std::uint8_t> buffer) {
     }
 }
 
-NoverlyFace::NoverlyFace() : backgroundQueue(kit::WorkQueue::background()) {}
+NoverlyFace::NoverlyFace() : backgroundQueue(kit::WorkQueue::serialBackground()) {}
 
 NoverlyFace::~NoverlyFace() = default;
 
@@ -183,10 +184,12 @@ std::optional<kit::Image> NoverlyFace::makeGradientImage(const GradientKey& key,
     const int n = key.px;
     if (n < 1 || n > kit::Image::maximumSide || noise.size() < std::size_t(n) * std::size_t(n))
         return std::nullopt;
-    const std::vector<std::array<double, 3>> table = radiusTable(key);
     const std::uint8_t* dither = noise.data();
 
     kit::Image image = kit::Image::withPixels(n, n, [&](std::uint32_t* pixels, std::size_t stride) {
+        // Made once the pixels have their memory: taken first, the table would
+        // split the block the last glow freed, and the pixels would need a new one.
+        const std::vector<std::array<double, 3>> table = radiusTable(key);
         kit::WorkQueue::concurrentPerform(std::size_t(n), [&](std::size_t y) {
             std::uint32_t* row = pixels + y * stride;
             const std::uint8_t* rowDither = dither + y * std::size_t(n);
@@ -247,6 +250,10 @@ void NoverlyFace::buildInBackground(const GradientKey& key) {
     const Noise noise = noiseBuffer(key.px);
     std::weak_ptr<int> alive = alive_;
     backgroundQueue->async([this, alive, key, noise] {
+        // The glow the last build replaced is free by now: its pages go back
+        // before this one takes as many, so a saver running for hours holds
+        // two glows at most, not every one its threads ever freed.
+        kit::Memory::returnFreePages();
         std::optional<kit::Image> image = makeGradientImage(key, *noise);
         kit::MainQueue::async([this, alive, key, image = std::move(image)]() mutable {
             if (alive.expired()) return;

@@ -71,8 +71,9 @@ public:
 
     // Called on the main queue after a background build stored a new glow.
     std::function<void()> onNeedsDisplay;
-    // Where background builds run: the process's background pool unless
-    // replaced (tests hold the work and run it when they choose).
+    // Where background builds run: the process's serial background thread,
+    // which keeps every glow in one allocator arena, unless replaced (tests
+    // hold the work and run it when they choose).
     std::shared_ptr<kit::WorkQueue> backgroundQueue;
 
     void draw(kit::Context& context, kit::Size size, double scale, kit::Date date,

@@ -91,6 +91,13 @@ const std::shared_ptr<WorkQueue>& WorkQueue::background() {
     return *shared;
 }
 
+const std::shared_ptr<WorkQueue>& WorkQueue::serialBackground() {
+    // Never destroyed, like the pool: its thread runs on past exit's teardown.
+    static const std::shared_ptr<WorkQueue>* shared =
+        new std::shared_ptr<WorkQueue>(new ThreadPool(1), [](WorkQueue*) {});
+    return *shared;
+}
+
 void WorkQueue::concurrentPerform(std::size_t iterations, const std::function<void(std::size_t)>& body) {
     if (iterations == 0) return;
     auto loop = std::make_shared<Loop>();

@@ -20,6 +20,12 @@ public:
     // The process's pool for work someone waits to see: one thread per core,
     // started on first use and kept for the life of the process.
     static const std::shared_ptr<WorkQueue>& background();
+    // The process's one thread for large results built one after another,
+    // in the order they came. Its allocations come from one arena of the
+    // allocator, where each result freed is taken up by the next, rather than
+    // from the arena of whichever pool thread ran it, which keeps them freed
+    // but held.
+    static const std::shared_ptr<WorkQueue>& serialBackground();
 
     // Calls body(0) ... body(iterations - 1), spread over the calling thread
     // and the background pool, and returns once every call has returned. The

@@ -8,6 +8,7 @@
 #include <hb-ot.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -186,8 +187,30 @@ std::shared_ptr<Font::Face> installedNamed(const std::string& name) {
     return nullptr;
 }
 
+// Families that other platforms have and Linux lacks, each with the families
+// drawn to its metrics, best first: text laid out for the one keeps its widths
+// in the others. fontconfig's own aliases reach them from Helvetica, not from
+// Helvetica Neue.
+struct MetricFamilies {
+    const char* family;  // compared without spaces
+    std::array<const char*, 5> substitutes;
+};
+constexpr MetricFamilies kMetricFamilies[] = {
+    {"HelveticaNeue", {"Helvetica", "Nimbus Sans", "TeX Gyre Heros", "Liberation Sans", "Arimo"}},
+};
+
+const MetricFamilies* metricFamiliesFor(const std::string& family) {
+    std::string squeezed = family;
+    std::erase(squeezed, ' ');
+    for (const MetricFamilies& entry : kMetricFamilies) {
+        if (squeezed == entry.family) return &entry;
+    }
+    return nullptr;
+}
+
 // fontconfig's substitute for a name it may not know, reading a style after a
-// hyphen the way PostScript names carry one ("Family-Bold").
+// hyphen the way PostScript names carry one ("Family-Bold"). A family of the
+// metric table tries its substitutes, in order, before the generic sans.
 std::shared_ptr<Font::Face> substitute(const std::string& name) {
     std::string family = name;
     std::string style;
@@ -197,6 +220,10 @@ std::shared_ptr<Font::Face> substitute(const std::string& name) {
     }
     FcPattern* pattern = familyPattern(family);
     if (!pattern) return nullptr;
+    if (const MetricFamilies* metric = metricFamiliesFor(family)) {
+        for (const char* substitute : metric->substitutes)
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(substitute));
+    }
     auto contains = [&](const char* word) { return style.find(word) != std::string::npos; };
     int weight = -1;
     if (contains("Thin") || contains("Hairline"))
@@ -434,15 +461,22 @@ Font Font::lenient(const std::string& name, double size) {
 }
 
 namespace {
-Font systemFont(bool monospaced, double size, FontWeight weight) {
+enum class Pitch { proportional, monospaced, monospacedDigits };
+
+Font systemFont(Pitch pitch, double size, FontWeight weight) {
     std::lock_guard lock(text_detail::catalogMutex());
     Catalog& c = catalog();
     c.forgetLookupsIfStale();
-    int key = static_cast<int>(weight) * 2 + (monospaced ? 1 : 0);
+    int key = static_cast<int>(weight) * 3 + static_cast<int>(pitch);
     auto it = c.system.find(key);
     if (it == c.system.end()) {
-        auto face = generic(monospaced ? "monospace" : "sans-serif", weight);
-        if (!face && monospaced) face = generic("sans-serif", weight);
+        std::shared_ptr<Font::Face> sans = generic("sans-serif", weight);
+        std::shared_ptr<Font::Face> face = sans;
+        if (pitch == Pitch::monospaced ||
+            (pitch == Pitch::monospacedDigits && !Font(sans, kDefaultPointSize).hasEqualWidthDigits())) {
+            face = generic("monospace", weight);
+            if (!face) face = sans;
+        }
         it = c.system.emplace(key, face).first;
     }
     return Font(it->second, size);
@@ -450,11 +484,15 @@ Font systemFont(bool monospaced, double size, FontWeight weight) {
 }  // namespace
 
 Font Font::system(double size, FontWeight weight) {
-    return systemFont(false, size, weight);
+    return systemFont(Pitch::proportional, size, weight);
 }
 
 Font Font::monospacedSystem(double size, FontWeight weight) {
-    return systemFont(true, size, weight);
+    return systemFont(Pitch::monospaced, size, weight);
+}
+
+Font Font::monospacedDigitSystem(double size, FontWeight weight) {
+    return systemFont(Pitch::monospacedDigits, size, weight);
 }
 
 Font Font::withSize(double size) const {
@@ -497,6 +535,18 @@ double Font::xHeight() const {
 }
 double Font::unitsPerEm() const {
     return face_->unitsPerEm;
+}
+
+bool Font::hasEqualWidthDigits() const {
+    double width = -1;
+    for (char32_t digit = U'0'; digit <= U'9'; ++digit) {
+        const std::uint32_t g = glyph(digit);
+        if (g == 0) return false;
+        const double a = advance(g);
+        if (width >= 0 && a != width) return false;
+        width = a;
+    }
+    return width > 0;
 }
 
 std::uint32_t Font::glyph(char32_t character) const {

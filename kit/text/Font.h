@@ -22,11 +22,17 @@ public:
     // family name is exactly `name`; nothing when there is none.
     static std::optional<Font> named(const std::string& name, double size);
     // As `named`, but when the name is unknown falls back to fontconfig's best
-    // match for it, and finally to the default sans font. Never fails.
+    // match for it, and finally to the default sans font. Never fails. A family
+    // that Linux lacks but has metric twins of (Helvetica Neue: Helvetica,
+    // Nimbus Sans, TeX Gyre Heros, Liberation Sans, Arimo) takes the first
+    // twin installed before the default sans.
     static Font lenient(const std::string& name, double size);
     // The platform's sans and monospaced user-interface fonts.
     static Font system(double size, FontWeight weight = FontWeight::regular);
     static Font monospacedSystem(double size, FontWeight weight = FontWeight::regular);
+    // The sans user-interface font when its ten digits are of one width, else
+    // the monospaced one: figures that do not shift as they change.
+    static Font monospacedDigitSystem(double size, FontWeight weight = FontWeight::regular);
 
     Font withSize(double size) const;
 
@@ -40,6 +46,9 @@ public:
     double capHeight() const;
     double xHeight() const;
     double unitsPerEm() const;
+
+    // Whether 0 to 9 all have glyphs, of one advance.
+    bool hasEqualWidthDigits() const;
 
     // 0 when the font has no glyph for the character.
     std::uint32_t glyph(char32_t character) const;

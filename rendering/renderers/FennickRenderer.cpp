@@ -23,7 +23,7 @@ constexpr double kMeasuringSize = 100;
 // The shipped monospaced font, else the system font with its digits, medium.
 kit::Font slotFont(double size) {
     if (auto font = kit::Font::named(BundledFonts::PostScriptName::commitMono500, size)) return *font;
-    return kit::Font::system(size, kit::FontWeight::medium);
+    return kit::Font::monospacedDigitSystem(size, kit::FontWeight::medium);
 }
 
 FennickFace::Readout storedReadout() {

@@ -9,6 +9,7 @@
 #include "FaceFixture.h"
 #include "faces/LumbrookFace.h"
 #include "kit/graphics/BitmapContext.h"
+#include "kit/text/Font.h"
 
 using namespace tindrel;
 using tindrel::testing::dimmed;
@@ -206,6 +207,19 @@ TEST(LumbrookFace, NewSizeRebuildsTheNumerals) {
     const kit::Image expected = drawn(fresh, {200, 300}, date, settled(Theme::day));
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 200; ++x) ASSERT_EQ(again.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+}
+
+// Where the dependencies installed Nimbus Sans and no other Helvetica-metric
+// face comes before it, the numerals are set in it rather than the default sans.
+TEST(LumbrookFace, NumeralsAreSetInNimbusSansWhereThatIsTheHelveticaInstalled) {
+    if (!kit::Font::named("Nimbus Sans", 12)) GTEST_SKIP() << "Nimbus Sans is not installed";
+    for (const char* family : {"Helvetica", "TeX Gyre Heros"}) {
+        if (kit::Font::named(family, 12)) GTEST_SKIP() << family << " may come first";
+    }
+    EXPECT_EQ(kit::Font::lenient(std::string(LumbrookFace::regularFontName), 20).postScriptName(),
+              "NimbusSans-Regular");
+    EXPECT_EQ(kit::Font::lenient(std::string(LumbrookFace::boldFontName), 20).postScriptName(),
+              "NimbusSans-Bold");
 }
 
 TEST(LumbrookFace, DegenerateCanvasesDrawTheBackgroundAtMost) {

@@ -85,5 +85,41 @@ TEST(WorkQueue, BackgroundWorkRunsOffTheCallingThreadAndCanPublishToTheMainQueue
     EXPECT_EQ(published, 64);
 }
 
+TEST(WorkQueue, SerialBackgroundRunsOnePieceAtATimeInOrderOnOneThread) {
+    constexpr int pieces = 50;
+    // Shared with the work, which may still be unlocking it after the test.
+    struct Log {
+        std::mutex mutex;
+        std::vector<int> order;
+        std::vector<std::thread::id> threads;
+        int running = 0;
+        int mostAtOnce = 0;
+        std::promise<void> finished;
+    };
+    auto log = std::make_shared<Log>();
+    for (int i = 0; i < pieces; ++i) {
+        WorkQueue::serialBackground()->async([log, i] {
+            {
+                std::lock_guard lock(log->mutex);
+                log->mostAtOnce = std::max(log->mostAtOnce, ++log->running);
+                log->order.push_back(i);
+                log->threads.push_back(std::this_thread::get_id());
+            }
+            // Long enough for a second thread, were there one, to start the next piece.
+            WorkQueue::concurrentPerform(256, [](std::size_t) { std::this_thread::yield(); });
+            std::lock_guard lock(log->mutex);
+            --log->running;
+            if (i == pieces - 1) log->finished.set_value();
+        });
+    }
+    log->finished.get_future().wait();
+    std::lock_guard lock(log->mutex);
+    EXPECT_EQ(log->mostAtOnce, 1);
+    ASSERT_EQ(log->order.size(), std::size_t(pieces));
+    for (int i = 0; i < pieces; ++i) EXPECT_EQ(log->order[std::size_t(i)], i);
+    EXPECT_EQ(std::count(log->threads.begin(), log->threads.end(), log->threads.front()), pieces);
+    EXPECT_NE(log->threads.front(), std::this_thread::get_id());
+}
+
 }  // namespace
 }  // namespace kit

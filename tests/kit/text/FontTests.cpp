@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "kit/foundation/Paths.h"
 #include "kit/text/Font.h"
+#include "kit/text/FontRegistry.h"
+#include "kit/text/TextLine.h"
 
 namespace {
 
@@ -65,6 +71,66 @@ TEST(FontLookup, SystemFontsFollowWeightAndPitch) {
     Font mono = Font::monospacedSystem(13);
     EXPECT_EQ(mono.advance(mono.glyph(U'i')), mono.advance(mono.glyph(U'M')));
     EXPECT_NE(regular.advance(regular.glyph(U'i')), regular.advance(regular.glyph(U'M')));
+}
+
+TEST(FontLookup, HelveticaNeueIsSetInAHelveticaMetricFaceWhereOneIsInstalled) {
+    std::vector<std::string> twins;
+    for (const char* family : {"Helvetica", "Nimbus Sans", "TeX Gyre Heros", "Liberation Sans", "Arimo"}) {
+        if (auto font = Font::named(family, 12)) twins.push_back(font->familyName());
+    }
+    if (twins.empty())
+        GTEST_SKIP() << "no Helvetica-metric face installed (fonts-urw-base35 has Nimbus Sans)";
+    struct Case {
+        const char* name;
+        bool bold;
+    } cases[] = {
+        {"HelveticaNeue", false},  // PostScript names, as the clocks ask
+        {"HelveticaNeue-Bold", true},
+        {"Helvetica Neue", false},  // the family
+        {"HelveticaNeue-Medium", false},
+    };
+    for (const Case& c : cases) {
+        const Font font = Font::lenient(c.name, 14);
+        EXPECT_NE(std::find(twins.begin(), twins.end(), font.familyName()), twins.end())
+            << c.name << " gave " << font.fullName();
+        EXPECT_EQ(font.postScriptName().find("Bold") != std::string::npos, c.bold) << c.name;
+        RecordProperty(c.name, font.fullName());
+    }
+    // An unknown family without twins still gets the default sans, not one of them.
+    EXPECT_EQ(Font::lenient("NoSuchFont", 14).face(), Font::system(14).face());
+}
+
+TEST(FontLookup, MonospacedDigitFontSetsAllDigitsInOneWidth) {
+    for (kit::FontWeight weight :
+         {kit::FontWeight::regular, kit::FontWeight::medium, kit::FontWeight::bold}) {
+        const Font font = Font::monospacedDigitSystem(20, weight);
+        ASSERT_TRUE(font.hasEqualWidthDigits()) << font.fullName();
+        // As laid out, kerning included: every two-digit number is as wide.
+        const double width = kit::TextLine("00", font, kit::Color::black()).width();
+        EXPECT_GT(width, 0);
+        for (int n = 1; n < 100; ++n) {
+            const std::string text{char('0' + n / 10), char('0' + n % 10)};
+            EXPECT_DOUBLE_EQ(kit::TextLine(text, font, kit::Color::black()).width(), width)
+                << text << " in " << font.fullName();
+        }
+    }
+}
+
+TEST(FontMetrics, EqualWidthDigitsAreMeasuredOnTheGlyphs) {
+    // A shipped face whose figures are proportional: its 1 is narrow.
+    const auto proportional = kit::resourcePath("fonts/SchibstedGrotesk-Regular.ttf");
+    ASSERT_TRUE(proportional);
+    kit::FontRegistry::registerFile(*proportional);
+    struct Case {
+        Font font;
+        bool equal;
+    } cases[] = {
+        {*Font::named("DejaVuSansMono", 12), true},
+        {*Font::named("DejaVuSans-Bold", 12), true},  // proportional letters, tabular figures
+        {*Font::named("SchibstedGrotesk-Regular", 12), false},
+        {Font(nullptr, 12), false},  // no glyphs at all
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.font.hasEqualWidthDigits(), c.equal) << c.font.fullName();
 }
 
 TEST(FontLookup, CopiesAndResizedFontsShareTheFace) {
