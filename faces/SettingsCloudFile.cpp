@@ -1,8 +1,6 @@
 #include "faces/SettingsCloudFile.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "kit/foundation/Files.h"
@@ -57,18 +55,16 @@ bool SettingsCloudFile::synchronize() {
 }
 
 bool SettingsCloudFile::save() {
-    errno = 0;
     if (file_.synchronize()) {
         unsaved_ = false;
         failureTold_ = false;
         return true;
     }
-    const int error = errno;
     // Once for a run of failures, not at every retry.
     if (!failureTold_) {
         failureTold_ = true;
         std::fprintf(stderr, "tindrel: cannot save the face settings to \"%s\": %s\n", file_.path().c_str(),
-                     error != 0 ? std::strerror(error) : "the file cannot be written");
+                     file_.saveFailureReason().c_str());
     }
     return false;
 }

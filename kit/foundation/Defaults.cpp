@@ -174,6 +174,7 @@ void Defaults::takeIn(Json onDisk) {
 
 bool Defaults::synchronize() {
     saveFailure_.clear();
+    saveFailureReason_.clear();
     if (pending_.empty()) {
         // Nothing of ours to save: just take in what others saved.
         takeIn(readFileObject());
@@ -181,6 +182,7 @@ bool Defaults::synchronize() {
     }
     const auto fail = [this](const std::string& why) {
         saveFailure_ = "Could not save " + path_ + ": " + why + ".";
+        saveFailureReason_ = why;
         return false;
     };
     createDirectories(parentFolder(path_));

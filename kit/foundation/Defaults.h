@@ -69,6 +69,8 @@ public:
     // Why the last synchronize() could not save, in one line naming the file;
     // empty after one that saved.
     const std::string& saveFailure() const { return saveFailure_; }
+    // The same reason alone, for callers that name the file their own way.
+    const std::string& saveFailureReason() const { return saveFailureReason_; }
     // Why the file could not be read when it was last read, or nothing.
     const std::optional<std::string>& unreadable() const;
     // Where the last save moved an unreadable file, or nothing.
@@ -100,6 +102,7 @@ private:
     mutable std::optional<std::string> unreadable_;
     std::optional<std::string> keptAside_;
     std::string saveFailure_;
+    std::string saveFailureReason_;
 };
 
 }  // namespace kit
