@@ -1,29 +1,13 @@
 #include "screensaver/SettingsLauncher.h"
 
-#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
+#include "kit/foundation/Paths.h"
+
 namespace tindrel {
-
-namespace {
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string ownExecutable() {
-    char exe[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    return length > 0 ? std::string(exe, static_cast<std::size_t>(length)) : std::string();
-}
-
-}  // namespace
 
 bool SettingsLauncher::asksForSettings(const std::vector<std::string>& arguments) {
     return std::any_of(arguments.begin(), arguments.end(), isSettingsFlag);
@@ -32,11 +16,11 @@ bool SettingsLauncher::asksForSettings(const std::vector<std::string>& arguments
 std::vector<std::string> SettingsLauncher::candidates(const std::string& saverPath,
                                                       const std::string& installDir) {
     if (saverPath.empty() || saverPath.front() != '/') return {};
-    const std::string folder = folderOf(saverPath);
+    const std::string folder = kit::parentFolder(saverPath);
     std::vector<std::string> found;
     if (!installDir.empty()) {
         // <prefix>/bin/tindrel -> <prefix>/<installDir>/tindrel-settings
-        const std::string prefix = folderOf(folder);
+        const std::string prefix = kit::parentFolder(folder);
         const std::string dir =
             installDir.front() == '/' ? installDir : (prefix == "/" ? "" : prefix) + "/" + installDir;
         found.push_back(dir + "/" + programName);
@@ -48,7 +32,7 @@ std::vector<std::string> SettingsLauncher::candidates(const std::string& saverPa
 
 SettingsLauncher::Failure SettingsLauncher::exec(const std::vector<std::string>& arguments) {
     Failure failure;
-    for (const std::string& path : candidates(ownExecutable(), TINDREL_SETTINGS_INSTALL_DIR)) {
+    for (const std::string& path : candidates(kit::executablePath(), TINDREL_SETTINGS_INSTALL_DIR)) {
         if (access(path.c_str(), F_OK) != 0) continue;
         std::vector<char*> argv{const_cast<char*>(path.c_str())};
         for (const std::string& argument : arguments)

@@ -43,10 +43,8 @@ std::string dirName(const std::string& path) {
 }
 
 std::string installedResourceFolder() {
-    char exe[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (length <= 0) return {};
-    return installedResourceFolderFor(std::string(exe, static_cast<size_t>(length)));
+    const std::string executable = executablePath();
+    return executable.empty() ? std::string() : installedResourceFolderFor(executable);
 }
 
 // A relative path that stays inside its folder: not absolute, no "..".
@@ -95,6 +93,12 @@ std::string xdgConfigHome() {
 
 std::string xdgDataHome() {
     return xdgFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::string executablePath() {
+    char exe[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    return length > 0 ? std::string(exe, static_cast<size_t>(length)) : std::string();
 }
 
 std::string installedResourceFolderFor(const std::string& executable) {

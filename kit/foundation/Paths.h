@@ -25,6 +25,8 @@ std::string resourceDirectory();
 // (<prefix>/<datadir>/tindrel, for a program in <prefix>/bin or in
 // <prefix>/libexec/tindrel); empty when there is none.
 std::string installedResourceFolderFor(const std::string& executable);
+// The running program's own file (from /proc/self/exe); empty when unknown.
+std::string executablePath();
 // The folder a path names a file in: "." for a bare name, "/" for a file at
 // the root.
 std::string parentFolder(const std::string& path);
