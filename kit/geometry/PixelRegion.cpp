@@ -47,29 +47,8 @@ PixelRect PixelRect::covering(const Rect& deviceRect, int pixelHeight, int margi
     return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
 }
 
-namespace {
-
-// The first grid a region lays is of cells this many pixels on a side, about
-// the size of a hand's or a cable's piece at 1080p.
-constexpr int kFirstCell = 32;
-
-std::uint64_t cellKey(long long column, long long row) {
-    return std::uint64_t(std::uint32_t(column)) << 32 | std::uint32_t(row);
-}
-
-long long cellOf(int v, int cell) {
-    // Rounds down for negative pixels too.
-    return v >= 0 ? v / cell : -((-(long long)v + cell - 1) / cell);
-}
-
-}  // namespace
-
 void PixelRegion::add(const PixelRect& rect) {
     if (rect.isEmpty()) return;
-    if (cell_ > 0) {
-        addToCells(rect);
-        return;
-    }
     PixelRect r = rect;
     for (const PixelRect& existing : rects_)
         if (existing.contains(r)) return;
@@ -88,63 +67,30 @@ void PixelRegion::add(const PixelRect& rect) {
         }
     }
     rects_.push_back(r);
-    if (rects_.size() > maxRects) regrid({});
+    while (rects_.size() > maxRects) mergeCheapestPair();
 }
 
 void PixelRegion::add(const PixelRegion& region) {
     for (const PixelRect& r : region.rects_) add(r);
 }
 
-void PixelRegion::addToCells(const PixelRect& rect) {
-    // A rect larger than the grid can hold in maxRects cells asks for larger cells first.
-    if (cellsMet(rect, cell_) > static_cast<long long>(maxRects)) regrid(rect);
-    placeInCells(rect);
-    if (rects_.size() > maxRects) regrid({});
-}
-
-long long PixelRegion::cellsMet(const PixelRect& rect, int cell) {
-    return (cellOf(rect.maxX() - 1, cell) - cellOf(rect.x, cell) + 1) *
-           (cellOf(rect.maxY() - 1, cell) - cellOf(rect.y, cell) + 1);
-}
-
-void PixelRegion::placeInCells(const PixelRect& rect) {
-    const long long c0 = cellOf(rect.x, cell_), c1 = cellOf(rect.maxX() - 1, cell_);
-    const long long r0 = cellOf(rect.y, cell_), r1 = cellOf(rect.maxY() - 1, cell_);
-    for (long long row = r0; row <= r1; ++row)
-        for (long long column = c0; column <= c1; ++column) {
-            const PixelRect cell{int(column * cell_), int(row * cell_), cell_, cell_};
-            const PixelRect piece = rect.intersection(cell);
-            const auto [at, added] = cells_.try_emplace(cellKey(column, row), rects_.size());
-            if (added)
-                rects_.push_back(piece);
-            else
-                rects_[at->second] = rects_[at->second].unionWith(piece);
+void PixelRegion::mergeCheapestPair() {
+    std::size_t bestA = 0, bestB = 1;
+    long long bestWaste = std::numeric_limits<long long>::max();
+    for (std::size_t a = 0; a < rects_.size(); ++a)
+        for (std::size_t b = a + 1; b < rects_.size(); ++b) {
+            const long long waste =
+                rects_[a].unionWith(rects_[b]).area() - rects_[a].area() - rects_[b].area();
+            if (waste < bestWaste) {
+                bestWaste = waste;
+                bestA = a;
+                bestB = b;
+            }
         }
-}
-
-void PixelRegion::regrid(const PixelRect& coming) {
-    // Each cell of a grid lies within one cell of the next, twice as large:
-    // the rects are laid again, in larger cells until few enough are met.
-    const std::vector<PixelRect> pieces = std::move(rects_);
-    int cell = cell_ > 0 ? cell_ * 2 : kFirstCell;
-    for (;;) {
-        long long met = coming.isEmpty() ? 0 : cellsMet(coming, cell);
-        for (const PixelRect& r : pieces) met = std::max(met, cellsMet(r, cell));
-        if (met <= static_cast<long long>(maxRects)) {
-            rects_.clear();
-            cells_.clear();
-            cell_ = cell;
-            for (const PixelRect& r : pieces) placeInCells(r);
-            if (rects_.size() <= maxRects) return;
-        }
-        cell *= 2;
-    }
-}
-
-void PixelRegion::clear() {
-    rects_.clear();
-    cells_.clear();
-    cell_ = 0;
+    const PixelRect merged = rects_[bestA].unionWith(rects_[bestB]);
+    rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(bestB));
+    rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(bestA));
+    add(merged);
 }
 
 void PixelRegion::clipTo(const PixelRect& bounds) {
@@ -153,12 +99,6 @@ void PixelRegion::clipTo(const PixelRect& bounds) {
     for (const PixelRect& r : rects_)
         if (const PixelRect c = r.intersection(bounds); !c.isEmpty()) inside.push_back(c);
     rects_ = std::move(inside);
-    if (cell_ > 0) {
-        // Each rect still lies in its own cell.
-        cells_.clear();
-        for (std::size_t i = 0; i < rects_.size(); ++i)
-            cells_.emplace(cellKey(cellOf(rects_[i].x, cell_), cellOf(rects_[i].y, cell_)), i);
-    }
 }
 
 namespace {

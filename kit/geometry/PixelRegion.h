@@ -3,8 +3,6 @@
 // handful of them a host redraws and sends instead of a whole frame.
 #pragma once
 
-#include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "kit/geometry/Geometry.h"
@@ -37,15 +35,12 @@ struct PixelRect {
 };
 
 // A set of pixels kept as a few rectangles: a rect that costs no more pixels
-// merged with a neighbour than beside it is merged. Past maxRects the region
-// lays a grid over the surface and keeps, in each cell, the rect around what
-// was added there, the grid's cells growing until maxRects is enough: each
-// rect added costs the cells it meets, however many were added before, and a
-// thin diagonal stays a chain of small rects rather than one around it all.
-// Rects may overlap a little, but never once a grid is laid.
+// merged with a neighbour than beside it is merged, and past maxRects the pair
+// that wastes least is merged, so a frame clips to few rects and sends few.
+// Rects may overlap a little.
 class PixelRegion {
 public:
-    static constexpr std::size_t maxRects = 128;
+    static constexpr std::size_t maxRects = 8;
 
     PixelRegion() = default;
     explicit PixelRegion(const PixelRect& rect) { add(rect); }
@@ -54,7 +49,7 @@ public:
     void add(const PixelRegion& region);
     // Keeps only what lies inside `bounds`.
     void clipTo(const PixelRect& bounds);
-    void clear();
+    void clear() { rects_.clear(); }
 
     bool isEmpty() const { return rects_.empty(); }
     const std::vector<PixelRect>& rects() const { return rects_; }
@@ -67,19 +62,9 @@ public:
     bool intersects(const PixelRect& rect) const;
 
 private:
-    void addToCells(const PixelRect& rect);
-    // How many cells of side `cell` the rect meets.
-    static long long cellsMet(const PixelRect& rect, int cell);
-    void placeInCells(const PixelRect& rect);
-    // Lays the rects in the next larger grid that holds them, and `coming`,
-    // in maxRects cells at most.
-    void regrid(const PixelRect& coming);
+    void mergeCheapestPair();
 
     std::vector<PixelRect> rects_;
-    // The side of the grid's cells in pixels, 0 until the region needs one,
-    // and which rect holds each cell's pixels.
-    int cell_ = 0;
-    std::unordered_map<std::uint64_t, std::size_t> cells_;
 };
 
 }  // namespace kit
