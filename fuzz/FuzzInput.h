@@ -46,6 +46,13 @@ inline std::string fileHolding(const std::string& name, const std::string& bytes
     return path;
 }
 
+// One line of plain ASCII: what a message may echo to a terminal.
+inline bool printableLine(const std::string& text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) return false;
+    return true;
+}
+
 #define FUZZ_CHECK(condition)                                                                   \
     do {                                                                                        \
         if (!(condition)) {                                                                     \

@@ -7,16 +7,6 @@
 
 using namespace tindrel::fuzz;
 
-namespace {
-
-bool printableLine(const std::string& text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) return false;
-    return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const bool variableSet = data[0] & 1;

@@ -8,16 +8,6 @@
 using namespace tindrel;
 using namespace tindrel::fuzz;
 
-namespace {
-
-bool printableLine(const std::string& text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) return false;
-    return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> args{std::string()};
     for (std::size_t i = 0; i < size; ++i) {

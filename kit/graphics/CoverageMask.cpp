@@ -244,4 +244,17 @@ bool MaskFill::fillRect(const Rect& rect) {
     return true;
 }
 
+void fillRectsOnPixels(Context& context, const std::vector<Rect>& rects) {
+    std::vector<Rect> refused;
+    {
+        MaskFill fill(context);
+        for (const Rect& r : rects)
+            if (!fill.fillRect(r)) refused.push_back(r);
+    }
+    if (refused.empty()) return;
+    context.beginPath();
+    for (const Rect& r : refused) context.addRect(r);
+    context.fillPath(FillRule::winding);
+}
+
 }  // namespace kit

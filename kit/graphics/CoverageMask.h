@@ -85,4 +85,9 @@ private:
     bool wrote_ = false;
 };
 
+// Fills `rects` in the context's fill colour: those on whole pixels written
+// straight into the bitmap, as a fill would leave them, and the rest, which
+// the context does not take so, as one path.
+void fillRectsOnPixels(Context& context, const std::vector<Rect>& rects);
+
 }  // namespace kit

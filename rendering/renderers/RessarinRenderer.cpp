@@ -387,19 +387,8 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
         for (const std::array<kit::Rect, 3>* rects : {&lastLabelRects_, &labelRects})
             for (const kit::Rect& label : *rects)
                 if (!label.isNull()) bare.push_back(label);
-        // Written as rectangles of pixels, with no path to rasterise; what a
-        // context does not take so is filled as one path.
-        std::vector<kit::Rect> refused;
-        {
-            kit::MaskFill background(context);
-            for (const kit::Rect& r : bare)
-                if (!background.fillRect(r)) refused.push_back(r);
-        }
-        if (!refused.empty()) {
-            context.beginPath();
-            for (const kit::Rect& r : refused) context.addRect(r);
-            context.fillPath(kit::FillRule::winding);
-        }
+        // Written as rectangles of pixels, with no path to rasterise.
+        kit::fillRectsOnPixels(context, bare);
     }
 
     context.setFillColor(kNeedleInk);

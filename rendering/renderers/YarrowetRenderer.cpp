@@ -160,20 +160,9 @@ void YarrowetRenderer::draw(kit::Context& context, const kit::Rect&) {
     }
     // Where no cable was or is, the picture stays: the background only under
     // the parts, then the ink, which lies inside them. The parts lie on
-    // whole pixels, and are written so, with no path to rasterise; what a
-    // context does not take so is filled as one path.
+    // whole pixels, and are written so, with no path to rasterise.
     context.setFillColor(greys.background.cgColor());
-    std::vector<kit::Rect> refused;
-    {
-        kit::MaskFill background(context);
-        for (const kit::Rect& part : parts)
-            if (!background.fillRect(part)) refused.push_back(part);
-    }
-    if (!refused.empty()) {
-        context.beginPath();
-        for (const kit::Rect& part : refused) context.addRect(part);
-        context.fillPath();
-    }
+    kit::fillRectsOnPixels(context, parts);
     face_.paintInk(context, bounds(), std::nullopt, greys.background, greys.foreground);
 }
 
