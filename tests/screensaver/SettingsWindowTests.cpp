@@ -702,18 +702,29 @@ TEST_F(SettingsWindow, EveryTabStopShowsItsFocus) {
             runLoopFor(0.5);
             return picture(root);
         };
-        const Picture hidden = look(false), shownFocus = look(true);
-        int differing = 0;
-        for (int y = static_cast<int>(at.origin.y) - 5; y < at.origin.y + at.size.height + 5; ++y)
-            for (int x = static_cast<int>(at.origin.x) - 5; x < at.origin.x + at.size.width + 5; ++x) {
-                // Inside the tile the clock moves on its own.
-                if (x >= tile.origin.x && x < tile.origin.x + tile.size.width && y >= tile.origin.y &&
-                    y < tile.origin.y + tile.size.height)
-                    continue;
-                const kit::Color a = hidden.at(x, y), b = shownFocus.at(x, y);
-                differing +=
-                    std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 0.2;
-            }
+        const Picture hidden = look(false);
+        const auto differingFrom = [&](const Picture& shownFocus) {
+            int differing = 0;
+            for (int y = static_cast<int>(at.origin.y) - 5; y < at.origin.y + at.size.height + 5; ++y)
+                for (int x = static_cast<int>(at.origin.x) - 5; x < at.origin.x + at.size.width + 5; ++x) {
+                    // Inside the tile the clock moves on its own.
+                    if (x >= tile.origin.x && x < tile.origin.x + tile.size.width && y >= tile.origin.y &&
+                        y < tile.origin.y + tile.size.height)
+                        continue;
+                    const kit::Color a = hidden.at(x, y), b = shownFocus.at(x, y);
+                    differing += std::abs(a.red - b.red) + std::abs(a.green - b.green) +
+                                     std::abs(a.blue - b.blue) >
+                                 0.2;
+                }
+            return differing;
+        };
+        // A busy machine may draw the ring a few frames late: look again
+        // before calling it missing.
+        int differing = differingFrom(look(true));
+        for (int again = 0; again < 5 && differing <= 10; ++again) {
+            runLoopFor(0.5);
+            differing = differingFrom(picture(root));
+        }
         EXPECT_GT(differing, 10) << G_OBJECT_TYPE_NAME(focus->gobj()) << " at " << at.origin.x << ", "
                                  << at.origin.y << " shows no focus";
     }
