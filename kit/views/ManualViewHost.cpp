@@ -1,6 +1,7 @@
 #include "kit/views/ManualViewHost.h"
 
 #include "kit/graphics/BitmapContext.h"
+#include "kit/graphics/VectorContext.h"
 #include "kit/layers/LayerTree.h"
 
 namespace kit {
@@ -40,6 +41,12 @@ Image ManualViewHost::snapshot(const RenderMode& mode) {
     BitmapContext context(size_, scale_);
     drawContent(context, mode);
     return context.makeImage();
+}
+
+std::string ManualViewHost::vectorSnapshot(const RenderMode& mode) {
+    VectorContext context(size_, scale_);
+    drawContent(context, mode);
+    return context.finish();
 }
 
 }  // namespace kit

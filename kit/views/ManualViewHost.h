@@ -1,10 +1,11 @@
 // A host without a screen, for tests and off-screen tools: its size, backing
 // scale and visibility are set by hand, its display links fire when asked, and
 // it renders its view tree into a bitmap, whole (snapshot) or frame by frame
-// as the screen hosts do (drawFrame).
+// as the screen hosts do (drawFrame), or whole as shapes (vectorSnapshot).
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "kit/graphics/Image.h"
 #include "kit/views/ViewHost.h"
@@ -31,6 +32,8 @@ public:
     // The window's content drawn into a transparent bitmap of contentSize at
     // the backing scale.
     Image snapshot(const RenderMode& mode);
+    // The same drawing kept as shapes: an SVG document (see VectorContext).
+    std::string vectorSnapshot(const RenderMode& mode);
 
     ManualViewHost(Size contentSize, double backingScale);
 

@@ -157,6 +157,26 @@ TEST_F(Snapshot, ThePictureReplacesTheFileWhole) {
     EXPECT_EQ(names, (std::vector<std::string>{"kept.png"})) << "a temporary stayed beside it";
 }
 
+// An .svg name keeps a clock as shapes, the size of its picture; a face has
+// only its picture, and says so.
+TEST_F(Snapshot, AClockKeptAsShapesIsAnSvgDocument) {
+    const std::string out = folder / "quorlet.svg";
+    const Outcome r = run("--clock quorlet --time 2026-12-16T10:08:42 --size 100x80 --scale 2 --out " + out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto document = kit::readFile(out);
+    ASSERT_TRUE(document);
+    EXPECT_NE(document->find("<svg"), std::string::npos);
+    EXPECT_NE(document->find("width=\"200\" height=\"160\""), std::string::npos) << document->substr(0, 300);
+    EXPECT_NE(document->find("<path"), std::string::npos);
+    EXPECT_EQ(document->find("<image"), std::string::npos) << "quorlet is all shapes";
+
+    const Outcome face =
+        run("--face quorlet --time 2026-12-16T10:08:42 --size 100x80 --out " + folder / "face.svg");
+    EXPECT_EQ(face.status, 2);
+    EXPECT_EQ(face.output, "tindrel-snapshot: a face is drawn only as pixels: give --out a .png name\n");
+    EXPECT_FALSE(kit::fileExists(folder / "face.svg"));
+}
+
 TEST(SnapshotTime, ReadsOnlyDatesAndTimesThatExistAsWritten) {
     const struct {
         const char* text;

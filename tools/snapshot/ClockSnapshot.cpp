@@ -70,6 +70,12 @@ std::optional<kit::Image> snapshotClock(const SnapshotRequest& request) {
     return clock->snapshot(kit::RenderMode::model());
 }
 
+std::optional<std::string> vectorSnapshotClock(const SnapshotRequest& request) {
+    const auto clock = OffscreenClock::make(request);
+    if (!clock) return std::nullopt;
+    return clock->host().vectorSnapshot(kit::RenderMode::model());
+}
+
 std::optional<kit::DateComponents> parseDateTime(const std::string& text) {
     // Where each field starts and how many digits it has.
     constexpr struct {

@@ -48,6 +48,8 @@ private:
 
 // The rendered image, or nothing for a clock that is not in the table.
 std::optional<kit::Image> snapshotClock(const SnapshotRequest& request);
+// The same moment kept as shapes, an SVG document (for scalable icons).
+std::optional<std::string> vectorSnapshotClock(const SnapshotRequest& request);
 
 // "2026-12-16T10:08:42", or with up to nine decimals of the second (".250"),
 // as written: every digit in its place, no sign or space, and a date that

@@ -1,4 +1,5 @@
-// tindrel-snapshot: renders one clock, or one face, to a PNG, off screen.
+// tindrel-snapshot: renders one clock, or one face, to a PNG, off screen; a
+// clock also to SVG, kept as shapes.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,11 +21,25 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tindrel-snapshot (--clock ID | --face ID) --time YYYY-MM-DDTHH:MM:SS[.fff] --size WxH [--scale "
-    "S] [--tz ZONE] [--frames N] [--options FILE] --out FILE.png\n";
+    "S] [--tz ZONE] [--frames N] [--options FILE] --out FILE.png\n"
+    "       an --out ending in .svg keeps a clock as shapes, in SVG\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "tindrel-snapshot: %s\n", message.c_str());
     return 2;
+}
+
+bool wantsVector(const std::string& out) {
+    return out.size() > 4 && out.compare(out.size() - 4, 4, ".svg") == 0;
+}
+
+// A full disk or a killed run leaves the file that was there, not half a picture.
+int write(const std::string& out, const std::string& bytes) {
+    errno = 0;
+    if (!kit::writeFileAtomically(out, bytes))
+        return fail("cannot write " + kit::quotedForMessage(out) +
+                    (errno ? std::string(": ") + std::strerror(errno) : std::string()));
+    return 0;
 }
 
 }  // namespace
@@ -66,16 +81,17 @@ int main(int argc, char** argv) {
     // Nothing runs the main loop here, so work a face would finish in the
     // background is done before the picture is taken.
     tindrel::OfflineRendering::synchronous = true;
+    if (wantsVector(arguments.out)) {
+        if (isFace) return fail("a face is drawn only as pixels: give --out a .png name");
+        const auto document = tindrel::vectorSnapshotClock(request);
+        if (!document) return fail(missing);
+        return write(arguments.out, *document);
+    }
     const auto image = isFace ? tindrel::snapshotFace(request) : tindrel::snapshotClock(request);
     if (!image) return fail(missing);
     const auto png = image->pngData();
     if (!png)
         return fail("cannot make a picture of " + std::to_string(arguments.width * arguments.scale) + "x" +
                     std::to_string(arguments.height * arguments.scale) + " pixels");
-    // A full disk or a killed run leaves the file that was there, not half a picture.
-    errno = 0;
-    if (!kit::writeFileAtomically(arguments.out, *png))
-        return fail("cannot write " + kit::quotedForMessage(arguments.out) +
-                    (errno ? std::string(": ") + std::strerror(errno) : std::string()));
-    return 0;
+    return write(arguments.out, *png);
 }
