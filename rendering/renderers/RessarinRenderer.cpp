@@ -171,23 +171,28 @@ std::array<std::string, 3> RessarinRenderer::labels(kit::Date date) {
 }
 
 double RessarinRenderer::needleAngle(kit::Point p, const std::array<Magnet, 3>& magnets) {
+    return needleField(p, magnets).angle;
+}
+
+bool RessarinRenderer::isCleared(kit::Point p, const std::array<Magnet, 3>& magnets) {
+    return needleField(p, magnets).cleared;
+}
+
+RessarinRenderer::NeedleField RessarinRenderer::needleField(kit::Point p,
+                                                            const std::array<Magnet, 3>& magnets) {
+    // One distance to each magnet serves both the pull and the clear zone.
     double vx = 0, vy = 0;
+    bool cleared = false;
     for (const Magnet& m : magnets) {
         const double dx = p.x - m.x, dy = p.y - m.y;
         const double d = std::hypot(dx, dy);
+        cleared |= d < m.clearRadius;
         if (!(d > kDeadZone)) continue;
         const double pull = m.polarity * m.strength / (kFalloff * d * d);
         vx += pull * dx / d;
         vy += pull * dy / d;
     }
-    if (vx == 0 && vy == 0) return 0;
-    return std::atan2(vy, vx);
-}
-
-bool RessarinRenderer::isCleared(kit::Point p, const std::array<Magnet, 3>& magnets) {
-    for (const Magnet& m : magnets)
-        if (std::hypot(p.x - m.x, p.y - m.y) < m.clearRadius) return true;
-    return false;
+    return {vx == 0 && vy == 0 ? 0 : std::atan2(vy, vx), cleared};
 }
 
 const kit::Font& RessarinRenderer::labelFont(int index) {
@@ -244,14 +249,17 @@ RessarinRenderer::NeedleInk RessarinRenderer::needleInk(const kit::AffineTransfo
     // from these by a few units in the last place, a tiny fraction of the
     // hair; a wider one only sent more needles to be filled one by one.
     constexpr double kGrid = 256, kHair = 1.0 / 4096;
+    // Beyond this a double holds no fractions, and no device pixel lies.
+    constexpr double kLargest = 0x1p52;
     NeedleInk ink;
     for (std::size_t i = 0; i < corners.size(); ++i) {
         const kit::Point device = ctm.apply(corners[i]);
         const std::array<double, 2> fixed{device.x * kGrid, device.y * kGrid};
         for (std::size_t j = 0; j < 2; ++j) {
-            const double v = fixed[j];
-            if (!std::isfinite(v) || std::fabs(v - std::floor(v) - 0.5) < kHair) return {};
-            ink.corners[2 * i + j] = std::llround(v);
+            const double v = fixed[j], whole = std::floor(v), part = v - whole;
+            if (!(std::fabs(v) < kLargest) || std::fabs(part - 0.5) < kHair) return {};
+            // Clear of a half, to the nearest as llround would.
+            ink.corners[2 * i + j] = (long long)whole + (part > 0.5);
         }
     }
     ink.state = NeedleInk::State::shown;
@@ -370,16 +378,8 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
     // Every needle is drawn on the background: what its square held is
     // painted over first, on whole pixels.
     kit::FlatMaskFill stamps(context, kNeedleInk, kBackground);
-    struct Triangle {
-        std::array<kit::Point, 3> corners;
-        NeedleInk ink;
-        std::size_t needle;
-        // Where the background goes first (device pixels); null for nowhere.
-        kit::Rect clear = kit::Rect::null();
-        StampedNeedle stamp{std::nullopt, 0, 0};
-    };
-    std::vector<Triangle> triangles;
-    triangles.reserve(particles_.size());
+    std::vector<Triangle>& triangles = triangles_;
+    triangles.clear();
     // Where the background goes before any needle: under the labels, and
     // what cannot be painted over needle by needle.
     std::vector<kit::Rect> bare;
@@ -387,8 +387,9 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
     for (std::size_t i = 0; i < particles_.size(); ++i) {
         Particle& needle = particles_[i];
         const kit::Point p{needle.x, needle.y};
-        needle.angle = needleAngle(p, field);
-        needle.hidden = isCleared(p, field);
+        const NeedleField pull = needleField(p, field);
+        needle.angle = pull.angle;
+        needle.hidden = pull.cleared;
         Triangle triangle;
         NeedleInk& ink = triangle.ink;
         if (needle.hidden) {

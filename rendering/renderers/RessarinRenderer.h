@@ -56,6 +56,12 @@ public:
     // The direction the magnets' pull gives a needle at `p`; 0 with no pull.
     static double needleAngle(kit::Point p, const std::array<Magnet, 3>& magnets);
     static bool isCleared(kit::Point p, const std::array<Magnet, 3>& magnets);
+    // Both at once.
+    struct NeedleField {
+        double angle;
+        bool cleared;
+    };
+    static NeedleField needleField(kit::Point p, const std::array<Magnet, 3>& magnets);
 
     // What only tests and snapshots read.
     struct Testing {
@@ -145,6 +151,17 @@ private:
     };
     StampedNeedle needleMask(const NeedleInk& ink);
     std::vector<MaskSlot> maskSlots_;
+    // A needle a frame draws, and how.
+    struct Triangle {
+        std::array<kit::Point, 3> corners;
+        NeedleInk ink;
+        std::size_t needle = 0;
+        // Where the background goes first (device pixels); null for nowhere.
+        kit::Rect clear = kit::Rect::null();
+        StampedNeedle stamp{std::nullopt, 0, 0};
+    };
+    // Kept from frame to frame for its room alone.
+    std::vector<Triangle> triangles_;
     // Packed together, so that a stamp reads its mask from a few cache lines
     // rather than from three blocks spread over the heap.
     kit::PackedMasks masks_;
