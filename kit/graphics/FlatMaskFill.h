@@ -21,6 +21,8 @@ public:
     // or when the block is full.
     std::optional<Handle> add(const CoverageMask& mask);
     void clear() { bytes_.clear(); }
+    // Room for `bytes` of masks, so that packing up to them never moves the block.
+    void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
     std::size_t byteCount() const { return bytes_.size(); }
     // The whole device pixels (y up) a stamp of `mask` moved by (dx, dy)
     // may change; null for a mask that covers nothing.

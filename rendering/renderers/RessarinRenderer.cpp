@@ -446,6 +446,9 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
         maskCount_ = 0;
         std::fill(maskSlots_.begin(), maskSlots_.end(), MaskSlot{});
     }
+    // The budget is checked between frames, so a frame's new masks may
+    // pass it by a little: room for them too, and the block never moves.
+    if (stamping && masks_.byteCount() == 0) masks_.reserve(kMaskCacheBytes + kMaskCacheBytes / 8);
     if (stamping)
         for (Triangle& triangle : triangles)
             if (triangle.ink.state == NeedleInk::State::shown) {
