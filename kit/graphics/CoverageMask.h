@@ -24,6 +24,8 @@ public:
 
 private:
     friend class MaskFill;
+    friend class PackedMasks;
+    friend class FlatMaskFill;
     // The mask's left and top edges in y-up device pixels, its size, and its
     // rows from the top.
     int x_ = 0;
@@ -70,6 +72,7 @@ public:
     bool fillRect(const Rect& rect);
 
 private:
+    friend class FlatMaskFill;
     Context& context_;
     std::uint8_t* data_ = nullptr;
     int stride_ = 0;

@@ -9,7 +9,7 @@
 #include "faces/Theme.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/graphics/Context.h"
-#include "kit/graphics/CoverageMask.h"
+#include "kit/graphics/FlatMaskFill.h"
 #include "kit/text/TextLine.h"
 
 namespace tindrel {
@@ -54,10 +54,11 @@ const kit::Color kBackground = Theme(Theme::day).background().cgColor();
 const kit::Color kLabelInk = Theme(Theme::day).foreground().cgColor();
 constexpr kit::Color kNeedleInk = kit::Color::black();
 
-// Needle masks kept at most, in bytes of coverage and of bookkeeping each: a
-// screen of needles at any moment of the day uses a few tens of thousands.
+// Needle masks kept at most, in bytes of packed masks and of each one's
+// share of the table: a screen of needles at any moment of the day uses a
+// few tens of thousands.
 constexpr std::size_t kMaskCacheBytes = 12 << 20;
-constexpr std::size_t kMaskOverheadBytes = 112;
+constexpr std::size_t kMaskOverheadBytes = 64;
 // Slots of the mask table when the first mask is made.
 constexpr std::size_t kFirstMaskSlots = 1024;
 // Needles are stamped below this many device pixels per point. Above it a
@@ -170,23 +171,28 @@ std::array<std::string, 3> RessarinRenderer::labels(kit::Date date) {
 }
 
 double RessarinRenderer::needleAngle(kit::Point p, const std::array<Magnet, 3>& magnets) {
+    return needleField(p, magnets).angle;
+}
+
+bool RessarinRenderer::isCleared(kit::Point p, const std::array<Magnet, 3>& magnets) {
+    return needleField(p, magnets).cleared;
+}
+
+RessarinRenderer::NeedleField RessarinRenderer::needleField(kit::Point p,
+                                                            const std::array<Magnet, 3>& magnets) {
+    // One distance to each magnet serves both the pull and the clear zone.
     double vx = 0, vy = 0;
+    bool cleared = false;
     for (const Magnet& m : magnets) {
         const double dx = p.x - m.x, dy = p.y - m.y;
         const double d = std::hypot(dx, dy);
+        cleared |= d < m.clearRadius;
         if (!(d > kDeadZone)) continue;
         const double pull = m.polarity * m.strength / (kFalloff * d * d);
         vx += pull * dx / d;
         vy += pull * dy / d;
     }
-    if (vx == 0 && vy == 0) return 0;
-    return std::atan2(vy, vx);
-}
-
-bool RessarinRenderer::isCleared(kit::Point p, const std::array<Magnet, 3>& magnets) {
-    for (const Magnet& m : magnets)
-        if (std::hypot(p.x - m.x, p.y - m.y) < m.clearRadius) return true;
-    return false;
+    return {vx == 0 && vy == 0 ? 0 : std::atan2(vy, vx), cleared};
 }
 
 const kit::Font& RessarinRenderer::labelFont(int index) {
@@ -243,14 +249,17 @@ RessarinRenderer::NeedleInk RessarinRenderer::needleInk(const kit::AffineTransfo
     // from these by a few units in the last place, a tiny fraction of the
     // hair; a wider one only sent more needles to be filled one by one.
     constexpr double kGrid = 256, kHair = 1.0 / 4096;
+    // Beyond this a double holds no fractions, and no device pixel lies.
+    constexpr double kLargest = 0x1p52;
     NeedleInk ink;
     for (std::size_t i = 0; i < corners.size(); ++i) {
         const kit::Point device = ctm.apply(corners[i]);
         const std::array<double, 2> fixed{device.x * kGrid, device.y * kGrid};
         for (std::size_t j = 0; j < 2; ++j) {
-            const double v = fixed[j];
-            if (!std::isfinite(v) || std::fabs(v - std::floor(v) - 0.5) < kHair) return {};
-            ink.corners[2 * i + j] = std::llround(v);
+            const double v = fixed[j], whole = std::floor(v), part = v - whole;
+            if (!(std::fabs(v) < kLargest) || std::fabs(part - 0.5) < kHair) return {};
+            // Clear of a half, to the nearest as llround would.
+            ink.corners[2 * i + j] = (long long)whole + (part > 0.5);
         }
     }
     ink.state = NeedleInk::State::shown;
@@ -268,20 +277,16 @@ RessarinRenderer::StampedNeedle RessarinRenderer::needleMask(const NeedleInk& in
         offsets[i] = ink.corners[i] - (i % 2 ? dy : dx) * 256;
         // A needle is a few pixels long: sixteen bits hold any offset of
         // one, and a needle too large for them is filled instead.
-        if (offsets[i] < INT16_MIN || offsets[i] > INT16_MAX) return {nullptr, 0, 0};
+        if (offsets[i] < INT16_MIN || offsets[i] > INT16_MAX) return {std::nullopt, 0, 0};
         (i < 4 ? key.low : key.high) |= std::uint64_t(std::uint16_t(offsets[i])) << (16 * (i % 4));
     }
-    if (masks_.size() * 2 >= maskSlots_.size() || maskBytes_ > kMaskCacheBytes) {
-        if (maskBytes_ > kMaskCacheBytes) {
-            masks_.clear();
-            maskBytes_ = 0;
-        }
+    if (maskCount_ * 2 >= maskSlots_.size()) {
         // Half full at most, so that a search ends within a few slots.
         std::size_t slots = std::max<std::size_t>(maskSlots_.size(), kFirstMaskSlots);
-        while (masks_.size() * 2 >= slots) slots *= 2;
+        while (maskCount_ * 2 >= slots) slots *= 2;
         std::vector<MaskSlot> table(slots);
         for (const MaskSlot& slot : maskSlots_)
-            if (slot.mask && slot.mask <= masks_.size()) {
+            if (slot.mask) {
                 std::size_t at = maskHash(slot.key.low, slot.key.high) & (slots - 1);
                 while (table[at].mask) at = (at + 1) & (slots - 1);
                 table[at] = slot;
@@ -296,11 +301,29 @@ RessarinRenderer::StampedNeedle RessarinRenderer::needleMask(const NeedleInk& in
         path.lineTo({offsets[2] / 256.0, offsets[3] / 256.0});
         path.lineTo({offsets[4] / 256.0, offsets[5] / 256.0});
         path.closeSubpath();
-        masks_.push_back(kit::CoverageMask::ofDevicePath(path));
-        maskBytes_ += masks_.back().byteCount() + kMaskOverheadBytes;
-        maskSlots_[at] = {key, std::uint32_t(masks_.size())};
+        const std::optional<kit::PackedMasks::Handle> mask =
+            masks_.add(kit::CoverageMask::ofDevicePath(path));
+        if (!mask) return {std::nullopt, 0, 0};
+        ++maskCount_;
+        maskSlots_[at] = {key, *mask + 1};
     }
-    return {&masks_[maskSlots_[at].mask - 1], int(dx), int(dy)};
+    return {maskSlots_[at].mask - 1, int(dx), int(dy)};
+}
+
+const std::vector<kit::Rect>& RessarinRenderer::needleSquares(const kit::AffineTransform& ctm) {
+    const double scale = backingScaleFactor();
+    if (squares_.size() != particles_.size() || !(squaresTransform_ == ctm) ||
+        !(squaresSize_ == lastGridSize_) || squaresScale_ != scale) {
+        squares_.clear();
+        squares_.reserve(particles_.size());
+        for (const Particle& needle : particles_)
+            squares_.push_back(onWholePixels(kit::Rect(needle.x - kNeedleReach, needle.y - kNeedleReach,
+                                                       2 * kNeedleReach, 2 * kNeedleReach)));
+        squaresTransform_ = ctm;
+        squaresSize_ = lastGridSize_;
+        squaresScale_ = scale;
+    }
+    return squares_;
 }
 
 void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
@@ -322,6 +345,7 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
     context.setFillColor(kBackground);
     if (!overLastPicture) context.fillRect(whole);
     needleInk_.resize(particles_.size());
+    footprints_.resize(particles_.size());
     inkTransform_ = ctm;
     if (!(size.width > 0) || !(size.height > 0)) return;
 
@@ -337,28 +361,37 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
     }
     // Where labels were and will be, the background is painted again: a
     // label drawn over itself would darken its edges.
+    kit::Rect labelArea = kit::Rect::null();
+    for (const std::array<kit::Rect, 3>* rects : {&labelRects, &lastLabelRects_})
+        for (const kit::Rect& label : *rects) labelArea = labelArea.unionWith(label);
     auto underLabels = [&](const kit::Rect& r) {
+        // Most squares lie well away from all of them.
+        if (labelArea.isNull() || r.minX() >= labelArea.maxX() || r.maxX() <= labelArea.minX() ||
+            r.minY() >= labelArea.maxY() || r.maxY() <= labelArea.minY())
+            return false;
         for (const std::array<kit::Rect, 3>* rects : {&labelRects, &lastLabelRects_})
             for (const kit::Rect& label : *rects)
                 if (!label.isNull() && label.intersects(r)) return true;
         return false;
     };
 
-    struct Triangle {
-        std::array<kit::Point, 3> corners;
-        NeedleInk ink;
-    };
-    std::vector<Triangle> triangles;
-    triangles.reserve(particles_.size());
-    // Where the background goes again, on whole pixels.
+    // Every needle is drawn on the background: what its square held is
+    // painted over first, on whole pixels.
+    kit::FlatMaskFill stamps(context, kNeedleInk, kBackground);
+    std::vector<Triangle>& triangles = triangles_;
+    triangles.clear();
+    // Where the background goes before any needle: under the labels, and
+    // what cannot be painted over needle by needle.
     std::vector<kit::Rect> bare;
+    const std::vector<kit::Rect>& squares = needleSquares(ctm);
     for (std::size_t i = 0; i < particles_.size(); ++i) {
         Particle& needle = particles_[i];
         const kit::Point p{needle.x, needle.y};
-        needle.angle = needleAngle(p, field);
-        needle.hidden = isCleared(p, field);
-        NeedleInk ink;
+        const NeedleField pull = needleField(p, field);
+        needle.angle = pull.angle;
+        needle.hidden = pull.cleared;
         Triangle triangle;
+        NeedleInk& ink = triangle.ink;
         if (needle.hidden) {
             ink.state = NeedleInk::State::hidden;
         } else {
@@ -371,17 +404,30 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
         }
         // Every turn of the needle inks inside this square, and no other
         // needle's square meets it.
-        const kit::Rect square = onWholePixels(
-            kit::Rect(p.x - kNeedleReach, p.y - kNeedleReach, 2 * kNeedleReach, 2 * kNeedleReach));
+        const kit::Rect& square = squares[i];
+        Footprint& footprint = footprints_[i];
         if (overLastPicture) {
             const bool same = ink.state != NeedleInk::State::unknown && ink == needleInk_[i];
-            if (same && !underLabels(square)) continue;
-            bare.push_back(square);
+            const bool labelled = underLabels(square);
+            if (same && !labelled) continue;
+            // Outside the labels the square holds the background and what
+            // the needle's last stamp left, if anything.
+            if (labelled || !footprint.known)
+                triangle.clear = ctm.applyToRect(square);
+            else
+                triangle.clear = footprint.box;
+            if (!stamps.isUsable() && !triangle.clear.isNull()) {
+                bare.push_back(labelled || !footprint.known ? square
+                                                            : ctm.inverted().applyToRect(footprint.box));
+                triangle.clear = kit::Rect::null();
+            }
         }
-        triangle.ink = ink;
-        if (!needle.hidden) triangles.push_back(triangle);
         // Drawn only in part, the needle must be drawn whole next time.
-        needleInk_[i] = covers(dirty, square) ? ink : NeedleInk{};
+        const bool whole = covers(dirty, square);
+        needleInk_[i] = whole ? ink : NeedleInk{};
+        footprint = {kit::Rect::null(), whole && needle.hidden};
+        triangle.needle = i;
+        if (!needle.hidden || !triangle.clear.isNull()) triangles.push_back(triangle);
     }
     if (overLastPicture) {
         for (const std::array<kit::Rect, 3>* rects : {&lastLabelRects_, &labelRects})
@@ -391,22 +437,41 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
         kit::fillRectsOnPixels(context, bare);
     }
 
-    context.setFillColor(kNeedleInk);
-    {
-        kit::MaskFill stamps(context);
-        const bool stamping = stamps.isUsable() && std::hypot(ctm.a, ctm.b) < kLargestStampingScale;
-        for (const Triangle& triangle : triangles) {
-            if (stamping && triangle.ink.state == NeedleInk::State::shown) {
-                const auto [mask, dx, dy] = needleMask(triangle.ink);
-                if (mask && stamps.fill(*mask, dx, dy)) continue;
+    // Found ahead of the stamps, each search and mask on its way from
+    // memory while the next is sought.
+    const bool stamping = stamps.isUsable() && std::hypot(ctm.a, ctm.b) < kLargestStampingScale;
+    // Let go between frames only: a frame's masks must outlive its stamps.
+    if (masks_.byteCount() + maskCount_ * kMaskOverheadBytes > kMaskCacheBytes) {
+        masks_.clear();
+        maskCount_ = 0;
+        std::fill(maskSlots_.begin(), maskSlots_.end(), MaskSlot{});
+    }
+    // The budget is checked between frames, so a frame's new masks may
+    // pass it by a little: room for them too, and the block never moves.
+    if (stamping && masks_.byteCount() == 0) masks_.reserve(kMaskCacheBytes + kMaskCacheBytes / 8);
+    if (stamping)
+        for (Triangle& triangle : triangles)
+            if (triangle.ink.state == NeedleInk::State::shown) {
+                triangle.stamp = needleMask(triangle.ink);
+                if (triangle.stamp.mask) kit::FlatMaskFill::prefetch(masks_, *triangle.stamp.mask);
             }
-            context.beginPath();
-            context.moveTo(triangle.corners[0]);
-            context.lineTo(triangle.corners[1]);
-            context.lineTo(triangle.corners[2]);
-            context.closePath();
-            context.fillPath(kit::FillRule::winding);
+    context.setFillColor(kNeedleInk);
+    for (const Triangle& triangle : triangles) {
+        stamps.wipe(triangle.clear);
+        if (triangle.ink.state == NeedleInk::State::hidden) continue;
+        const auto& [mask, dx, dy] = triangle.stamp;
+        if (mask && stamps.fill(masks_, *mask, dx, dy)) {
+            Footprint& footprint = footprints_[triangle.needle];
+            footprint.box = masks_.box(*mask, dx, dy);
+            footprint.known = needleInk_[triangle.needle].state != NeedleInk::State::unknown;
+            continue;
         }
+        context.beginPath();
+        context.moveTo(triangle.corners[0]);
+        context.lineTo(triangle.corners[1]);
+        context.lineTo(triangle.corners[2]);
+        context.closePath();
+        context.fillPath(kit::FillRule::winding);
     }
 
     kit::Rect labelInk = kit::Rect::null();

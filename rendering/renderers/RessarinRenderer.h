@@ -6,14 +6,13 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/foundation/Date.h"
-#include "kit/graphics/CoverageMask.h"
+#include "kit/graphics/FlatMaskFill.h"
 #include "kit/text/Font.h"
 #include "kit/text/TextLine.h"
 #include "rendering/ClockBundle.h"
@@ -57,6 +56,12 @@ public:
     // The direction the magnets' pull gives a needle at `p`; 0 with no pull.
     static double needleAngle(kit::Point p, const std::array<Magnet, 3>& magnets);
     static bool isCleared(kit::Point p, const std::array<Magnet, 3>& magnets);
+    // Both at once.
+    struct NeedleField {
+        double angle;
+        bool cleared;
+    };
+    static NeedleField needleField(kit::Point p, const std::array<Magnet, 3>& magnets);
 
     // What only tests and snapshots read.
     struct Testing {
@@ -103,10 +108,26 @@ private:
     };
     static NeedleInk needleInk(const kit::AffineTransform& ctm, const std::array<kit::Point, 3>& corners);
     std::vector<NeedleInk> needleInk_;
+    // Where each needle's last stamp changed pixels (device pixels, y up;
+    // null for none): a needle that moves has the background put back there
+    // alone rather than over all of its square. Unknown for a needle drawn
+    // any other way.
+    struct Footprint {
+        kit::Rect box = kit::Rect::null();
+        bool known = false;
+    };
+    std::vector<Footprint> footprints_;
     // The transform those corners were taken under.
     kit::AffineTransform inkTransform_;
     // Each label's last ink on whole device pixels (lastLabels_ is their union).
     std::array<kit::Rect, 3> lastLabelRects_{kit::Rect::null(), kit::Rect::null(), kit::Rect::null()};
+    // Each needle's square on whole pixels, where every turn of it inks,
+    // for the grid, size and transform they were found for.
+    const std::vector<kit::Rect>& needleSquares(const kit::AffineTransform& ctm);
+    std::vector<kit::Rect> squares_;
+    kit::AffineTransform squaresTransform_;
+    kit::Size squaresSize_{0, 0};
+    double squaresScale_ = 0;
 
     // Each needle's coverage, taken once per way its corners can lie about a
     // whole pixel and stamped wherever a needle lies so again. Found by the
@@ -121,18 +142,30 @@ private:
     };
     struct MaskSlot {
         MaskKey key;
-        std::uint32_t mask = 0;  // index into masks_ plus one; 0: free
+        std::uint32_t mask = 0;  // the mask's handle plus one; 0: free
     };
     struct StampedNeedle {
-        const kit::CoverageMask* mask;  // null: no mask for these corners
+        std::optional<kit::PackedMasks::Handle> mask;  // none: no mask for these corners
         int dx;
         int dy;
     };
     StampedNeedle needleMask(const NeedleInk& ink);
     std::vector<MaskSlot> maskSlots_;
-    // Never moved once made: tens of thousands are kept.
-    std::deque<kit::CoverageMask> masks_;
-    std::size_t maskBytes_ = 0;
+    // A needle a frame draws, and how.
+    struct Triangle {
+        std::array<kit::Point, 3> corners;
+        NeedleInk ink;
+        std::size_t needle = 0;
+        // Where the background goes first (device pixels); null for nowhere.
+        kit::Rect clear = kit::Rect::null();
+        StampedNeedle stamp{std::nullopt, 0, 0};
+    };
+    // Kept from frame to frame for its room alone.
+    std::vector<Triangle> triangles_;
+    // Packed together, so that a stamp reads its mask from a few cache lines
+    // rather than from three blocks spread over the heap.
+    kit::PackedMasks masks_;
+    std::size_t maskCount_ = 0;
 };
 
 using RessarinBundle = RendererBundle<"ressarin", RessarinRenderer>;
