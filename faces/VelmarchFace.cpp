@@ -139,7 +139,7 @@ void VelmarchFace::fillDot(kit::Context& context, kit::Point centre, double radi
 
 void VelmarchFace::fillTrailDot(kit::Context& context, kit::Point centre, double share, double unit,
                                 const kit::Color& ink) {
-    fillDot(context, centre, (2 + 2 * share) * unit, ink.withAlpha(0.5 * share));
+    fillDot(context, centre, trailDotRadius(share) * unit, ink.withAlpha(0.5 * share));
 }
 
 std::string VelmarchFace::readout(kit::Date date, bool withSeconds) {

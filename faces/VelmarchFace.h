@@ -60,6 +60,8 @@ public:
     // its newest end (1): larger and less faint toward the point.
     static void fillTrailDot(kit::Context& context, kit::Point centre, double share, double unit,
                              const kit::Color& ink);
+    // The radius of that dot, in units.
+    static double trailDotRadius(double share) { return 2 + 2 * share; }
     // "9.05.07", or "9.05" without seconds: a 24-hour hour, not zero-filled.
     static std::string readout(kit::Date date, bool withSeconds);
     // Where the readout's box of `size` goes: eight units right of the

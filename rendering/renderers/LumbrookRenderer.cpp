@@ -9,6 +9,7 @@
 #include "faces/LumbrookFace.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/graphics/BitmapContext.h"
+#include "kit/graphics/ImageMargins.h"
 #include "kit/layers/Transaction.h"
 #include "kit/text/Font.h"
 #include "kit/text/TextLine.h"
@@ -22,6 +23,9 @@ constexpr double kPi = std::numbers::pi;
 // A tile holds its numeral with room to spare.
 constexpr double kTileWidth = 2.4;  // of the font size
 constexpr double kTileHeight = 1.8;
+// Clear pixels a trimmed numeral keeps around its ink: image filtering at the
+// trimmed edge then reads only clear pixels, as it did in the whole tile.
+constexpr int kTrimSpare = 2;
 
 // Share of the remaining angle the hour and minute rings close each frame,
 // and how close counts as there.
@@ -57,12 +61,12 @@ void placeLabels(LumbrookRenderer::Ring& ring, kit::Point c, double scale) {
     for (std::size_t j = 0; j < ring.labels.size(); ++j) {
         kit::Layer& label = *ring.labels[j];
         const double a = ring.baseAngles[j];
-        label.setBounds(kit::Rect(0, 0, tile.width, tile.height));
+        const auto it = ring.glyphs->images.find(ring.strings[j]);
+        const bool found = it != ring.glyphs->images.end();
+        label.setBounds(found ? it->second.bounds : kit::Rect(0, 0, tile.width, tile.height));
         label.setPosition({c.x + std::sin(a) * ring.radius, c.y + std::cos(a) * ring.radius});
         label.setContentsScale(scale);
-        const auto it = ring.glyphs->images.find(ring.strings[j]);
-        label.setContents(it == ring.glyphs->images.end() ? std::nullopt
-                                                          : std::optional<kit::Image>(it->second.regular));
+        label.setContents(found ? std::optional<kit::Image>(it->second.regular) : std::nullopt);
         ring.isBold[j] = false;
     }
 }
@@ -179,9 +183,35 @@ LumbrookRenderer::GlyphSet LumbrookRenderer::buildGlyphs(const std::vector<std::
         std::optional<kit::Image> r = render(text, regular);
         std::optional<kit::Image> b = render(text, bold);
         if (!r || !b) continue;
-        set.images.emplace(text, GlyphSet::Images{*r, *b});
+        // The clear room around a numeral draws nothing, yet costs as much to
+        // draw, and to redraw under it, as its ink.
+        GlyphSet::Images images = trimmed(*r, *b, tile, scale);
+        if (images.regular.isEmpty() || images.bold.isEmpty()) continue;
+        set.images.emplace(text, std::move(images));
     }
     return set;
+}
+
+LumbrookRenderer::GlyphSet::Images LumbrookRenderer::trimmed(const kit::Image& regular,
+                                                             const kit::Image& bold, kit::Size tileSize,
+                                                             double scale) {
+    const GlyphSet::Images whole{regular, bold, kit::Rect(0, 0, tileSize.width, tileSize.height)};
+    // Only there do the trimmed bounds and image pixels line up exactly as
+    // the whole tile's did.
+    int exponent = 0;
+    if (std::frexp(scale, &exponent) != 0.5 || regular.width() != tileSize.width * scale ||
+        regular.height() != tileSize.height * scale || bold.width() != regular.width() ||
+        bold.height() != regular.height())
+        return whole;
+    const kit::ImageMargins clear =
+        kit::ImageMargins::clearOf(regular).commonWith(kit::ImageMargins::clearOf(bold)).shrunkBy(kTrimSpare);
+    const int x = std::min(clear.left, clear.right), y = std::min(clear.top, clear.bottom);
+    // A text with no ink keeps its whole tile.
+    if (2 * x >= regular.width() || 2 * y >= regular.height()) return whole;
+    const kit::ImageMargins trim{x, x, y, y};
+    const double left = x / scale, bottom = y / scale;
+    return {trim.cropped(regular), trim.cropped(bold),
+            kit::Rect(left, bottom, tileSize.width - 2 * left, tileSize.height - 2 * bottom)};
 }
 
 // --- tick --------------------------------------------------------------------------
@@ -268,6 +298,7 @@ void LumbrookRenderer::reseedContents() {
         for (std::size_t j = 0; j < ring->labels.size(); ++j) {
             const auto it = ring->glyphs->images.find(ring->strings[j]);
             if (it == ring->glyphs->images.end()) continue;
+            ring->labels[j]->setBounds(it->second.bounds);
             ring->labels[j]->setContentsScale(scale);
             ring->labels[j]->setContents(ring->isBold[j] ? it->second.bold : it->second.regular);
         }

@@ -29,11 +29,15 @@ public:
     void backingScaleDidChange(double scale) override;
 
     // The numeral images of one ring: every text once regular and once bold,
-    // each in a tile of the same size (points) with the text centred.
+    // each in a tile of the same size (points) with the text centred. A text's
+    // two images are trimmed alike of the clear room around their ink, evenly
+    // on opposite sides so that the tile's centre stays theirs: a label shows
+    // them in `bounds`, the part of the tile they cover.
     struct GlyphSet {
         struct Images {
             kit::Image regular;
             kit::Image bold;
+            kit::Rect bounds;
         };
         kit::Size tileSize;
         std::unordered_map<std::string, Images> images;
@@ -55,6 +59,12 @@ public:
         double lastFont = 0;
     };
 
+    // The two images of a text, each a whole tile of `tileSize` points at
+    // `scale`, trimmed alike and evenly of their clear room, with the bounds
+    // they take in the tile; untrimmed in the whole tile where the tile is
+    // not whole pixels at a scale that is a power of two.
+    static GlyphSet::Images trimmed(const kit::Image& regular, const kit::Image& bold, kit::Size tileSize,
+                                    double scale);
     // The tiles of `strings` in `color` at `fontSize` for a backing scale.
     static GlyphSet buildGlyphs(const std::vector<std::string>& strings, double fontSize,
                                 const kit::Color& color, double scale);

@@ -14,6 +14,9 @@ constexpr double kUnit = 1;
 // the device pixels of antialiasing and of the snap of text to them.
 constexpr double kTrailReach = 4;
 constexpr double kPaintSpare = 8;
+// Device pixels kept between a dot's reach and the edge of the point's wholly
+// covered pixels: a pixel's diagonal, and the curves' flattening on each side.
+constexpr double kHiddenSpare = 2;
 
 }  // namespace
 
@@ -96,17 +99,36 @@ void VelmarchRenderer::paint(kit::Context& context, const kit::Rect& area) {
     if (reach.minX() < p.square.minX() || reach.minY() < p.square.minY())
         VelmarchFace::drawAxisLabels(context, p, axisLabels(ink), b);
 
-    // The oldest stored point is unseen, the newest nearly at full size.
+    // The oldest stored point is unseen, the newest nearly at full size. The
+    // point moves a fraction of a pixel a second, so most of the trail lies
+    // under it: a dot it covers wholly is not drawn only to be painted over.
     const double n = double(trail_.size());
+    const double pointRadius = VelmarchFace::pointRadius * kUnit;
+    const bool opaqueInk = ink.alpha >= 1;
+    const kit::AffineTransform ctm = context.ctm();
     for (std::size_t i = 0; i < trail_.size(); ++i) {
         const kit::Point at = trail_[i];
+        const double share = double(i) / n;
+        if (opaqueInk &&
+            isHiddenByPoint(at, VelmarchFace::trailDotRadius(share) * kUnit, point, pointRadius, ctm))
+            continue;
         if (within(kit::Rect(at.x, at.y, 0, 0).insetBy(-kTrailReach, -kTrailReach)))
-            VelmarchFace::fillTrailDot(context, at, double(i) / n, kUnit, ink);
+            VelmarchFace::fillTrailDot(context, at, share, kUnit, ink);
     }
-    VelmarchFace::fillDot(context, point, VelmarchFace::pointRadius * kUnit, ink);
+    VelmarchFace::fillDot(context, point, pointRadius, ink);
     const FaceText::Line& readout = readoutLine(VelmarchFace::readout(currentDate_, true), ink);
     if (within(VelmarchFace::readoutBox(p, point, readout.size(), b)))
         VelmarchFace::drawReadout(context, p, point, readout, b);
+}
+
+bool VelmarchRenderer::isHiddenByPoint(kit::Point dot, double dotRadius, kit::Point point, double pointRadius,
+                                       const kit::AffineTransform& ctm) {
+    // Distances keep their ratio only under a turn, a mirror and an even scale.
+    const double scale = std::hypot(ctm.a, ctm.b);
+    const bool even = (ctm.a == ctm.d && ctm.b == -ctm.c) || (ctm.a == -ctm.d && ctm.b == ctm.c);
+    if (!(scale > 0) || !std::isfinite(scale) || !even) return false;
+    const double d = std::hypot(dot.x - point.x, dot.y - point.y);
+    return (d + dotRadius) * scale + kHiddenSpare <= pointRadius * scale;
 }
 
 VelmarchRenderer::Ink VelmarchRenderer::inkNow() {

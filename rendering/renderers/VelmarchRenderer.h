@@ -39,6 +39,13 @@ public:
         Theme::Color foreground;
     };
 
+    // Whether a trail dot of radius `dotRadius` at `dot` leaves no mark on a
+    // picture that then gets the point, opaque, of radius `pointRadius` at
+    // `point` drawn over it: every device pixel the dot touches is one the
+    // point covers wholly. Points and radii in user space, under `ctm`.
+    static bool isHiddenByPoint(kit::Point dot, double dotRadius, kit::Point point, double pointRadius,
+                                const kit::AffineTransform& ctm);
+
     // What only tests and snapshots read.
     struct Testing {
         // The plot for the current bounds, in points.

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "RendererFixture.h"
+#include "kit/graphics/BitmapContext.h"
+#include "kit/layers/Render.h"
 #include "kit/views/ManualViewHost.h"
 #include "rendering/renderers/LumbrookRenderer.h"
 
@@ -96,18 +98,86 @@ TEST(LumbrookRenderer, LayoutSizesRingsAndNumeralsFromTheFootprint) {
                 const double a = 2 * kPi * double(j) / double(count);
                 EXPECT_NEAR(label.position().x, centre.x + std::sin(a) * ring->radius, 1e-9);
                 EXPECT_NEAR(label.position().y, centre.y + std::cos(a) * ring->radius, 1e-9);
-                EXPECT_EQ(label.bounds().size, ring->glyphs->tileSize);
+                // The numeral's part of its tile, about the tile's centre.
+                const kit::Size tile = ring->glyphs->tileSize;
+                const kit::Rect b = label.bounds();
+                EXPECT_EQ(b, ring->glyphs->images.at(ring->strings[j]).bounds);
+                EXPECT_EQ(b.midX(), tile.width / 2);
+                EXPECT_EQ(b.midY(), tile.height / 2);
+                EXPECT_GE(b.minX(), 0);
+                EXPECT_GE(b.minY(), 0);
+                EXPECT_LT(b.width() * b.height(), tile.width * tile.height * 0.8) << ring->strings[j];
                 EXPECT_EQ(label.contentsScale(), c.scale);
                 ASSERT_TRUE(label.contents());
-                EXPECT_EQ(label.contents()->width(), int(std::round(c.scale * ring->glyphs->tileSize.width)));
-                EXPECT_EQ(label.contents()->height(),
-                          int(std::round(c.scale * ring->glyphs->tileSize.height)));
+                EXPECT_EQ(label.contents()->width(), int(c.scale * b.width()));
+                EXPECT_EQ(label.contents()->height(), int(c.scale * b.height()));
             }
         }
         EXPECT_EQ(r.testing().hourRing.strings.front(), "12");
         EXPECT_EQ(r.testing().hourRing.strings.back(), "11");
         EXPECT_EQ(r.testing().minuteRing.strings.front(), "0");
         EXPECT_EQ(r.testing().secondRing.strings.back(), "59");
+    }
+}
+
+// A numeral is kept trimmed of the clear room in its tile, and shown in the
+// part of the tile left: turned on its ring, upright, faded and at any
+// sub-pixel place, every pixel comes out as the whole tile draws it. At a
+// scale where the trim would not line up with the tile's pixels, the whole
+// tile is kept.
+TEST(LumbrookRenderer, TrimmedNumeralsDrawAsTheirWholeTiles) {
+    const kit::Size tile{40, 30};
+    for (const double scale : {1.0, 2.0, 1.5}) {
+        const auto tileImage = [&](double radius) {
+            kit::BitmapContext bitmap(tile, scale);
+            bitmap.setFillColor(kit::Color::sRGB(0.1, 0.1, 0.1, 1));
+            bitmap.fillEllipse(kit::Rect(20 - radius, 15 - radius * 0.7, 2 * radius, 1.4 * radius));
+            return bitmap.makeImage();
+        };
+        const kit::Image regular = tileImage(6.3), bold = tileImage(7.1);
+        const LumbrookRenderer::GlyphSet::Images trimmed =
+            LumbrookRenderer::trimmed(regular, bold, tile, scale);
+        if (scale == 1.5) {
+            EXPECT_EQ(trimmed.bounds, kit::Rect(0, 0, tile.width, tile.height));
+            EXPECT_EQ(trimmed.regular.impl(), regular.impl());
+            continue;
+        }
+        ASSERT_LT(trimmed.bounds.width(), tile.width * 0.6);
+        ASSERT_EQ(trimmed.regular.width(), int(trimmed.bounds.width() * scale));
+        for (const double rho : {0.0, 0.3, 2.1})
+            for (const double offset : {0.0, 0.27, 0.5, 0.81})
+                for (const double opacity : {1.0, 0.55, 0.2})
+                    for (const bool isBold : {false, true}) {
+                        const auto draw = [&](const kit::Image& image, const kit::Rect& bounds) {
+                            auto ring = kit::Layer::make();
+                            ring->setAnchorPoint({0.5, 0.5});
+                            ring->setBounds(kit::Rect(0, 0, 100, 80));
+                            ring->setPosition({50, 40});
+                            ring->setTransform(kit::AffineTransform::rotation(rho));
+                            auto label = kit::Layer::make();
+                            label->setAnchorPoint({0.5, 0.5});
+                            label->setBounds(bounds);
+                            label->setPosition(
+                                {50 + 23.3 * std::sin(rho) + offset, 40 + 17.1 + offset * 0.7});
+                            label->setTransform(kit::AffineTransform::rotation(-rho));
+                            label->setOpacity(opacity);
+                            label->setContentsScale(scale);
+                            label->setContents(image);
+                            ring->addSublayer(label);
+                            kit::BitmapContext picture({100, 80}, scale);
+                            picture.setFillColor(kit::Color::sRGB(0.95, 0.95, 0.95, 1));
+                            picture.fillRect(kit::Rect(0, 0, 100, 80));
+                            picture.concat(ring->parentFromLayer());
+                            kit::render(*ring, picture, kit::RenderMode::model());
+                            return picture.makeImage();
+                        };
+                        ASSERT_EQ(tindrel::testing::firstDifferingPixel(
+                                      draw(isBold ? bold : regular, kit::Rect(0, 0, tile.width, tile.height)),
+                                      draw(isBold ? trimmed.bold : trimmed.regular, trimmed.bounds)),
+                                  "")
+                            << "scale " << scale << ", turn " << rho << ", offset " << offset << ", opacity "
+                            << opacity << (isBold ? ", bold" : "");
+                    }
     }
 }
 
@@ -353,8 +423,9 @@ TEST(LumbrookRenderer, NewBackingScaleRedrawsTheNumerals) {
     for (std::size_t j = 0; j < hours.labels.size(); ++j) {
         const kit::Layer& label = *hours.labels[j];
         EXPECT_EQ(label.contentsScale(), 2);
-        EXPECT_EQ(label.contents()->width(), int(2 * hours.glyphs->tileSize.width));
         const auto& images = hours.glyphs->images.at(hours.strings[j]);
+        EXPECT_EQ(label.bounds(), images.bounds);
+        EXPECT_EQ(label.contents()->width(), int(2 * images.bounds.width()));
         EXPECT_EQ(label.contents()->impl(), (hours.isBold[j] ? images.bold : images.regular).impl()) << j;
         EXPECT_FALSE(label.hasAnimations());
     }

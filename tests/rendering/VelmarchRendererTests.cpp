@@ -5,6 +5,7 @@
 
 #include "RendererFixture.h"
 #include "faces/VelmarchFace.h"
+#include "kit/graphics/BitmapContext.h"
 #include "kit/views/ManualViewHost.h"
 #include "rendering/renderers/VelmarchRenderer.h"
 
@@ -184,6 +185,52 @@ TEST(VelmarchRenderer, FramesRedrawAroundThePointAndEqualAWholeRedraw) {
         EXPECT_EQ(tindrel::testing::firstDifferingPixel(kept, shown.redrawnWhole()), "")
             << c.at.secondsSince1970;
     }
+}
+
+// Most of the trail lies under the point and is left out: only where that
+// leaves every pixel as drawing the dot first would. Dots at many distances,
+// sizes and sub-pixel places, at both scales, drawn and left out.
+TEST(VelmarchRenderer, TrailDotsLeftOutUnderThePointChangeNoPixel) {
+    const kit::Color paper = Theme(Theme::day).background().cgColor();
+    const kit::Color ink = Theme(Theme::day).foreground().cgColor();
+    const double pointRadius = VelmarchFace::pointRadius;
+    int hidden = 0, shown = 0;
+    for (const double scale : {1.0, 2.0})
+        for (const double offset : {0.0, 0.13, 0.5, 0.77})
+            for (const double distance : {0.0, 0.1, 0.25, 0.45, 0.8, 1.5, 3.0})
+                for (const double turn : {0.0, 0.65, 1.5708, 3.5})
+                    for (const double share : {0.0, 0.5, 0.75, 0.99}) {
+                        const kit::Point point{10 + offset, 10 + offset * 0.6};
+                        const kit::Point dot{point.x + distance * std::cos(turn),
+                                             point.y + distance * std::sin(turn)};
+                        kit::BitmapContext probe({1, 1}, scale);
+                        if (!VelmarchRenderer::isHiddenByPoint(dot, VelmarchFace::trailDotRadius(share),
+                                                               point, pointRadius, probe.ctm())) {
+                            ++shown;
+                            continue;
+                        }
+                        ++hidden;
+                        const auto draw = [&](bool withDot) {
+                            kit::BitmapContext bitmap({20, 20}, scale);
+                            bitmap.setFillColor(paper);
+                            bitmap.fillRect(kit::Rect(0, 0, 20, 20));
+                            if (withDot) VelmarchFace::fillTrailDot(bitmap, dot, share, 1, ink);
+                            VelmarchFace::fillDot(bitmap, point, pointRadius, ink);
+                            return bitmap.makeImage();
+                        };
+                        ASSERT_EQ(tindrel::testing::firstDifferingPixel(draw(true), draw(false)), "")
+                            << "scale " << scale << ", offset " << offset << ", distance " << distance
+                            << ", turn " << turn << ", share " << share;
+                    }
+    // Both ways are taken: the newest dots, close to the point, are left
+    // out; a dot a few points off is drawn.
+    EXPECT_GT(hidden, 100);
+    EXPECT_GT(shown, 100);
+    const kit::AffineTransform atScaleOne = kit::BitmapContext({1, 1}, 1).ctm();
+    EXPECT_TRUE(VelmarchRenderer::isHiddenByPoint({100.05, 100}, 3.9, {100, 100}, pointRadius, atScaleOne));
+    EXPECT_FALSE(VelmarchRenderer::isHiddenByPoint({101, 100}, 3.9, {100, 100}, pointRadius, atScaleOne));
+    EXPECT_FALSE(VelmarchRenderer::isHiddenByPoint({100, 100}, 2, {100, 100}, pointRadius,
+                                                   kit::AffineTransform::scaling(1, 3)));
 }
 
 // The trail keeps view coordinates: after a resize the older points stay
