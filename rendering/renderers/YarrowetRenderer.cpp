@@ -93,6 +93,41 @@ YarrowetRenderer::InkTiles YarrowetRenderer::inkTiles() const {
     return tiles;
 }
 
+std::vector<kit::Rect> YarrowetRenderer::InkTiles::rects(const kit::Rect& bounds, double side) const {
+    // Runs of tiles along each row, a run stacked on the same run of the row
+    // below growing into one rect.
+    std::vector<kit::Rect> parts;
+    struct Open {
+        int from, to;
+        std::size_t part;
+    };
+    std::vector<Open> below, here;
+    for (int y = 0; y < rows; ++y) {
+        here.clear();
+        const std::size_t row = static_cast<std::size_t>(y) * columns;
+        for (int x = 0; x < columns;) {
+            if (!marked[row + x]) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < columns && marked[row + x]) ++x;
+            const auto same = std::find_if(below.begin(), below.end(),
+                                           [&](const Open& o) { return o.from == from && o.to == x; });
+            if (same != below.end()) {
+                parts[same->part].size.height += side;
+                here.push_back({from, x, same->part});
+            } else {
+                parts.emplace_back(bounds.minX() + from * side, bounds.minY() + y * side, (x - from) * side,
+                                   side);
+                here.push_back({from, x, parts.size() - 1});
+            }
+        }
+        std::swap(below, here);
+    }
+    return parts;
+}
+
 void YarrowetRenderer::redrawInk() {
     const kit::Rect b = bounds();
     InkTiles ink = inkTiles();
@@ -103,37 +138,11 @@ void YarrowetRenderer::redrawInk() {
         setNeedsDisplay(b);
         return;
     }
-    // Runs of tiles along each row, a run stacked on the same run of the row
-    // below growing into one rect.
-    const double side = kTile / backingScaleFactor();
-    std::vector<kit::Rect> parts;
-    struct Open {
-        int from, to;
-        std::size_t part;
-    };
-    std::vector<Open> below, here;
-    for (int y = 0; y < ink.rows; ++y) {
-        here.clear();
-        const std::size_t row = static_cast<std::size_t>(y) * ink.columns;
-        for (int x = 0; x < ink.columns;) {
-            if (!ink.marked[row + x] && !lastInk_.marked[row + x]) {
-                ++x;
-                continue;
-            }
-            const int from = x;
-            while (x < ink.columns && (ink.marked[row + x] || lastInk_.marked[row + x])) ++x;
-            const auto same = std::find_if(below.begin(), below.end(),
-                                           [&](const Open& o) { return o.from == from && o.to == x; });
-            if (same != below.end()) {
-                parts[same->part].size.height += side;
-                here.push_back({from, x, same->part});
-            } else {
-                parts.emplace_back(b.minX() + from * side, b.minY() + y * side, (x - from) * side, side);
-                here.push_back({from, x, parts.size() - 1});
-            }
-        }
-        std::swap(below, here);
-    }
+    // The tiles where the ink was or is.
+    InkTiles either = ink;
+    for (std::size_t i = 0; i < either.marked.size(); ++i)
+        if (lastInk_.marked[i]) either.marked[i] = true;
+    std::vector<kit::Rect> parts = either.rects(b, kTile / backingScaleFactor());
     // Tiles reach past the ink at its edges, and the last ones of a row or
     // column past the view: kept to both, a frame whose ink stays clear of
     // the view's edges is not taken for a redraw of all of it.
@@ -154,16 +163,24 @@ void YarrowetRenderer::redrawInk() {
 void YarrowetRenderer::draw(kit::Context& context, const kit::Rect&) {
     const Greys greys = blendedTheme();
     const std::vector<kit::Rect>& parts = partsBeingDrawn();
+    const bool erasable =
+        !drawnInk_.marked.empty() && drawnInk_.columns == lastInk_.columns && drawnInk_.rows == lastInk_.rows;
     if (parts.empty()) {
         face_.paint(context, bounds(), std::nullopt, greys.background, greys.foreground);
+        drawnInk_ = lastInk_;
         return;
     }
-    // Where no cable was or is, the picture stays: the background only under
-    // the parts, then the ink, which lies inside them. The parts lie on
-    // whole pixels, and are written so, with no path to rasterise.
+    // Where no cable was, the picture is the background already: only the
+    // tiles of the ink last drawn are filled again, then the new ink, which
+    // lies inside the parts. The tiles lie on whole pixels, and are written
+    // so, with no path to rasterise.
     context.setFillColor(greys.background.cgColor());
-    kit::fillRectsOnPixels(context, parts);
+    if (erasable)
+        kit::fillRectsOnPixels(context, drawnInk_.rects(bounds(), kTile / backingScaleFactor()));
+    else
+        kit::fillRectsOnPixels(context, parts);
     face_.paintInk(context, bounds(), std::nullopt, greys.background, greys.foreground);
+    drawnInk_ = lastInk_;
 }
 
 YarrowetRenderer::Greys YarrowetRenderer::blendedTheme() const {

@@ -64,6 +64,10 @@ private:
         std::vector<bool> marked;
         // The device pixels the ink may touch, from the same corner.
         kit::Rect extent = kit::Rect::null();
+
+        // The marked tiles as rects of a view with these bounds, runs along
+        // each row stacked into one rect where rows repeat them.
+        std::vector<kit::Rect> rects(const kit::Rect& bounds, double side) const;
     };
     InkTiles inkTiles() const;
     // Asks for a redraw of the tiles the cables and dots covered and cover
@@ -71,6 +75,9 @@ private:
     void redrawInk();
 
     InkTiles lastInk_;
+    // The tiles of the ink that the view's picture holds: what a partial
+    // redraw fills with the background again.
+    InkTiles drawnInk_;
 };
 
 struct YarrowetOptions {
