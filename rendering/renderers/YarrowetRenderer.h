@@ -4,6 +4,7 @@
 // and cable options are read once, when the renderer is built.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,7 +62,9 @@ private:
     struct InkTiles {
         int columns = 0;
         int rows = 0;
-        std::vector<bool> marked;
+        // One byte a tile, 1 for ink: rows of them are walked and merged
+        // every frame, a word at a time where they are bare.
+        std::vector<std::uint8_t> marked;
         // The device pixels the ink may touch, from the same corner.
         kit::Rect extent = kit::Rect::null();
 
