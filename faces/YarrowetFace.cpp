@@ -210,6 +210,39 @@ std::vector<kit::Rect> YarrowetFace::inkParts(const kit::Rect& bounds,
     return parts;
 }
 
+std::vector<YarrowetFace::InkStroke> YarrowetFace::inkStrokes(const kit::Rect& bounds,
+                                                              const std::optional<kit::Rect>& web) const {
+    std::vector<InkStroke> strokes;
+    if (!(sim_.width() > 0)) return strokes;
+    const kit::Rect area = web.value_or(bounds);
+    const double u = paintUnit(sim_);
+    const double halfWidth = lineWidth(u) / 2;
+    // A simulation point (y down), placed as paint() places it.
+    const auto placed = [&](kit::Point p) { return kit::Point{area.minX() + p.x, area.maxY() - p.y}; };
+    // A quadratic curve strays from its chord by at most half the distance
+    // from the chord's midpoint to its control point.
+    const auto link = [&](kit::Point a, kit::Point control, kit::Point b) {
+        const double bow = std::hypot(control.x - (a.x + b.x) / 2, control.y - (a.y + b.y) / 2) / 2;
+        strokes.push_back({placed(a), placed(b), bow + halfWidth});
+    };
+    constexpr int last = YarrowetSim::pointCount - 1;
+    const kit::Point knot{sim_.knotX(), sim_.knotY()};
+    strokes.reserve(YarrowetSim::cableCount * (YarrowetSim::pointCount + 1) + 1);
+    for (const YarrowetSim::Cable& c : sim_.cables()) {
+        kit::Point from{c.x[0], c.y[0]};
+        for (int j = 0; j < last - 1; ++j) {
+            const kit::Point to{(c.x[j + 1] + c.x[j + 2]) * 0.5, (c.y[j + 1] + c.y[j + 2]) * 0.5};
+            link(from, {c.x[j + 1], c.y[j + 1]}, to);
+            from = to;
+        }
+        link(from, {c.x[last], c.y[last]}, knot);
+    }
+    for (const YarrowetSim::Cable& c : sim_.cables())
+        strokes.push_back({placed({c.ax, c.ay}), placed({c.ax, c.ay}), kAnchorRadius * u});
+    strokes.push_back({placed(knot), placed(knot), kKnotRadius * u});
+    return strokes;
+}
+
 void YarrowetFace::draw(kit::Context& context, kit::Size size, double, kit::Date date,
                         const FaceContext& faceContext) {
     // Nothing at all, as before a first layout: the simulation keeps the

@@ -54,6 +54,17 @@ public:
     // grown by half the line width, then the anchor dots and the knot.
     // Antialiasing is not included. Empty before the first layout.
     std::vector<kit::Rect> inkParts(const kit::Rect& bounds, const std::optional<kit::Rect>& web) const;
+    // The same ink more closely, as segments and how far it reaches from
+    // them: every link of every cable as the chord between its ends, reaching
+    // as far as the curve bows away from it plus half the line width, then
+    // every dot as its centre and radius. In the coordinates of `bounds`;
+    // antialiasing is not included. Empty before the first layout.
+    struct InkStroke {
+        kit::Point from;
+        kit::Point to;
+        double reach = 0;
+    };
+    std::vector<InkStroke> inkStrokes(const kit::Rect& bounds, const std::optional<kit::Rect>& web) const;
 
     // `scale` is not used.
     void draw(kit::Context& context, kit::Size size, double scale, kit::Date date,

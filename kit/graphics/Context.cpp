@@ -11,6 +11,7 @@
 #include "kit/graphics/CairoContext.h"
 #include "kit/graphics/ContextImpl.h"
 #include "kit/graphics/ImageImpl.h"
+#include "kit/graphics/RampBlend.h"
 
 namespace kit {
 
@@ -810,16 +811,6 @@ std::vector<std::uint32_t> rampTable(const Gradient& g, double alpha) {
     return table;
 }
 
-// Every byte of a premultiplied pixel times by / 255, rounded as Cairo's
-// compositor rounds.
-std::uint32_t scaledWord(std::uint32_t pixel, std::uint32_t by) {
-    std::uint32_t rb = (pixel & 0x00ff00ff) * by + 0x00800080;
-    rb = ((rb + ((rb >> 8) & 0x00ff00ff)) >> 8) & 0x00ff00ff;
-    std::uint32_t ag = ((pixel >> 8) & 0x00ff00ff) * by + 0x00800080;
-    ag = (ag + ((ag >> 8) & 0x00ff00ff)) & 0xff00ff00;
-    return rb | ag;
-}
-
 // Whole device pixels, y down as in Cairo's device space.
 struct PixelBox {
     int x = 0, y = 0, width = 0, height = 0;
@@ -1019,47 +1010,27 @@ bool strokeGradientThroughMask(Context::Impl& d, const Path& path, const Gradien
     const double tx = (toUser.xx * vx + toUser.yx * vy) / len2;
     const double ty = (toUser.xy * vx + toUser.yy * vy) / len2;
     const double t0 = ((toUser.x0 - start.x) * vx + (toUser.y0 - start.y) * vy) / len2;
-    const bool before = extend == GradientExtend::beforeStart || extend == GradientExtend::both;
-    const bool after = extend == GradientExtend::afterEnd || extend == GradientExtend::both;
 
-    unsigned char* pixels = cairo_image_surface_get_data(target);
-    const int stride = cairo_image_surface_get_stride(target);
-    unsigned char* coverage = cairo_image_surface_get_data(d.strokeMask);
-    const int maskStride = cairo_image_surface_get_stride(d.strokeMask);
-    for (int r = 0; r < box.height; ++r) {
-        const int first = spans.first[r], last = spans.last[r];
-        if (first > last) continue;
-        auto* row = reinterpret_cast<std::uint32_t*>(pixels + (box.y + r + int(offsetY)) * stride) + box.x +
-                    int(offsetX);
-        unsigned char* mask = coverage + r * maskStride;
-        const double rowStart = t0 + tx * (box.x + 0.5) + ty * (box.y + r + 0.5);
-        for (int c = first; c <= last; ++c) {
-            // Most of a span is uncovered: skip it eight pixels at a time.
-            if (std::uint64_t eight = 0; c + 8 <= last + 1) {
-                std::memcpy(&eight, mask + c, sizeof eight);
-                if (!eight) {
-                    c += 7;
-                    continue;
-                }
-            }
-            const std::uint32_t cover = mask[c];
-            if (!cover) continue;
-            mask[c] = 0;
-            const double t = rowStart + tx * c;
-            std::uint32_t color;
-            if (t >= 0 && t <= 1)
-                color = ramp[std::size_t(t * (kRampEntries - 1) + 0.5)];
-            else if (t < 0 && before)
-                color = ramp.front();
-            else if (t > 1 && after)
-                color = ramp.back();
-            else
-                continue;
-            if (cover != 255) color = scaledWord(color, cover);
-            const std::uint32_t alpha = color >> 24;
-            row[c] = alpha == 255 ? color : color + scaledWord(row[c], 255 - alpha);
-        }
-    }
+    RampBlend blend;
+    blend.colors = ramp.data();
+    blend.entries = kRampEntries;
+    blend.t0 = t0;
+    blend.tx = tx;
+    blend.ty = ty;
+    blend.extendBefore = extend == GradientExtend::beforeStart || extend == GradientExtend::both;
+    blend.extendAfter = extend == GradientExtend::afterEnd || extend == GradientExtend::both;
+    RampBlend::Block block;
+    block.pixelStride = cairo_image_surface_get_stride(target);
+    block.pixels = cairo_image_surface_get_data(target) + (box.y + int(offsetY)) * block.pixelStride +
+                   (box.x + int(offsetX)) * 4;
+    block.coverage = cairo_image_surface_get_data(d.strokeMask);
+    block.coverageStride = cairo_image_surface_get_stride(d.strokeMask);
+    block.x = box.x;
+    block.y = box.y;
+    block.rows = box.height;
+    block.first = spans.first.data();
+    block.last = spans.last.data();
+    blend.blend(block);
     cairo_surface_mark_dirty_rectangle(target, box.x + int(offsetX), box.y + int(offsetY), box.width,
                                        box.height);
     return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "faces/FaceContext.h"
@@ -15,8 +16,8 @@ const char* const kRimKey = "rim";
 const char* const kCableKey = "cable";
 
 // Device pixels on a side of a tile of ink: small enough to follow a thin
-// cable, large enough to keep the parts of a frame to a few hundred.
-constexpr int kTile = 16;
+// cable closely, large enough to keep the tiles of a frame quick to walk.
+constexpr int kTile = 8;
 // Device pixels around the ink's geometry that its antialiasing may touch.
 constexpr int kInkMargin = 2;
 
@@ -74,23 +75,80 @@ YarrowetRenderer::InkTiles YarrowetRenderer::inkTiles() const {
     tiles.columns = static_cast<int>(std::ceil(b.width() * scale / kTile));
     tiles.rows = static_cast<int>(std::ceil(b.height() * scale / kTile));
     if (tiles.columns <= 0 || tiles.rows <= 0) return {};
-    tiles.marked.assign(static_cast<std::size_t>(tiles.columns) * tiles.rows, false);
+    tiles.marked.assign(static_cast<std::size_t>(tiles.columns) * tiles.rows, 0);
     const auto tile = [](double pixel, int count) {
         return std::clamp(static_cast<int>(std::floor(pixel / kTile)), 0, count - 1);
     };
-    for (const kit::Rect& r : face_.inkParts(b, std::nullopt)) {
-        const double left = std::floor((r.minX() - b.minX()) * scale) - kInkMargin;
-        const double right = std::ceil((r.maxX() - b.minX()) * scale) + kInkMargin;
-        const double bottom = std::floor((r.minY() - b.minY()) * scale) - kInkMargin;
-        const double top = std::ceil((r.maxY() - b.minY()) * scale) + kInkMargin;
+    for (const YarrowetFace::InkStroke& s : face_.inkStrokes(b, std::nullopt)) {
+        const double x0 = (s.from.x - b.minX()) * scale, y0 = (s.from.y - b.minY()) * scale;
+        const double x1 = (s.to.x - b.minX()) * scale, y1 = (s.to.y - b.minY()) * scale;
+        const double reach = s.reach * scale + kInkMargin;
+        const double left = std::floor(std::min(x0, x1) - reach), right = std::ceil(std::max(x0, x1) + reach);
+        const double bottom = std::floor(std::min(y0, y1) - reach), top = std::ceil(std::max(y0, y1) + reach);
         tiles.extent = tiles.extent.unionWith(kit::Rect(left, bottom, right - left, top - bottom));
-        const int x0 = tile(left, tiles.columns), x1 = tile(right - 1, tiles.columns);
-        const int y0 = tile(bottom, tiles.rows), y1 = tile(top - 1, tiles.rows);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                tiles.marked[static_cast<std::size_t>(y) * tiles.columns + x] = true;
+        for (int y = tile(bottom, tiles.rows), last = tile(top - 1, tiles.rows); y <= last; ++y) {
+            // The stretch of the segment within reach of this row of tiles.
+            double from = std::min(x0, x1), to = std::max(x0, x1);
+            if (std::fabs(y1 - y0) > 1e-9) {
+                double t0 = (y * kTile - reach - y0) / (y1 - y0),
+                       t1 = ((y + 1) * kTile + reach - y0) / (y1 - y0);
+                if (t0 > t1) std::swap(t0, t1);
+                t0 = std::max(t0, 0.0);
+                t1 = std::min(t1, 1.0);
+                if (t0 > t1) continue;
+                from = x0 + (x1 - x0) * t0;
+                to = x0 + (x1 - x0) * t1;
+                if (from > to) std::swap(from, to);
+            }
+            const int first = tile(std::floor(from - reach), tiles.columns);
+            const int end = tile(std::ceil(to + reach) - 1, tiles.columns);
+            for (int x = first; x <= end; ++x)
+                tiles.marked[static_cast<std::size_t>(y) * tiles.columns + x] = 1;
+        }
     }
     return tiles;
+}
+
+std::vector<kit::Rect> YarrowetRenderer::InkTiles::rects(const kit::Rect& bounds, double side) const {
+    // Runs of tiles along each row, a run stacked on the same run of the row
+    // below growing into one rect.
+    std::vector<kit::Rect> parts;
+    struct Open {
+        int from, to;
+        std::size_t part;
+    };
+    std::vector<Open> below, here;
+    for (int y = 0; y < rows; ++y) {
+        here.clear();
+        const std::size_t row = static_cast<std::size_t>(y) * columns;
+        for (int x = 0; x < columns;) {
+            if (std::uint64_t eight; x + 8 <= columns) {
+                std::memcpy(&eight, &marked[row + x], sizeof eight);
+                if (!eight) {
+                    x += 8;
+                    continue;
+                }
+            }
+            if (!marked[row + x]) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < columns && marked[row + x]) ++x;
+            const auto same = std::find_if(below.begin(), below.end(),
+                                           [&](const Open& o) { return o.from == from && o.to == x; });
+            if (same != below.end()) {
+                parts[same->part].size.height += side;
+                here.push_back({from, x, same->part});
+            } else {
+                parts.emplace_back(bounds.minX() + from * side, bounds.minY() + y * side, (x - from) * side,
+                                   side);
+                here.push_back({from, x, parts.size() - 1});
+            }
+        }
+        std::swap(below, here);
+    }
+    return parts;
 }
 
 void YarrowetRenderer::redrawInk() {
@@ -103,37 +161,10 @@ void YarrowetRenderer::redrawInk() {
         setNeedsDisplay(b);
         return;
     }
-    // Runs of tiles along each row, a run stacked on the same run of the row
-    // below growing into one rect.
-    const double side = kTile / backingScaleFactor();
-    std::vector<kit::Rect> parts;
-    struct Open {
-        int from, to;
-        std::size_t part;
-    };
-    std::vector<Open> below, here;
-    for (int y = 0; y < ink.rows; ++y) {
-        here.clear();
-        const std::size_t row = static_cast<std::size_t>(y) * ink.columns;
-        for (int x = 0; x < ink.columns;) {
-            if (!ink.marked[row + x] && !lastInk_.marked[row + x]) {
-                ++x;
-                continue;
-            }
-            const int from = x;
-            while (x < ink.columns && (ink.marked[row + x] || lastInk_.marked[row + x])) ++x;
-            const auto same = std::find_if(below.begin(), below.end(),
-                                           [&](const Open& o) { return o.from == from && o.to == x; });
-            if (same != below.end()) {
-                parts[same->part].size.height += side;
-                here.push_back({from, x, same->part});
-            } else {
-                parts.emplace_back(b.minX() + from * side, b.minY() + y * side, (x - from) * side, side);
-                here.push_back({from, x, parts.size() - 1});
-            }
-        }
-        std::swap(below, here);
-    }
+    // The tiles where the ink was or is.
+    InkTiles either = ink;
+    for (std::size_t i = 0; i < either.marked.size(); ++i) either.marked[i] |= lastInk_.marked[i];
+    std::vector<kit::Rect> parts = either.rects(b, kTile / backingScaleFactor());
     // Tiles reach past the ink at its edges, and the last ones of a row or
     // column past the view: kept to both, a frame whose ink stays clear of
     // the view's edges is not taken for a redraw of all of it.
@@ -154,16 +185,24 @@ void YarrowetRenderer::redrawInk() {
 void YarrowetRenderer::draw(kit::Context& context, const kit::Rect&) {
     const Greys greys = blendedTheme();
     const std::vector<kit::Rect>& parts = partsBeingDrawn();
+    const bool erasable =
+        !drawnInk_.marked.empty() && drawnInk_.columns == lastInk_.columns && drawnInk_.rows == lastInk_.rows;
     if (parts.empty()) {
         face_.paint(context, bounds(), std::nullopt, greys.background, greys.foreground);
+        drawnInk_ = lastInk_;
         return;
     }
-    // Where no cable was or is, the picture stays: the background only under
-    // the parts, then the ink, which lies inside them. The parts lie on
-    // whole pixels, and are written so, with no path to rasterise.
+    // Where no cable was, the picture is the background already: only the
+    // tiles of the ink last drawn are filled again, then the new ink, which
+    // lies inside the parts. The tiles lie on whole pixels, and are written
+    // so, with no path to rasterise.
     context.setFillColor(greys.background.cgColor());
-    kit::fillRectsOnPixels(context, parts);
+    if (erasable)
+        kit::fillRectsOnPixels(context, drawnInk_.rects(bounds(), kTile / backingScaleFactor()));
+    else
+        kit::fillRectsOnPixels(context, parts);
     face_.paintInk(context, bounds(), std::nullopt, greys.background, greys.foreground);
+    drawnInk_ = lastInk_;
 }
 
 YarrowetRenderer::Greys YarrowetRenderer::blendedTheme() const {

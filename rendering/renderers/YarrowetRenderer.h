@@ -4,6 +4,7 @@
 // and cable options are read once, when the renderer is built.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,9 +62,15 @@ private:
     struct InkTiles {
         int columns = 0;
         int rows = 0;
-        std::vector<bool> marked;
+        // One byte a tile, 1 for ink: rows of them are walked and merged
+        // every frame, a word at a time where they are bare.
+        std::vector<std::uint8_t> marked;
         // The device pixels the ink may touch, from the same corner.
         kit::Rect extent = kit::Rect::null();
+
+        // The marked tiles as rects of a view with these bounds, runs along
+        // each row stacked into one rect where rows repeat them.
+        std::vector<kit::Rect> rects(const kit::Rect& bounds, double side) const;
     };
     InkTiles inkTiles() const;
     // Asks for a redraw of the tiles the cables and dots covered and cover
@@ -71,6 +78,9 @@ private:
     void redrawInk();
 
     InkTiles lastInk_;
+    // The tiles of the ink that the view's picture holds: what a partial
+    // redraw fills with the background again.
+    InkTiles drawnInk_;
 };
 
 struct YarrowetOptions {

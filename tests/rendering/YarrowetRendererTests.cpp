@@ -210,19 +210,30 @@ TEST_F(YarrowetRendererTest, RedrawingOnlyWhereTheCablesWereAndAreGivesTheWholeP
     for (const auto& c : cases) {
         // Through the first theme's half-second, then on its own.
         tindrel::testing::ShownRunning<PartCounting> shown(FixedClocks::utc(10, 8, 42), c.size, c.scale);
-        for (int i = 1; i <= 50; ++i) {
-            shown.frameAfter(i * kFrame);
+        const auto drawnWhole = [&] {
             const YarrowetRenderer::Testing t = shown.renderer->testing();
             kit::BitmapContext whole(c.size, c.scale);
             t.face.paint(whole, {0, 0, c.size.width, c.size.height}, std::nullopt, t.blendedTheme.background,
                          t.blendedTheme.foreground);
-            ASSERT_EQ(tindrel::testing::largestChannelDifference(*shown.renderer->layer()->contents(),
-                                                                 whole.makeImage()),
-                      0)
-                << c.size.width << " at " << c.scale << ", frame " << i;
+            return tindrel::testing::largestChannelDifference(*shown.renderer->layer()->contents(),
+                                                              whole.makeImage()) == 0;
+        };
+        for (int i = 1; i <= 50; ++i) {
+            shown.frameAfter(i * kFrame);
+            ASSERT_TRUE(drawnWhole()) << c.size.width << " at " << c.scale << ", frame " << i;
             if (i > 40) {
                 EXPECT_LT(shown.renderer->drawnShare, 0.6) << "frame " << i;
             }
         }
+        // Five hours on the bundle settles afresh; then frames a quarter of a
+        // second apart, each as many steps as a frame takes, swing the cables
+        // out of tiles they held a frame before.
+        int partial = 0;
+        for (int i = 0; i < 12; ++i) {
+            shown.frameAfter(5 * 3600 + i * 0.25);
+            partial += shown.renderer->drawnShare < 1;
+            ASSERT_TRUE(drawnWhole()) << c.size.width << " at " << c.scale << ", after the jump, frame " << i;
+        }
+        EXPECT_GT(partial, 6) << c.size.width << " at " << c.scale;
     }
 }

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "kit/graphics/RampBlend.h"
+
+using kit::RampBlend;
+
+namespace {
+
+// A premultiplied pixel: channels no larger than its alpha.
+std::uint32_t premultiplied(std::mt19937& random, bool opaque) {
+    const std::uint32_t alpha = opaque ? 255 : random() % 256;
+    std::uint32_t word = alpha << 24;
+    for (int shift = 0; shift < 24; shift += 8) word |= (alpha ? random() % (alpha + 1) : 0) << shift;
+    return word;
+}
+
+// Each channel times by / 255, rounded half up as the compositor rounds.
+std::uint32_t scaled(std::uint32_t pixel, std::uint32_t by) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t v = ((pixel >> shift) & 0xff) * by + 128;
+        out |= ((v + (v >> 8)) >> 8) << shift;
+    }
+    return out;
+}
+
+// The ramp over one pixel as the compositor lays a gradient through a mask:
+// the entry nearest the parameter at the pixel's centre, times the coverage,
+// over what is there.
+std::uint32_t expected(const RampBlend& ramp, std::uint32_t under, std::uint32_t cover, double t) {
+    if (t < 0 && !ramp.extendBefore) return under;
+    if (t > 1 && !ramp.extendAfter) return under;
+    const double at = t < 0 ? 0 : t > 1 ? 1 : t;
+    const std::uint32_t color = scaled(ramp.colors[int(at * (ramp.entries - 1) + 0.5)], cover);
+    return color + scaled(under, 255 - (color >> 24));
+}
+
+}  // namespace
+
+TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCoverage) {
+    struct Case {
+        const char* name;
+        bool opaqueRamp;
+        bool extendBefore, extendAfter;
+        // The parameter at the centre of the block's top-left pixel, and its
+        // steps along a row and down a column.
+        double left, tx, ty;
+    };
+    const Case cases[] = {
+        {"opaque ramp inside its ends", true, true, true, 0.1, 0.01, 0.003},
+        {"opaque ramp past both ends, extended", true, true, true, -0.4, 0.03, 0.002},
+        {"past both ends, not extended", true, false, false, -0.4, 0.03, 0.002},
+        {"extended before only", false, true, false, -0.4, 0.03, -0.001},
+        {"extended after only", false, false, true, -0.4, 0.03, 0.001},
+        {"translucent ramp down the columns", false, true, true, 1.2, -0.004, -0.06},
+    };
+    constexpr int width = 53, rows = 23, stride = width * 4 + 12, maskStride = width + 5;
+    for (const Case& k : cases) {
+        std::mt19937 random(7);
+        std::vector<std::uint32_t> colors(64);
+        for (std::uint32_t& c : colors) c = premultiplied(random, k.opaqueRamp);
+        RampBlend ramp;
+        ramp.colors = colors.data();
+        ramp.entries = int(colors.size());
+        const int x = 17, y = -5;
+        ramp.t0 = k.left - k.tx * (x + 0.5) - k.ty * (y + 0.5);
+        ramp.tx = k.tx;
+        ramp.ty = k.ty;
+        ramp.extendBefore = k.extendBefore;
+        ramp.extendAfter = k.extendAfter;
+
+        // Rows with nothing to do, stretches of every length from one pixel
+        // to the whole row, and coverage that is full, partial, zero in runs
+        // and zero alone.
+        std::vector<std::uint8_t> pixels(std::size_t(stride) * rows);
+        std::vector<std::uint8_t> coverage(std::size_t(maskStride) * rows, 0);
+        std::vector<int> first(rows), last(rows);
+        for (int r = 0; r < rows; ++r) {
+            auto* row = reinterpret_cast<std::uint32_t*>(pixels.data() + r * stride);
+            for (int c = 0; c < width; ++c) row[c] = premultiplied(random, r % 3 != 0);
+            first[r] = r % 7 == 3 ? width : int(random() % width);
+            last[r] = r % 7 == 3 ? -1 : first[r] + int(random() % (width - first[r]));
+            for (int c = first[r]; c <= last[r]; ++c) {
+                const int kind = int(random() % 6);
+                coverage[r * maskStride + c] = kind < 2 ? 0 : kind == 2 ? 255 : std::uint8_t(random() % 256);
+            }
+        }
+        std::vector<std::uint8_t> want = pixels;
+        for (int r = 0; r < rows; ++r) {
+            auto* row = reinterpret_cast<std::uint32_t*>(want.data() + r * stride);
+            const double rowStart = ramp.t0 + k.tx * (x + 0.5) + k.ty * (y + r + 0.5);
+            for (int c = first[r]; c <= last[r]; ++c)
+                if (const std::uint32_t cover = coverage[r * maskStride + c])
+                    row[c] = expected(ramp, row[c], cover, rowStart + k.tx * c);
+        }
+
+        RampBlend::Block block;
+        block.pixels = pixels.data();
+        block.pixelStride = stride;
+        block.coverage = coverage.data();
+        block.coverageStride = maskStride;
+        block.x = x;
+        block.y = y;
+        block.rows = rows;
+        block.first = first.data();
+        block.last = last.data();
+        ramp.blend(block);
+
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < width; ++c) {
+                const auto* got = reinterpret_cast<const std::uint32_t*>(pixels.data() + r * stride);
+                const auto* wanted = reinterpret_cast<const std::uint32_t*>(want.data() + r * stride);
+                ASSERT_EQ(got[c], wanted[c]) << k.name << ": row " << r << ", column " << c;
+            }
+        for (std::uint8_t cover : coverage) ASSERT_EQ(cover, 0) << k.name;
+    }
+}
