@@ -256,12 +256,14 @@ std::vector<kit::Rect> AmbertollFace::inkParts(kit::Size size, FaceContext::Sizi
     };
     for (const Glyph& g : glyphs()) {
         if (!g.path) continue;
-        const kit::Rect box = g.path->boundingBox().insetBy(-reach, -reach);
-        for (const Pose& pose : {poseOnRingA(d, g.tau), poseOnRingB(d, g.tau)})
-            parts.push_back(kit::AffineTransform::rotation(pose.angle)
-                                .concat(kit::AffineTransform::translation(pose.x, pose.y))
-                                .concat(canvas)
-                                .applyToRect(box));
+        for (const Pose& pose : {poseOnRingA(d, g.tau), poseOnRingB(d, g.tau)}) {
+            // The box of the turned outline: the turned box of the upright
+            // one holds up to twice the pixels, all of them redrawn each frame.
+            const kit::AffineTransform place = kit::AffineTransform::rotation(pose.angle)
+                                                   .concat(kit::AffineTransform::translation(pose.x, pose.y))
+                                                   .concat(canvas);
+            parts.push_back(g.path->transformed(place).boundingBox().insetBy(-reach * u, -reach * u));
+        }
     }
     around(periodDotA(d), kDotDiameter / 2 + reach);
     around(periodDotB(d), kDotDiameter / 2 + reach);

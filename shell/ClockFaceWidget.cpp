@@ -193,7 +193,8 @@ void ClockFaceWidget::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot
         }
         cairo_destroy(cr);
         cairo_surface_flush(canvas_.get());
-        // A face draws its whole picture each time: every tile is new.
+        // A face draws its whole picture each time: every tile may be new,
+        // and those whose pixels did not change keep their nodes.
         frame_.update(cairo_image_surface_get_data(canvas_.get()), pixelWidth, pixelHeight,
                       cairo_image_surface_get_stride(canvas_.get()), scale,
                       kit::PixelRegion(kit::PixelRect{0, 0, pixelWidth, pixelHeight}));

@@ -55,12 +55,37 @@ void TiledFrame::update(const std::uint8_t* pixels, int width, int height, int s
             const size_t index =
                 static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column);
             if (!renew[index]) continue;
+            // Damage is where the picture may have changed: over a letter
+            // that moved by less than a pixel, or a gap between parts merged
+            // into one rect, it often has not, and a tile renewed for nothing
+            // costs GTK and the X server a repaint.
+            if (tiles_[index].node && shows(tiles_[index], pixels, stride, column, row)) continue;
             tiles_[index] = makeTile(pixels, stride, column, row);
             ++renewed_;
         }
 }
 
-TiledFrame::Node TiledFrame::makeTile(const std::uint8_t* pixels, int stride, int column, int row) const {
+bool TiledFrame::shows(const Tile& tile, const std::uint8_t* pixels, int stride, int column, int row) const {
+    const int x = column * tileSize;
+    const int y = row * tileSize;
+    const int w = std::min(tileSize, width_ - x);
+    const int h = std::min(tileSize, height_ - y);
+    cairo_surface_t* shown = tile.pixels.get();
+    if (!shown || cairo_image_surface_get_width(shown) != w || cairo_image_surface_get_height(shown) != h)
+        return false;
+    const std::uint8_t* from = cairo_image_surface_get_data(shown);
+    const int fromStride = cairo_image_surface_get_stride(shown);
+    if (!from) return false;
+    for (int line = 0; line < h; ++line)
+        if (std::memcmp(from + static_cast<size_t>(line) * static_cast<size_t>(fromStride),
+                        pixels + static_cast<size_t>(y + line) * static_cast<size_t>(stride) +
+                            static_cast<size_t>(x) * 4,
+                        static_cast<size_t>(w) * 4) != 0)
+            return false;
+    return true;
+}
+
+TiledFrame::Tile TiledFrame::makeTile(const std::uint8_t* pixels, int stride, int column, int row) const {
     const int x = column * tileSize;
     const int y = row * tileSize;
     const int w = std::min(tileSize, width_ - x);
@@ -92,13 +117,15 @@ TiledFrame::Node TiledFrame::makeTile(const std::uint8_t* pixels, int stride, in
     cairo_set_source_surface(cr, tile, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
-    cairo_surface_destroy(tile);
-    return Node(node);
+    Tile made;
+    made.node.reset(node);
+    made.pixels.reset(tile);
+    return made;
 }
 
 void TiledFrame::append(GtkSnapshot* snapshot) const {
-    for (const Node& tile : tiles_)
-        if (tile) gtk_snapshot_append_node(snapshot, tile.get());
+    for (const Tile& tile : tiles_)
+        if (tile.node) gtk_snapshot_append_node(snapshot, tile.node.get());
 }
 
 }  // namespace kit

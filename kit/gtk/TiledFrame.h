@@ -1,7 +1,8 @@
 // The host's picture of one frame, cut into square tiles that GTK gets as
-// render nodes. A frame renews only the tiles its damage touches; the others
-// keep their nodes, so GTK's damage tracking repaints only those: a clock
-// whose hands move renews a few tiles, never the whole screen.
+// render nodes. A frame renews only the tiles its damage touches and whose
+// pixels did change; the others keep their nodes, so GTK's damage tracking
+// repaints only those: a clock whose hands move renews a few tiles, never
+// the whole screen.
 #pragma once
 
 #include <cairo.h>
@@ -31,7 +32,8 @@ public:
 
     // Takes a new frame: the tiles `damage` touches are renewed from
     // `pixels` (premultiplied ARGB32, `width` x `height`, `stride` bytes a
-    // row, `scale` pixels a point). A new size or scale renews them all.
+    // row, `scale` pixels a point), unless their pixels are those they
+    // already show. A new size or scale renews them all.
     void update(const std::uint8_t* pixels, int width, int height, int stride, double scale,
                 const PixelRegion& damage);
     // The tiles' nodes, placed in points.
@@ -49,14 +51,25 @@ private:
     struct NodeDeleter {
         void operator()(GskRenderNode* n) const { gsk_render_node_unref(n); }
     };
-    using Node = std::unique_ptr<GskRenderNode, NodeDeleter>;
+    struct SurfaceDeleter {
+        void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+    };
+    // A tile's node and the pixels it shows. The node's drawing holds them
+    // as a copy-on-write snapshot: they are only read while kept here, and
+    // handed to the snapshot uncopied when the tile is renewed.
+    struct Tile {
+        std::unique_ptr<GskRenderNode, NodeDeleter> node;
+        std::unique_ptr<cairo_surface_t, SurfaceDeleter> pixels;
+    };
 
-    Node makeTile(const std::uint8_t* pixels, int stride, int column, int row) const;
+    Tile makeTile(const std::uint8_t* pixels, int stride, int column, int row) const;
+    // Whether the tile shows just the pixels the picture has there.
+    bool shows(const Tile& tile, const std::uint8_t* pixels, int stride, int column, int row) const;
 
     int width_ = 0, height_ = 0;
     int columns_ = 0, rows_ = 0;
     double scale_ = 1;
-    std::vector<Node> tiles_;
+    std::vector<Tile> tiles_;
     int renewed_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -314,12 +315,12 @@ TEST(AmbertollFace, AFilledLetterTracedOnceLooksAsItsStrokesAndFill) {
             const Difference d = differenceOf(b.makeImage(), a.makeImage());
             EXPECT_LE(d.largest, c.largest) << c.size.width << " at " << c.scale << ", " << t;
             // Edges only: a letter lost or doubled would be most of its ink.
-            EXPECT_LT(d.pixels, d.ink / 20) << c.size.width << " at " << c.scale << ", " << t << ": " << d.pixels
-                                            << " of " << d.ink;
+            EXPECT_LT(d.pixels, d.ink / 20)
+                << c.size.width << " at " << c.scale << ", " << t << ": " << d.pixels << " of " << d.ink;
         }
 }
 
-TEST(AmbertollFace, InkBoundsHoldEverythingButTheBackground) {
+TEST(AmbertollFace, InkBoundsAndPartsHoldEverythingButTheBackground) {
     BundledFonts::registerAll();
     const FaceContext context(Theme::day, Theme::day, 1, false, FaceContext::Sizing::fixedPoints, 0,
                               std::nullopt);
@@ -331,15 +332,21 @@ TEST(AmbertollFace, InkBoundsHoldEverythingButTheBackground) {
         AmbertollFace().draw(bitmap, size, 1, date, context);
         const kit::Rect ink = AmbertollFace::inkBounds(size, context.sizing, date);
         ASSERT_FALSE(ink.isNull());
-        int outside = 0;
+        const std::vector<kit::Rect> parts = AmbertollFace::inkParts(size, context.sizing, date);
+        int outside = 0, outsideParts = 0;
         for (int y = 0; y < 400; ++y)
             for (int x = 0; x < 500; ++x) {
-                // Pixels entirely outside the bounds (y up) must show the background.
+                // Pixels entirely outside the bounds (y up), or outside every
+                // part, must show the background.
                 const kit::Rect pixel(x, 399 - y, 1, 1);
-                if (pixel.intersects(ink)) continue;
-                outside += !(bitmap.pixel(x, y) == background);
+                const bool inked = !(bitmap.pixel(x, y) == background);
+                if (!pixel.intersects(ink)) outside += inked;
+                if (std::none_of(parts.begin(), parts.end(),
+                                 [&](const kit::Rect& p) { return pixel.intersects(p); }))
+                    outsideParts += inked;
             }
         EXPECT_EQ(outside, 0) << t;
+        EXPECT_EQ(outsideParts, 0) << t;
         EXPECT_LT(ink.width() * ink.height(), 500.0 * 400 * 0.8) << "well inside the canvas at " << t;
     }
 }

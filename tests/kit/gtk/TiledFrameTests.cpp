@@ -53,9 +53,20 @@ TEST(TiledFrame, RenewsOnlyTheTilesTheDamageTouches) {
     frame.update(bytes(pixels), w, h, w * 4, 1, PixelRegion());
     EXPECT_EQ(frame.renewedTiles(), 0);  // nothing changed
 
-    // A small mark in the middle of the second tile of the second row.
+    // Damage over pixels that came out as they were (a part that moved by
+    // less than a pixel) renews nothing.
     const int mid = TiledFrame::tileSize * 3 / 2;
-    frame.update(bytes(pixels), w, h, w * 4, 1, PixelRegion({mid, mid, 2, 2}));
+    frame.update(bytes(pixels), w, h, w * 4, 1, PixelRegion({0, 0, w, h}));
+    EXPECT_EQ(frame.renewedTiles(), 0);
+
+    // A small mark in the middle of the second tile of the second row, in
+    // damage that spans two tiles.
+    pixels[static_cast<size_t>(mid) * w + mid] = 0xff000000;
+    frame.update(bytes(pixels), w, h, w * 4, 1, PixelRegion({mid - 2, mid, TiledFrame::tileSize, 2}));
+    EXPECT_EQ(frame.renewedTiles(), 1);
+    // The last pixel of the last row of a tile counts as much as its first.
+    pixels[static_cast<size_t>(h - 1) * w + w - 1] = 0xff000000;
+    frame.update(bytes(pixels), w, h, w * 4, 1, PixelRegion({0, 0, w, h}));
     EXPECT_EQ(frame.renewedTiles(), 1);
 
     // A new size or scale starts over.
