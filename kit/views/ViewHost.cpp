@@ -157,9 +157,11 @@ struct ViewHost::Frame {
         }
         if (!scratch || cairo_image_surface_get_width(scratch.get()) != width ||
             cairo_image_surface_get_height(scratch.get()) != height) {
+            // Left as it comes: a part fills its own pixels before it is drawn
+            // and only those are copied, so only the rows drawn in are ever
+            // touched (a full-screen picture's worth of fresh pages costs a
+            // frame or two on some machines).
             scratch.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-            // Touched once now rather than a page at a time in later frames.
-            fillPixels(scratch.get(), {{0, 0, width, height}});
         }
         paint(scratch.get(), rects, layer, placement, size, mode, false);
         if (mode.isStopped()) return;

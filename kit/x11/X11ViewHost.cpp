@@ -12,6 +12,7 @@
 #include <glib-unix.h>
 #include <glib.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
@@ -179,6 +180,20 @@ bool holdsPicturePixels(const XImage& image) {
 bool sharedMemoryDisabled() {
     const char* value = std::getenv("TINDREL_NO_SHM");
     return value && *value && std::strcmp(value, "0") != 0;
+}
+
+// Makes the pages of fresh memory that a frame is about to fill all at once,
+// in one call, rather than one fault at a time as the frame first touches
+// them: on some machines (virtual ones above all) a fault costs several
+// microseconds, and a full-screen picture has thousands of pages. Kernels
+// without the call leave the faults to the frame.
+void prefault(void* memory, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    [[maybe_unused]] const int result = madvise(memory, bytes, MADV_POPULATE_WRITE);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
 }
 
 // A damage that covers most of the window goes as one whole frame.
@@ -656,6 +671,7 @@ void X11ViewHost::ensureImage(int width, int height) {
             if (segment.shmid >= 0) {
                 segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
                 if (segment.shmaddr != reinterpret_cast<char*>(-1)) {
+                    prefault(segment.shmaddr, static_cast<std::size_t>(image->bytes_per_line) * height);
                     segment.readOnly = False;
                     errorState().sharedMemoryFailed = false;
                     XShmAttach(display, &segment);
