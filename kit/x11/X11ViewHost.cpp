@@ -19,11 +19,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "kit/foundation/MediaTime.h"
@@ -196,6 +198,50 @@ void prefault(void* memory, std::size_t bytes) {
 #endif
 }
 
+// How long a display that refuses the connection is tried again, and how
+// often (seconds).
+constexpr double kConnectPatience = 1;
+constexpr double kConnectRetryPause = 0.05;
+
+// Standard error sent nowhere while it lives: a server that refuses a
+// connection has its reason written there by the X library at every try,
+// and one line of it is enough.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+        if (nowhere >= 0) close(nowhere);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_;
+};
+
+// $DISPLAY's connection. A server that starts afresh when its last client
+// leaves (as Xvfb without -noreset does) drops a connection made while it
+// does so, and takes one made a moment later: a refusal is tried again for
+// a short while before the display counts as missing.
+Display* openDisplayPatiently() {
+    if (Display* display = XOpenDisplay(nullptr)) return display;
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return nullptr;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(kConnectPatience);
+    const QuietStandardError quiet;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(kConnectRetryPause));
+        if (Display* display = XOpenDisplay(nullptr)) return display;
+    }
+    return nullptr;
+}
+
 // A damage that covers most of the window goes as one whole frame.
 constexpr double kWholeFrameShare = 0.5;
 
@@ -283,7 +329,7 @@ Size X11ViewHost::contentSize() const {
 bool X11ViewHost::connect(const X11WindowRequest& request, std::string& error) {
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXIOError);
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = openDisplayPatiently();
     if (!display) {
         const char* name = std::getenv("DISPLAY");
         error = "cannot open the X display " + quotedForMessage(name ? name : "");
