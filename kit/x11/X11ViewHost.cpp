@@ -797,6 +797,7 @@ void X11ViewHost::draw(double targetTime) {
     awaitServer();
     if (errorState().windowGone) return;
     const PixelRect picture = framePixelBounds();
+    if (framesSent_ == 0) showBackdrop(targetTime);
     ensureImage(picture.width, picture.height);
     PixelRegion changed = drawFrame(targetTime);
     if (stopIfSignalled()) return;
@@ -810,6 +811,35 @@ void X11ViewHost::draw(double targetTime) {
     x_->unsent.clear();
     if (changed.isEmpty()) return;
     send(changed);
+}
+
+void X11ViewHost::showBackdrop(double targetTime) {
+    // Only where a colour of the picture is a pixel value of the window's
+    // as it is, and a pixel of the picture one of the window's.
+    const Visual* visual = x_->visual;
+    const PixelRect picture = framePixelBounds();
+    if (!visual || visual->c_class != TrueColor || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 ||
+        visual->blue_mask != 0xff || picture.width != pixelWidth_ || picture.height != pixelHeight_ ||
+        picture.isEmpty())
+        return;
+    const int right = picture.width - 1, bottom = picture.height - 1;
+    const std::vector<std::uint32_t> edge = drawFramePixels(targetTime, {{0, 0},
+                                                                         {right / 2, 0},
+                                                                         {right, 0},
+                                                                         {0, bottom / 2},
+                                                                         {right, bottom / 2},
+                                                                         {0, bottom},
+                                                                         {right / 2, bottom},
+                                                                         {right, bottom}});
+    // The edge all of one opaque colour: the picture's background, most likely.
+    if (edge.empty() || edge.front() >> 24 != 0xff ||
+        std::any_of(edge.begin(), edge.end(), [&](std::uint32_t word) { return word != edge.front(); }))
+        return;
+    // The word as it is a pixel of a depth-32 window; a depth-24 one has no alpha.
+    XSetForeground(x_->display, x_->gc, x_->depth == 32 ? edge.front() : edge.front() & 0xffffff);
+    XFillRectangle(x_->display, window_, x_->gc, 0, 0, static_cast<unsigned>(pixelWidth_),
+                   static_cast<unsigned>(pixelHeight_));
+    XFlush(x_->display);
 }
 
 void X11ViewHost::send(const PixelRegion& region) {
