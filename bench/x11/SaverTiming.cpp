@@ -1,23 +1,28 @@
 // Times one run of a screen saver as a daemon runs it: makes a window on the
 // display, hands it over (XSCREENSAVER_WINDOW, and the arguments given, such
-// as -root), and prints two figures in milliseconds: from the exec to the
-// first drawing the server reports in the window (X damage), and from
-// SIGTERM, sent once the program has run for a while, to its exit.
+// as -root), and prints three figures in milliseconds: from the exec to the
+// first drawing the server reports in the window (X damage), from the exec
+// to the first drawing after which the window holds more than one colour
+// along three rows across it (the clock on its background, where a program
+// may show the background alone first; -1 when that never happened before
+// the stop), and from SIGTERM, sent once the program has run for a while,
+// to its exit.
 //
 //   x11_saver_timing [--size WxH] [--settle S] -- program args...
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -31,6 +36,31 @@ double now() {
 int usage() {
     std::fputs("usage: x11_saver_timing [--size WxH] [--settle S] -- program args...\n", stderr);
     return 2;
+}
+
+// Whether the window holds more than one colour along three rows across the
+// part of it on the screen, a quarter, a half and three quarters down.
+bool showsMoreThanOneColour(Display* display, Window window, unsigned width, unsigned height) {
+    const int screen = DefaultScreen(display);
+    const unsigned seenWidth = std::min(width, static_cast<unsigned>(DisplayWidth(display, screen)));
+    const unsigned seenHeight = std::min(height, static_cast<unsigned>(DisplayHeight(display, screen)));
+    bool seen = false;
+    unsigned long first = 0;
+    for (const unsigned row : {seenHeight / 4, seenHeight / 2, seenHeight * 3 / 4}) {
+        XImage* image =
+            XGetImage(display, window, 0, static_cast<int>(row), seenWidth, 1, AllPlanes, ZPixmap);
+        if (!image) continue;
+        bool more = false;
+        for (unsigned x = 0; x < seenWidth && !more; ++x) {
+            const unsigned long pixel = XGetPixel(image, static_cast<int>(x), 0);
+            more = seen && pixel != first;
+            first = seen ? first : pixel;
+            seen = true;
+        }
+        XDestroyImage(image);
+        if (more) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -80,7 +110,8 @@ int main(int argc, char** argv) {
         XNextEvent(display, &event);
         if (event.type == MapNotify && event.xmap.window == window) break;
     }
-    const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+    // A report at every drawing, so that the picture is looked for after each.
+    const Damage damage = XDamageCreate(display, window, XDamageReportRawRectangles);
     XSync(display, False);
     // Whatever mapping painted is not the program's.
     XDamageSubtract(display, damage, None, None);
@@ -101,13 +132,24 @@ int main(int argc, char** argv) {
     }
 
     double firstPixels = -1;
-    const int fd = ConnectionNumber(display);
-    while (firstPixels < 0 && now() - started < kFirstPixelsTimeout) {
+    double firstPicture = -1;
+    // Reads the damage reports queued, noting the first, then looks once for
+    // all of them whether the picture has come.
+    const auto readDamage = [&] {
+        bool damaged = false;
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == damageEvent + XDamageNotify && firstPixels < 0) firstPixels = now() - started;
+            if (event.type != damageEvent + XDamageNotify) continue;
+            damaged = true;
+            if (firstPixels < 0) firstPixels = now() - started;
         }
+        if (damaged && firstPicture < 0 && showsMoreThanOneColour(display, window, width, height))
+            firstPicture = now() - started;
+    };
+    const int fd = ConnectionNumber(display);
+    while (firstPixels < 0 && now() - started < kFirstPixelsTimeout) {
+        readDamage();
         if (firstPixels >= 0) break;
         pollfd p{fd, POLLIN, 0};
         poll(&p, 1, 100);
@@ -124,7 +166,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::this_thread::sleep_for(std::chrono::duration<double>(settle));
+    // Reports keep coming while the program settles.
+    for (const double until = now() + settle; now() < until;) {
+        readDamage();
+        pollfd p{fd, POLLIN, 0};
+        poll(&p, 1, std::max(1, static_cast<int>((until - now()) * 1000)));
+    }
+    readDamage();
     const double asked = now();
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
@@ -133,6 +181,8 @@ int main(int argc, char** argv) {
     XDamageDestroy(display, damage);
     XDestroyWindow(display, window);
     XCloseDisplay(display);
-    std::printf("%.2f %.2f\n", firstPixels * 1000, ended * 1000);
+    const auto milliseconds = [](double seconds) { return seconds < 0 ? -1 : seconds * 1000; };
+    std::printf("%.2f %.2f %.2f\n", milliseconds(firstPixels), milliseconds(firstPicture),
+                milliseconds(ended));
     return 0;
 }

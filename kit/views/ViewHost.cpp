@@ -157,9 +157,11 @@ struct ViewHost::Frame {
         }
         if (!scratch || cairo_image_surface_get_width(scratch.get()) != width ||
             cairo_image_surface_get_height(scratch.get()) != height) {
+            // Left as it comes: a part fills its own pixels before it is drawn
+            // and only those are copied, so only the rows drawn in are ever
+            // touched (a full-screen picture's worth of fresh pages costs a
+            // frame or two on some machines).
             scratch.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-            // Touched once now rather than a page at a time in later frames.
-            fillPixels(scratch.get(), {{0, 0, width, height}});
         }
         paint(scratch.get(), rects, layer, placement, size, mode, false);
         if (mode.isStopped()) return;
@@ -425,6 +427,48 @@ const PixelRegion& ViewHost::drawFrame(double time) {
         f.paintPart(layer.get(), placement, size, mode);
     if (stopRequested()) return giveUpFrame();
     return f.changed;
+}
+
+std::vector<std::uint32_t> ViewHost::drawFramePixels(double time, const std::vector<PixelPosition>& pixels) {
+    Frame& f = *frame_;
+    const double scale = usableScale(backingScaleFactor());
+    const Size size = contentSize();
+    const int width = pixelsFor(size.width, scale);
+    const int height = pixelsFor(size.height, scale);
+    if (!f.surface || width != f.width || height != f.height || scale != f.scale)
+        f.allocate(width, height, scale);
+    // What is drawn here is no frame: the next one starts afresh.
+    f.lost = true;
+    std::vector<PixelRect> rects;
+    for (const PixelPosition& p : pixels) {
+        if (p.x < 0 || p.y < 0 || p.x >= f.width || p.y >= f.height) return {};
+        const PixelRect rect{p.x, p.y, 1, 1};
+        if (std::find(rects.begin(), rects.end(), rect) == rects.end()) rects.push_back(rect);
+    }
+    if (rects.empty()) return {};
+
+    const std::shared_ptr<View> root = contentView_;
+    if (root) root->displayIfNeeded();
+    if (stopRequested()) return {};
+    std::shared_ptr<Layer> layer = root ? root->layer() : nullptr;
+    const AffineTransform placement = layer ? layer->parentFromLayer() : AffineTransform();
+    if (!placement.isInvertible()) layer.reset();
+    RenderMode mode = RenderMode::presented(time);
+    mode.stop = stopFlag_;
+    // Clipped to the pixels: a path that crosses one may come out a shade
+    // off there, which a caller looking for the background does not mind.
+    f.paint(f.surface.get(), rects, layer.get(), placement, size, mode, true);
+    if (stopRequested()) return {};
+    const FramePixels picture = framePixels();
+    if (!picture.data) return {};
+    std::vector<std::uint32_t> words;
+    words.reserve(pixels.size());
+    for (const PixelPosition& p : pixels) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, picture.data + static_cast<std::size_t>(p.y) * picture.stride + p.x * 4, 4);
+        words.push_back(word);
+    }
+    return words;
 }
 
 const PixelRegion& ViewHost::giveUpFrame() {

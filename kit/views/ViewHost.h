@@ -89,6 +89,18 @@ public:
     // those pixels; when it is empty nothing was drawn. A new size, scale or
     // content view, or a picture that was lost, damages all of it.
     const PixelRegion& drawFrame(double time);
+    // Draws only the given pixels of the kept picture (rows from the top), as
+    // a frame at media time `time` makes them, after layout and backing
+    // stores, and returns them in that order as premultiplied ARGB32 words:
+    // a look at the next frame for a fraction of its cost. The next frame
+    // draws the whole picture. Empty when there is no picture, a pixel lies
+    // outside it, or a stop is pending.
+    struct PixelPosition {
+        int x = 0;
+        int y = 0;
+        friend bool operator==(const PixelPosition&, const PixelPosition&) = default;
+    };
+    std::vector<std::uint32_t> drawFramePixels(double time, const std::vector<PixelPosition>& pixels);
 
     // The kept picture: contentSize() x backingScaleFactor() pixels, rounded;
     // premultiplied ARGB32 in rows from the top (Cairo's layout, which on

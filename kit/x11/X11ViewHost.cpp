@@ -12,17 +12,20 @@
 #include <glib-unix.h>
 #include <glib.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "kit/foundation/MediaTime.h"
@@ -181,6 +184,64 @@ bool sharedMemoryDisabled() {
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
+// Makes the pages of fresh memory that a frame is about to fill all at once,
+// in one call, rather than one fault at a time as the frame first touches
+// them: on some machines (virtual ones above all) a fault costs several
+// microseconds, and a full-screen picture has thousands of pages. Kernels
+// without the call leave the faults to the frame.
+void prefault(void* memory, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    [[maybe_unused]] const int result = madvise(memory, bytes, MADV_POPULATE_WRITE);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+}
+
+// How long a display that refuses the connection is tried again, and how
+// often (seconds).
+constexpr double kConnectPatience = 1;
+constexpr double kConnectRetryPause = 0.05;
+
+// Standard error sent nowhere while it lives: a server that refuses a
+// connection has its reason written there by the X library at every try,
+// and one line of it is enough.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+        if (nowhere >= 0) close(nowhere);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_;
+};
+
+// $DISPLAY's connection. A server that starts afresh when its last client
+// leaves (as Xvfb without -noreset does) drops a connection made while it
+// does so, and takes one made a moment later: a refusal is tried again for
+// a short while before the display counts as missing.
+Display* openDisplayPatiently() {
+    if (Display* display = XOpenDisplay(nullptr)) return display;
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return nullptr;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(kConnectPatience);
+    const QuietStandardError quiet;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(kConnectRetryPause));
+        if (Display* display = XOpenDisplay(nullptr)) return display;
+    }
+    return nullptr;
+}
+
 // A damage that covers most of the window goes as one whole frame.
 constexpr double kWholeFrameShare = 0.5;
 
@@ -268,7 +329,7 @@ Size X11ViewHost::contentSize() const {
 bool X11ViewHost::connect(const X11WindowRequest& request, std::string& error) {
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXIOError);
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = openDisplayPatiently();
     if (!display) {
         const char* name = std::getenv("DISPLAY");
         error = "cannot open the X display " + quotedForMessage(name ? name : "");
@@ -656,6 +717,7 @@ void X11ViewHost::ensureImage(int width, int height) {
             if (segment.shmid >= 0) {
                 segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
                 if (segment.shmaddr != reinterpret_cast<char*>(-1)) {
+                    prefault(segment.shmaddr, static_cast<std::size_t>(image->bytes_per_line) * height);
                     segment.readOnly = False;
                     errorState().sharedMemoryFailed = false;
                     XShmAttach(display, &segment);
@@ -735,6 +797,7 @@ void X11ViewHost::draw(double targetTime) {
     awaitServer();
     if (errorState().windowGone) return;
     const PixelRect picture = framePixelBounds();
+    if (framesSent_ == 0) showBackdrop(targetTime);
     ensureImage(picture.width, picture.height);
     PixelRegion changed = drawFrame(targetTime);
     if (stopIfSignalled()) return;
@@ -748,6 +811,35 @@ void X11ViewHost::draw(double targetTime) {
     x_->unsent.clear();
     if (changed.isEmpty()) return;
     send(changed);
+}
+
+void X11ViewHost::showBackdrop(double targetTime) {
+    // Only where a colour of the picture is a pixel value of the window's
+    // as it is, and a pixel of the picture one of the window's.
+    const Visual* visual = x_->visual;
+    const PixelRect picture = framePixelBounds();
+    if (!visual || visual->c_class != TrueColor || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 ||
+        visual->blue_mask != 0xff || picture.width != pixelWidth_ || picture.height != pixelHeight_ ||
+        picture.isEmpty())
+        return;
+    const int right = picture.width - 1, bottom = picture.height - 1;
+    const std::vector<std::uint32_t> edge = drawFramePixels(targetTime, {{0, 0},
+                                                                         {right / 2, 0},
+                                                                         {right, 0},
+                                                                         {0, bottom / 2},
+                                                                         {right, bottom / 2},
+                                                                         {0, bottom},
+                                                                         {right / 2, bottom},
+                                                                         {right, bottom}});
+    // The edge all of one opaque colour: the picture's background, most likely.
+    if (edge.empty() || edge.front() >> 24 != 0xff ||
+        std::any_of(edge.begin(), edge.end(), [&](std::uint32_t word) { return word != edge.front(); }))
+        return;
+    // The word as it is a pixel of a depth-32 window; a depth-24 one has no alpha.
+    XSetForeground(x_->display, x_->gc, x_->depth == 32 ? edge.front() : edge.front() & 0xffffff);
+    XFillRectangle(x_->display, window_, x_->gc, 0, 0, static_cast<unsigned>(pixelWidth_),
+                   static_cast<unsigned>(pixelHeight_));
+    XFlush(x_->display);
 }
 
 void X11ViewHost::send(const PixelRegion& region) {

@@ -115,6 +115,11 @@ private:
     // Something changed between frames: the next frame comes at the pace.
     void wakeIfAsleep();
     void draw(double targetTime);
+    // Before the first picture, which takes a while to draw and send: fills
+    // the window at once with the colour the picture's edge will have, when
+    // the edge is all of one colour, so that the screen shows the clock's
+    // background rather than whatever was there until the picture comes.
+    void showBackdrop(double targetTime);
     void ensureImage(int width, int height);
     void releaseImage();
     void send(const PixelRegion& region);

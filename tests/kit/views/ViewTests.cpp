@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -273,12 +275,14 @@ public:
     bool wantsDraw() const override { return true; }
     bool isOpaque() const override { return true; }
     void draw(Context& context, const Rect&) override {
+        ++draws;
         context.setFillColor(Color::white());
         context.fillRect(bounds());
         context.setFillColor(kRed);
         context.fillRect({x, 10, 5, 5});
     }
     double x = 10;
+    int draws = 0;
 };
 
 // A view that asks for all of itself gets all of it redrawn and shown: the
@@ -294,6 +298,34 @@ TEST(ViewDrawTest, AViewRedrawnWholeDamagesAllOfIt) {
     EXPECT_EQ(host->drawFrame(2).bounds(), (PixelRect{0, 0, 400, 200}));
     EXPECT_EQ(host->frameImage().pixel(2 * 62, 200 - 2 * 12), kRed);
     EXPECT_EQ(host->frameImage().pixel(2 * 12, 200 - 2 * 12), Color::white());
+}
+
+// A look at a few pixels of the next frame gives them as the frame then
+// makes them, draws the backing stores once for both, and leaves the frame
+// to draw the whole picture.
+TEST(ViewDrawTest, PixelsDrawnAheadAreTheNextFramesAndItStillDrawsAll) {
+    auto host = ManualViewHost::make({200, 100}, 2.0);
+    auto view = std::make_shared<Square>();
+    host->setContentView(view);
+    const std::vector<ViewHost::PixelPosition> positions = {
+        {0, 0}, {399, 199}, {2 * 12, 200 - 2 * 12}, {2 * 10, 200 - 2 * 15}, {2 * 15 - 1, 200 - 2 * 10 - 1}};
+    const std::vector<std::uint32_t> ahead = host->drawFramePixels(1, positions);
+    ASSERT_EQ(ahead.size(), positions.size());
+    EXPECT_EQ(ahead[0], 0xffffffffu) << "white";
+    EXPECT_EQ(ahead[2], 0xffff0000u) << "red";
+
+    EXPECT_EQ(host->drawFrame(1).area(), 400 * 200);
+    const ViewHost::FramePixels picture = host->framePixels();
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, picture.data + positions[i].y * picture.stride + positions[i].x * 4, 4);
+        EXPECT_EQ(ahead[i], word) << positions[i].x << "," << positions[i].y;
+    }
+    EXPECT_EQ(view->draws, 1);
+
+    EXPECT_TRUE(host->drawFramePixels(2, {{400, 0}}).empty()) << "outside the picture";
+    EXPECT_TRUE(host->drawFramePixels(2, {{0, -1}}).empty()) << "outside the picture";
+    EXPECT_EQ(host->drawFrame(2).area(), 400 * 200) << "after a look, the frame draws all again";
 }
 
 TEST(ViewTreeTest, WindowMovesReachTheWholeSubtree) {

@@ -9,10 +9,18 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <glib.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/foundation/MainQueue.h"
@@ -20,6 +28,7 @@
 #include "kit/graphics/Context.h"
 #include "kit/layers/Transaction.h"
 #include "kit/views/View.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/XDisplay.h"
 
 using namespace kit;
@@ -267,6 +276,118 @@ TEST_F(X11ViewHostTest, EndsWhenItsWindowIsDestroyed) {
         }
     });
     EXPECT_EQ(reason, X11ViewHost::EndReason::windowGone);
+}
+
+namespace {
+
+// A display of its own that drops the first connection made to it before
+// answering, as a server starting afresh after its last client left drops
+// those made meanwhile, and passes the next one through to the test's
+// display (":N" there, reached through its socket file).
+class DroppingDisplay {
+public:
+    explicit DroppingDisplay(int testDisplay) {
+        for (int number = 600; number < 700 && listener_ < 0; ++number) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            // In the abstract namespace, where Xlib looks first: no file is left behind.
+            const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+            sockaddr_un address = socketAddress(path, true);
+            // An abstract name is as long as it is, without a terminating zero.
+            const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+            if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(fd, 4) == 0) {
+                listener_ = fd;
+                name_ = ":" + std::to_string(number);
+            } else {
+                close(fd);
+            }
+        }
+        if (listener_ < 0 || pipe(stop_) != 0) return;
+        target_ = "/tmp/.X11-unix/X" + std::to_string(testDisplay);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~DroppingDisplay() {
+        if (thread_.joinable()) {
+            const char byte = 0;
+            [[maybe_unused]] const ssize_t written = write(stop_[1], &byte, 1);
+            thread_.join();
+        }
+        for (const int fd : {listener_, stop_[0], stop_[1]})
+            if (fd >= 0) close(fd);
+    }
+
+    const std::string& name() const { return name_; }
+    int dropped() const { return dropped_.load(); }
+
+private:
+    static sockaddr_un socketAddress(const std::string& path, bool abstract) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + (abstract ? 1 : 0), path.data(), path.size());
+        return address;
+    }
+
+    // Waits for `fd` to be readable; false once the test asks it to stop.
+    bool await(int fd) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+        return poll(fds, 2, -1) > 0 && !(fds[1].revents & POLLIN);
+    }
+
+    void serve() {
+        if (!await(listener_)) return;
+        close(accept(listener_, nullptr, nullptr));
+        ++dropped_;
+        if (!await(listener_)) return;
+        const int client = accept(listener_, nullptr, nullptr);
+        const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = socketAddress(target_, false);
+        if (connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            char buffer[1 << 16];
+            for (bool open = true; open;) {
+                pollfd fds[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+                if (poll(fds, 3, -1) <= 0 || (fds[2].revents & POLLIN)) break;
+                for (int i = 0; i < 2 && open; ++i) {
+                    if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                    const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+                    open = n > 0 && write(fds[1 - i].fd, buffer, static_cast<std::size_t>(n)) == n;
+                }
+            }
+        }
+        close(server);
+        close(client);
+    }
+
+    int listener_ = -1;
+    int stop_[2] = {-1, -1};
+    std::string name_;
+    std::string target_;
+    std::atomic<int> dropped_{0};
+    std::thread thread_;
+};
+
+}  // namespace
+
+// A connection dropped before it was answered is tried again: the host opens
+// on the next one, which reaches the server.
+TEST_F(X11ViewHostTest, ADisplayThatDropsTheFirstConnectionIsConnectedToAgain) {
+    const char* name = std::getenv("DISPLAY");
+    int number = -1;
+    if (std::sscanf(name, ":%d", &number) != 1) GTEST_SKIP() << "the test display is not a local one";
+    DroppingDisplay dropping(number);
+    ASSERT_FALSE(dropping.name().empty());
+    const Window window = makeWindow(64, 48);
+    XSync(display, False);
+    std::string error;
+    std::shared_ptr<X11ViewHost> host;
+    {
+        tindrel::testing::ScopedEnv env("DISPLAY", dropping.name());
+        host = X11ViewHost::open({X11WindowRequest::Kind::handedWindow, window}, error);
+    }
+    ASSERT_NE(host, nullptr) << error;
+    EXPECT_EQ(dropping.dropped(), 1);
+    EXPECT_EQ(host->windowID(), window);
+    EXPECT_EQ(host->pixelWidth(), 64);
+    host.reset();
+    XDestroyWindow(display, window);
 }
 
 TEST_F(X11ViewHostTest, AWindowThatDoesNotExistIsRefused) {
