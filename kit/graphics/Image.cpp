@@ -90,11 +90,11 @@ std::optional<Image> Image::loadPNG(const std::string& path) {
 }
 
 int Image::width() const {
-    return impl_ ? cairo_image_surface_get_width(impl_->surface) : 0;
+    return impl_ ? impl_->width : 0;
 }
 
 int Image::height() const {
-    return impl_ ? cairo_image_surface_get_height(impl_->surface) : 0;
+    return impl_ ? impl_->height : 0;
 }
 
 Color Image::pixel(int x, int y) const {

@@ -14,8 +14,12 @@ struct Image::Impl {
     // An ARGB32 image surface in a good state, never written to after the
     // Image is made (copies and threads share it freely).
     cairo_surface_t* surface = nullptr;
+    // Kept here because layers ask for them every frame, and they never change.
+    int width = 0;
+    int height = 0;
 
-    explicit Impl(cairo_surface_t* s) : surface(s) {}
+    explicit Impl(cairo_surface_t* s)
+        : surface(s), width(cairo_image_surface_get_width(s)), height(cairo_image_surface_get_height(s)) {}
     ~Impl() { cairo_surface_destroy(surface); }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;

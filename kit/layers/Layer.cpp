@@ -566,19 +566,44 @@ std::vector<Rect> Layer::Part::pieces(const Rect& rect) const {
     return result;
 }
 
-void Layer::Part::fill(Context& context, const Rect& rect) const {
-    if (!within_) {
+namespace {
+
+// What of `rect` lies outside `hole`, as at most four rects that do not overlap.
+void addRectLess(Context& context, const Rect& rect, const Rect& hole) {
+    const Rect i = rect.intersection(hole);
+    if (i.isEmpty()) {
+        context.addRect(rect);
+        return;
+    }
+    const Rect r = rect.standardized();
+    if (i.minY() > r.minY()) context.addRect({r.minX(), r.minY(), r.width(), i.minY() - r.minY()});
+    if (r.maxY() > i.maxY()) context.addRect({r.minX(), i.maxY(), r.width(), r.maxY() - i.maxY()});
+    if (i.minX() > r.minX()) context.addRect({r.minX(), i.minY(), i.minX() - r.minX(), i.height()});
+    if (r.maxX() > i.maxX()) context.addRect({i.maxX(), i.minY(), r.maxX() - i.maxX(), i.height()});
+}
+
+}  // namespace
+
+void Layer::Part::fill(Context& context, const Rect& rect, const Rect& except) const {
+    const bool whole = except.isEmpty() || !rect.intersects(except);
+    if (!within_ && whole) {
         context.fillRect(rect);
         return;
     }
-    if (!upright_) {
+    if (within_ && !upright_) {
         shape(context, [&] { context.fillRect(rect); });
         return;
     }
     // The pieces do not overlap, so as one path each pixel is covered as
-    // by the rect alone.
+    // by the rect alone; `except` lies on whole pixels, so the pixels beside
+    // it are covered as before too.
     context.beginPath();
-    for (const Rect& piece : pieces(rect)) context.addRect(piece);
+    for (const Rect& piece : pieces(rect)) {
+        if (whole)
+            context.addRect(piece);
+        else
+            addRectLess(context, piece, except);
+    }
     context.fillPath();
 }
 
@@ -636,7 +661,7 @@ void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTra
         if (rounded)
             part.shape(context, [&] { context.fill(roundedBoundsPath()); });
         else
-            part.fill(context, bounds_.standardized());
+            part.fill(context, bounds_.standardized(), sublayerCover(context, mode, clipped));
     }
     if (masksToBounds_) {
         if (rounded) {
@@ -685,6 +710,20 @@ void Layer::renderTree(Context& context, const RenderMode& mode, const AffineTra
         context.endTransparencyLayer();
     }
     context.restore();
+}
+
+Rect Layer::sublayerCover(const Context& context, const RenderMode& mode, bool clipped) const {
+    // Under an ancestor's clip a copy blends with what lies beneath at the
+    // clip's edge, and a blended or turned one does everywhere.
+    if (clipped || sublayers_.empty() || context.alpha() < 1 || context.blendMode() != BlendMode::normal)
+        return Rect::null();
+    const AffineTransform ctm = context.ctm();
+    if (ctm.b != 0 || ctm.c != 0) return Rect::null();
+    PixelRect cover;
+    // Rows counted down from zero: the cover is wanted in the context's y-up space.
+    findOpaqueCover(ctm, mode, 0, false, std::nullopt, cover);
+    if (cover.isEmpty()) return Rect::null();
+    return ctm.inverted().applyToRect(Rect(cover.x, -cover.maxY(), cover.width, cover.height));
 }
 
 PixelRect Layer::opaqueCover(const AffineTransform& ctm, const RenderMode& mode, int pixelHeight) const {

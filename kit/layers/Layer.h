@@ -186,8 +186,9 @@ private:
         // The pieces of `rect` inside the part, which do not overlap: the
         // rect itself unless the part is set and the layer stands upright.
         std::vector<Rect> pieces(const Rect& rect) const;
-        // Fills the pieces of `rect` with the fill colour, in one go.
-        void fill(Context& context, const Rect& rect) const;
+        // Fills the pieces of `rect` with the fill colour, in one go, leaving
+        // out `except` (on whole pixels) where the layer stands upright.
+        void fill(Context& context, const Rect& rect, const Rect& except = Rect::null()) const;
         // Draws a path that is not an upright rect: within the part's rows
         // when it has them (and no ancestor clips), whole otherwise.
         template <class Draw>
@@ -215,6 +216,10 @@ private:
     bool contentsCoverBounds(const Context& context, const RenderMode& mode) const;
     // The same for a layer drawn at full alpha and normal blending with `ctm`.
     bool contentsCoverBoundsAt(const AffineTransform& ctm, const RenderMode& mode) const;
+    // Where, in layer space, opaque contents of this layer or its sublayers
+    // are copied over whole pixels, so that its background need not be
+    // drawn there first; null when nowhere.
+    Rect sublayerCover(const Context& context, const RenderMode& mode, bool clipped) const;
     // opaqueCover() of the subtree, within `clip` (device pixels, rows from
     // the top) when an ancestor clips to its bounds.
     void findOpaqueCover(const AffineTransform& parentCTM, const RenderMode& mode, int pixelHeight,

@@ -297,6 +297,55 @@ TEST(LayerRenderTest, OpaqueContentsDrawTheSamePixelsFaster) {
     }
 }
 
+// A background is left out where a sublayer copies opaque contents over it;
+// the picture must come out as when it is drawn beneath them and blended.
+TEST(LayerRenderTest, BackgroundUnderOpaqueSublayersIsLeftOut) {
+    BitmapContext picture({20, 10}, 1);
+    picture.setFillColor(Color::sRGB(0.2, 0.6, 0.4));
+    picture.fillRect({0, 0, 20, 10});
+    const Image image = picture.makeImage();
+    const struct {
+        const char* name;
+        Rect frame;
+        double opacity;
+        bool clippedAbove;  // a grandparent clips to its bounds
+    } cases[] = {
+        {"covering all", {0, 0, 100, 100}, 1, false},
+        {"covering all but a row", {0, 0, 100, 99}, 1, false},
+        {"between pixels", {0, 0, 100, 99.5}, 1, false},
+        {"translucent", {0, 0, 100, 100}, 0.5, false},
+        {"under a clip", {0, 0, 100, 100}, 1, true},
+        {"in the middle", {10, 20, 30, 40}, 1, false},
+    };
+    for (const auto& c : cases) {
+        const auto scene = [&](bool opaque) {
+            auto top = Layer::make();
+            top->setBounds({0, 0, 100, 100});
+            top->setMasksToBounds(c.clippedAbove);
+            auto root = Layer::make();
+            root->setFrame({0, 0, 100, 100});
+            root->setBackgroundColor(kBlue);
+            top->addSublayer(root);
+            auto layer = Layer::make();
+            layer->setFrame(c.frame);
+            layer->setOpacity(c.opacity);
+            layer->setContents(image);
+            layer->setOpaque(opaque);
+            root->addSublayer(layer);
+            return top;
+        };
+        BitmapContext plain({100, 100}, 1);
+        render(*scene(false), plain, RenderMode::model());
+        BitmapContext opaque({100, 100}, 1);
+        render(*scene(true), opaque, RenderMode::model());
+        const Image drawn[2] = {plain.makeImage(), opaque.makeImage()};
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                ASSERT_EQ(drawn[0].pixel(x, y), drawn[1].pixel(x, y)) << c.name << " at " << x << "," << y;
+
+    }
+}
+
 // What opaque contents copy over outright, in pixels from the top: only
 // where the copy happens does what lies beneath (the surface included) not
 // show. The scene is 100 x 100 pixels; the layer's frame is given y up.
