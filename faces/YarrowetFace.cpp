@@ -174,42 +174,6 @@ void YarrowetFace::paintInk(kit::Context& context, const kit::Rect& bounds,
     context.restore();
 }
 
-std::vector<kit::Rect> YarrowetFace::inkParts(const kit::Rect& bounds,
-                                              const std::optional<kit::Rect>& web) const {
-    std::vector<kit::Rect> parts;
-    if (!(sim_.width() > 0)) return parts;
-    const kit::Rect area = web.value_or(bounds);
-    const double u = paintUnit(sim_);
-    // Round caps and joins reach half the line width past the centre line.
-    const double reach = lineWidth(u) / 2;
-    // A box of simulation points (y down), grown and placed as paint() places them.
-    const auto placed = [&](double x0, double y0, double x1, double y1, double grow) {
-        return kit::Rect(area.minX() + x0 - grow, area.maxY() - y1 - grow, x1 - x0 + 2 * grow,
-                         y1 - y0 + 2 * grow);
-    };
-    // A quadratic curve lies within the triangle of its start, control and end.
-    const auto hull = [&](kit::Point a, kit::Point b, kit::Point c) {
-        parts.push_back(placed(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
-                               std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), reach));
-    };
-    constexpr int last = YarrowetSim::pointCount - 1;
-    const kit::Point knot{sim_.knotX(), sim_.knotY()};
-    parts.reserve(YarrowetSim::cableCount * (YarrowetSim::pointCount + 1) + 1);
-    for (const YarrowetSim::Cable& c : sim_.cables()) {
-        kit::Point from{c.x[0], c.y[0]};
-        for (int j = 0; j < last - 1; ++j) {
-            const kit::Point to{(c.x[j + 1] + c.x[j + 2]) * 0.5, (c.y[j + 1] + c.y[j + 2]) * 0.5};
-            hull(from, {c.x[j + 1], c.y[j + 1]}, to);
-            from = to;
-        }
-        hull(from, {c.x[last], c.y[last]}, knot);
-    }
-    for (const YarrowetSim::Cable& c : sim_.cables())
-        parts.push_back(placed(c.ax, c.ay, c.ax, c.ay, kAnchorRadius * u));
-    parts.push_back(placed(knot.x, knot.y, knot.x, knot.y, kKnotRadius * u));
-    return parts;
-}
-
 std::vector<YarrowetFace::InkStroke> YarrowetFace::inkStrokes(const kit::Rect& bounds,
                                                               const std::optional<kit::Rect>& web) const {
     std::vector<InkStroke> strokes;

@@ -50,15 +50,11 @@ public:
                   const Theme::Color& background, const Theme::Color& ink) const;
 
     // Where paint() puts anything but the background, in the coordinates of
-    // `bounds` (y up): every link of every cable as the box around its curve,
-    // grown by half the line width, then the anchor dots and the knot.
-    // Antialiasing is not included. Empty before the first layout.
-    std::vector<kit::Rect> inkParts(const kit::Rect& bounds, const std::optional<kit::Rect>& web) const;
-    // The same ink more closely, as segments and how far it reaches from
-    // them: every link of every cable as the chord between its ends, reaching
-    // as far as the curve bows away from it plus half the line width, then
-    // every dot as its centre and radius. In the coordinates of `bounds`;
-    // antialiasing is not included. Empty before the first layout.
+    // `bounds` (y up), as segments and how far the ink reaches from them:
+    // every link of every cable as the chord between its ends, reaching as
+    // far as the curve bows away from it plus half the line width, then every
+    // dot as its centre and radius. Antialiasing is not included. Empty
+    // before the first layout.
     struct InkStroke {
         kit::Point from;
         kit::Point to;

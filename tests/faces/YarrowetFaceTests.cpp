@@ -286,7 +286,7 @@ TEST(YarrowetFace, ACableWithNoRoomForARampIsPaintedInInk) {
         EXPECT_NEAR(pixelAt(bitmap, loose.x[p], loose.y[p], scale).red, kDayInk.red, 1.5 / 255) << p;
 }
 
-TEST(YarrowetFace, InkPartsAndStrokesHoldEverythingButTheBackground) {
+TEST(YarrowetFace, InkStrokesHoldEverythingButTheBackground) {
     const struct {
         YarrowetSim::CableMode cable;
         YarrowetSim::RimMode rim;
@@ -308,7 +308,6 @@ TEST(YarrowetFace, InkPartsAndStrokesHoldEverythingButTheBackground) {
         for (int i = 1; i <= 30; ++i) face.advance(at(10, 8), i / 60.0);
         kit::BitmapContext bitmap({530, 420}, 1);
         face.paint(bitmap, c.bounds, c.web, kDayBackground, kDayInk);
-        const std::vector<kit::Rect> parts = face.inkParts(c.bounds, c.web);
         const std::vector<YarrowetFace::InkStroke> strokes = face.inkStrokes(c.bounds, c.web);
         // How far a point is from a stroke's segment, less its reach.
         const auto beyond = [](const YarrowetFace::InkStroke& s, kit::Point p) {
@@ -318,25 +317,16 @@ TEST(YarrowetFace, InkPartsAndStrokesHoldEverythingButTheBackground) {
                             : 0;
             return std::hypot(p.x - s.from.x - vx * t, p.y - s.from.y - vy * t) - s.reach;
         };
-        int outsideParts = 0, outsideStrokes = 0;
+        int outsideStrokes = 0;
         for (int y = 0; y < 420; ++y)
             for (int x = 0; x < 530; ++x) {
-                // Pixels entirely outside every part or stroke (y up) must show the background.
+                // Pixels entirely outside every stroke (y up) must show the background.
                 const kit::Rect pixel(x, 419 - y, 1, 1);
                 if (!c.bounds.intersects(pixel) || bitmap.pixel(x, y) == background) continue;
-                outsideParts += std::none_of(parts.begin(), parts.end(),
-                                             [&](const kit::Rect& p) { return pixel.intersects(p); });
                 outsideStrokes += std::all_of(strokes.begin(), strokes.end(), [&](const auto& s) {
                     return beyond(s, {pixel.midX(), pixel.midY()}) > std::sqrt(0.5);
                 });
             }
-        EXPECT_EQ(outsideParts, 0) << YarrowetSim::rawValue(c.cable);
         EXPECT_EQ(outsideStrokes, 0) << YarrowetSim::rawValue(c.cable);
-        // The strokes follow the cables far more closely than the parts' boxes.
-        double strokeArea = 0, partArea = 0;
-        for (const auto& s : strokes)
-            strokeArea += 2 * s.reach * (std::hypot(s.to.x - s.from.x, s.to.y - s.from.y) + 2 * s.reach);
-        for (const kit::Rect& p : parts) partArea += p.width() * p.height();
-        EXPECT_LT(strokeArea, partArea / 2) << YarrowetSim::rawValue(c.cable);
     }
 }
