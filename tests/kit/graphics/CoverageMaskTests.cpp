@@ -8,31 +8,17 @@
 
 #include "kit/graphics/BitmapContext.h"
 #include "kit/graphics/CoverageMask.h"
+#include "tests/support/MaskShapes.h"
 
 using namespace kit;
+using tindrel::testing::expectSamePixels;
+using tindrel::testing::moved;
+using tindrel::testing::triangle;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr Size kSize{240, 180};
-
-// A thin triangle about `centre` turned to `angle`, as needles and hands are.
-Path triangle(Point centre, double angle, double halfLength, double halfWidth) {
-    const double dx = std::cos(angle), dy = std::sin(angle);
-    const Point tail{centre.x - halfLength * dx, centre.y - halfLength * dy};
-    Path path;
-    path.moveTo({centre.x + halfLength * dx, centre.y + halfLength * dy});
-    path.lineTo({tail.x - halfWidth * dy, tail.y + halfWidth * dx});
-    path.lineTo({tail.x + halfWidth * dy, tail.y - halfWidth * dx});
-    path.closeSubpath();
-    return path;
-}
-
-Path moved(const Path& path, double dx, double dy) {
-    Path result;
-    result.addPath(path, AffineTransform::translation(dx, dy));
-    return result;
-}
 
 // Something other than one flat colour to blend over, translucent in places.
 void paintBackground(Context& context) {
@@ -45,13 +31,6 @@ void paintBackground(Context& context) {
     context.clearRect(Rect(0, 150, kSize.width, 20));
     context.setFillColor(Color(0.2, 0.6, 0.3, 0.4));
     context.fillRect(Rect(0, 150, kSize.width, 10));
-}
-
-void expectSamePixels(const BitmapContext& a, const BitmapContext& b, const std::string& label) {
-    const Image x = a.makeImage(), y = b.makeImage();
-    for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col)
-            ASSERT_EQ(x.pixel(col, row), y.pixel(col, row)) << label << " at " << col << "," << row;
 }
 
 }  // namespace
