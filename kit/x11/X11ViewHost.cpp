@@ -1,5 +1,6 @@
 #include "kit/x11/X11ViewHost.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
@@ -271,6 +272,10 @@ struct X11ViewHost::X11 {
     bool completionPending = false;
     int completionEvent = 0;
     bool sharedMemoryUsable = false;
+    // Whether the server was asked about MIT-SHM yet, or TINDREL_NO_SHM (read
+    // when the host opens) said not to: not before the first picture needs
+    // memory, so that those round trips come after the backdrop.
+    bool sharedMemoryAsked = false;
     // The picture's pixels are the window's as they are; otherwise Cairo
     // converts them on the way.
     bool direct = false;
@@ -329,6 +334,9 @@ Size X11ViewHost::contentSize() const {
 bool X11ViewHost::connect(const X11WindowRequest& request, std::string& error) {
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXIOError);
+    // The keyboard extension costs two round trips at every connection, and
+    // the only key the host reads (Escape) is the same in the core mapping.
+    XkbIgnoreExtension(True);
     Display* display = openDisplayPatiently();
     if (!display) {
         const char* name = std::getenv("DISPLAY");
@@ -359,22 +367,27 @@ bool X11ViewHost::connect(const X11WindowRequest& request, std::string& error) {
         XSelectInput(display, window_, StructureNotifyMask | ExposureMask | VisibilityChangeMask);
     }
     x_->gc = XCreateGC(display, window_, 0, nullptr);
+    x_->sharedMemoryAsked = sharedMemoryDisabled();
+    fitToBudget();
+    // Black behind the content, as the window of a screen saver is.
+    setFrameBackground(Color::black());
+    // Sent, and not waited for: the window's attributes came back, and a
+    // window destroyed since then is noticed by the error it brings.
+    XFlush(display);
+    return true;
+}
+
+void X11ViewHost::askForSharedMemory() {
+    if (x_->sharedMemoryAsked) return;
+    x_->sharedMemoryAsked = true;
+    Display* display = x_->display;
     int opcode = 0, firstEvent = 0, firstError = 0;
-    if (!sharedMemoryDisabled() && XQueryExtension(display, "MIT-SHM", &opcode, &firstEvent, &firstError) &&
+    if (XQueryExtension(display, "MIT-SHM", &opcode, &firstEvent, &firstError) &&
         XShmQueryExtension(display)) {
         x_->sharedMemoryUsable = true;
         x_->completionEvent = XShmGetEventBase(display) + ShmCompletion;
         errorState().sharedMemoryOpcode = opcode;
     }
-    fitToBudget();
-    // Black behind the content, as the window of a screen saver is.
-    setFrameBackground(Color::black());
-    XSync(display, False);
-    if (errorState().windowGone) {
-        error = "there is no window " + hex(window_);
-        return false;
-    }
-    return true;
 }
 
 void X11ViewHost::createOwnWindow() {
@@ -706,6 +719,7 @@ void X11ViewHost::ensureImage(int width, int height) {
     releaseImage();
     if (width <= 0 || height <= 0) return;
     Display* display = x_->display;
+    askForSharedMemory();
     if (x_->sharedMemoryUsable) {
         XShmSegmentInfo& segment = x_->segment;
         segment = {};

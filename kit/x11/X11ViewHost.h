@@ -120,6 +120,8 @@ private:
     // the edge is all of one colour, so that the screen shows the clock's
     // background rather than whatever was there until the picture comes.
     void showBackdrop(double targetTime);
+    // Learns whether the server takes frames through shared memory, once.
+    void askForSharedMemory();
     void ensureImage(int width, int height);
     void releaseImage();
     void send(const PixelRegion& region);

@@ -478,7 +478,8 @@ TEST(TindrelProgramArguments, AMalformedWindowIdExitsWithStatus2AndOneLine) {
 }
 
 // The saver loads only what it draws with; GTK is the settings program's
-// alone. The settings program is there to show that the check can fail.
+// alone. The settings program is there to show that the check can fail, and
+// the C library, which both load, that ldd listed what they load.
 TEST(TindrelProgramLibraries, TheSaverLoadsNoGtkGioOrWaylandLibraryAndTheSettingsProgramLoadsGtk) {
     const struct {
         const char* program;
@@ -488,7 +489,7 @@ TEST(TindrelProgramLibraries, TheSaverLoadsNoGtkGioOrWaylandLibraryAndTheSetting
         ChildProcess ldd({"ldd", c.program}, {.output = ChildProcess::Output::all});
         ASSERT_EQ(ldd.waitForExit(60), 0) << ldd.output();
         const std::string libraries = ldd.output();
-        ASSERT_NE(libraries.find("libX11"), std::string::npos) << libraries;
+        ASSERT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
         std::set<std::string> unwanted;
         std::istringstream lines(libraries);
         for (std::string line; std::getline(lines, line);)
