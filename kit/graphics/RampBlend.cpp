@@ -135,9 +135,16 @@ void RampBlend::blend(const Block& block) const {
                       t0 + tx * (block.x + 0.5) + ty * (block.y + r + 0.5)};
         int c = first;
 #if defined(__SSE2__)
-        // Most of a row's stretch is uncovered: four pixels at a time it is
-        // skipped, or blended whole.
+        // Most of a row's stretch is uncovered: sixteen pixels at a time it
+        // is skipped, and four at a time skipped or blended whole.
         for (; c + 4 <= last + 1; c += 4) {
+            if (c + 16 <= last + 1) {
+                const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.coverage + c));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_setzero_si128())) == 0xffff) {
+                    c += 12;
+                    continue;
+                }
+            }
             std::uint32_t four;
             std::memcpy(&four, row.coverage + c, sizeof four);
             if (!four) continue;

@@ -75,7 +75,7 @@ TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCover
 
         // Rows with nothing to do, stretches of every length from one pixel
         // to the whole row, and coverage that is full, partial, zero in runs
-        // and zero alone.
+        // long and short, and zero alone.
         std::vector<std::uint8_t> pixels(std::size_t(stride) * rows);
         std::vector<std::uint8_t> coverage(std::size_t(maskStride) * rows, 0);
         std::vector<int> first(rows), last(rows);
@@ -87,6 +87,13 @@ TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCover
             for (int c = first[r]; c <= last[r]; ++c) {
                 const int kind = int(random() % 6);
                 coverage[r * maskStride + c] = kind < 2 ? 0 : kind == 2 ? 255 : std::uint8_t(random() % 256);
+            }
+            // Now and then a row covered in one short burst, as a thin stroke
+            // crosses it: long stretches of nothing on either side.
+            if (r % 5 == 1 && first[r] <= last[r]) {
+                const int at = first[r] + int(random() % (last[r] - first[r] + 1));
+                for (int c = first[r]; c <= last[r]; ++c)
+                    if (c < at || c > at + 5) coverage[r * maskStride + c] = 0;
             }
         }
         std::vector<std::uint8_t> want = pixels;
@@ -117,5 +124,42 @@ TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCover
                 ASSERT_EQ(got[c], wanted[c]) << k.name << ": row " << r << ", column " << c;
             }
         for (std::uint8_t cover : coverage) ASSERT_EQ(cover, 0) << k.name;
+    }
+}
+
+// A thin stroke leaves a row's stretch almost all uncovered: a lone covered
+// pixel is found and blended wherever it lies in the stretch, from its first
+// column to its last, and wherever the stretch starts.
+TEST(RampBlendTest, ALoneCoveredPixelIsBlendedWhereverItLies) {
+    constexpr int width = 70;
+    std::vector<std::uint32_t> colors(16);
+    std::mt19937 random(3);
+    for (std::uint32_t& c : colors) c = premultiplied(random, true);
+    RampBlend ramp;
+    ramp.colors = colors.data();
+    ramp.entries = int(colors.size());
+    ramp.tx = 1.0 / width;
+    ramp.extendBefore = ramp.extendAfter = true;
+    for (const int start : {0, 1, 3, 6}) {
+        for (int at = start; at < width; ++at) {
+            std::vector<std::uint32_t> pixels(width, 0xff204060);
+            std::vector<std::uint8_t> coverage(width, 0);
+            coverage[at] = 200;
+            const int first = start, last = width - 1;
+            RampBlend::Block block;
+            block.pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
+            block.pixelStride = width * 4;
+            block.coverage = coverage.data();
+            block.coverageStride = width;
+            block.rows = 1;
+            block.first = &first;
+            block.last = &last;
+            ramp.blend(block);
+            for (int c = 0; c < width; ++c)
+                ASSERT_EQ(pixels[c],
+                          c == at ? expected(ramp, 0xff204060, 200, (c + 0.5) / width) : 0xff204060)
+                    << "covered at " << at << " in a stretch from " << start << ", column " << c;
+            ASSERT_EQ(coverage[at], 0) << "covered at " << at << " in a stretch from " << start;
+        }
     }
 }
