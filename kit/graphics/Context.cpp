@@ -811,6 +811,40 @@ std::vector<std::uint32_t> rampTable(const Gradient& g, double alpha) {
     return table;
 }
 
+// How many ramp tables a context keeps: enough for a frame whose strokes
+// take turns between a shared ramp and ramps of their own.
+constexpr std::size_t kKeptRampTables = 4;
+
+// rampTable() of the gradient and alpha, made again only when the context
+// keeps none made from the very same stops and alpha.
+const std::vector<std::uint32_t>& keptRampTable(Context::Impl& d, const Gradient& g, double alpha) {
+    const auto same = [&](const Context::Impl::RampTable& t) {
+        if (t.alpha != alpha || t.stops.size() != g.stops.size()) return false;
+        for (std::size_t i = 0; i < t.stops.size(); ++i) {
+            const Gradient::Stop &a = t.stops[i], &b = g.stops[i];
+            if (!(a.location == b.location && a.color.red == b.color.red && a.color.green == b.color.green &&
+                  a.color.blue == b.color.blue && a.color.alpha == b.color.alpha))
+                return false;
+        }
+        return true;
+    };
+    std::vector<Context::Impl::RampTable>& kept = d.rampTables;
+    auto found = std::find_if(kept.begin(), kept.end(), same);
+    if (found == kept.end()) {
+        if (kept.size() < kKeptRampTables) {
+            found = kept.emplace(kept.end());
+        } else {
+            found = std::min_element(kept.begin(), kept.end(),
+                                     [](const auto& a, const auto& b) { return a.used < b.used; });
+        }
+        found->stops = g.stops;
+        found->alpha = alpha;
+        found->entries = rampTable(g, alpha);
+    }
+    found->used = ++d.rampUses;
+    return found->entries;
+}
+
 // Whole device pixels, y down as in Cairo's device space.
 struct PixelBox {
     int x = 0, y = 0, width = 0, height = 0;
@@ -910,7 +944,7 @@ bool strokeGradientThroughMask(Context::Impl& d, const Path& path, const Gradien
     cairo_rectangle_list_destroy(list);
     if (!representable) return false;
 
-    const std::vector<std::uint32_t> ramp = rampTable(g, d.state.alpha);
+    const std::vector<std::uint32_t>& ramp = keptRampTable(d, g, d.state.alpha);
     if (ramp.empty()) return true;
 
     cairo_matrix_t m;

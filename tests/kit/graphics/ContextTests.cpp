@@ -624,6 +624,47 @@ TEST(Context, GradientStrokesLookTheSameWhicheverWayTheyAreComposited) {
     }
 }
 
+// A context keeps the tables of the ramps it last stroked with: a stroke
+// with another ramp, or with the same stops under another alpha, comes out
+// as in a context that never stroked before, however many came between.
+TEST(Context, GradientStrokesLookAsTheyWouldAloneWhateverCameBefore) {
+    const Gradient a = Gradient::evenly({kRed, kBlue});
+    const Gradient b = Gradient::evenly({kBlue, kRed});
+    const Gradient moved{{{0, kRed}, {0.3, kBlue}, {1, kBlue}}};
+    const Gradient nudged = Gradient::evenly({kRed, Color::sRGB(0, 0, 0.99)});
+    const struct {
+        const Gradient* ramp;
+        double alpha;
+    } strokes[] = {
+        {&a, 1},   {&b, 1},       {&a, 1},        {&a, 0.5}, {&moved, 1},  {&nudged, 1},
+        {&b, 0.5}, {&moved, 0.5}, {&nudged, 0.5}, {&a, 1},   {&nudged, 1}, {&a, 0.5},
+    };
+    constexpr int kBand = 5;
+    const Size size{60, double(kBand * std::size(strokes))};
+    Path line;
+    line.moveTo({4, 0});
+    line.lineTo({56, 0});
+    const auto stroke = [&](Context& c, std::size_t i) {
+        c.save();
+        c.setAlpha(strokes[i].alpha);
+        c.setLineWidth(3);
+        c.translate(0, kBand * double(i) + 2.5);
+        c.strokeLinearGradient(line, *strokes[i].ramp, {4, 0}, {56, 0}, GradientExtend::both);
+        c.restore();
+    };
+    BitmapContext shared(size);
+    for (std::size_t i = 0; i < std::size(strokes); ++i) {
+        stroke(shared, i);
+        BitmapContext alone(size);
+        stroke(alone, i);
+        const int top = alone.pixelHeight() - kBand * int(i + 1);
+        for (int y = top; y < top + kBand; ++y)
+            for (int x = 0; x < alone.pixelWidth(); ++x)
+                ASSERT_TRUE(near(shared.pixel(x, y), alone.pixel(x, y), 0))
+                    << "stroke " << i << " at " << x << ", " << y;
+    }
+}
+
 TEST(Context, DrawImageOrientationAndFiltering) {
     // Two rows: red on top, blue at the bottom, as stored.
     const uint32_t px[4] = {0xffff0000, 0xffff0000, 0xff0000ff, 0xff0000ff};
