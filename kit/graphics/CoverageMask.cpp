@@ -235,6 +235,12 @@ bool MaskFill::fillRect(const Rect& rect) {
         const long long c0 = std::max<long long>(left, box.x0), c1 = std::min<long long>(right, box.x1);
         const long long r0 = std::max<long long>(top, box.y0), r1 = std::min<long long>(bottom, box.y1);
         if (c0 >= c1) continue;
+        // Each row of a narrow rect is a line of its own, seldom still in
+        // the cache: all of them are asked for before the first is written.
+        for (long long row = r0; row < r1; ++row) {
+            __builtin_prefetch(data_ + row * stride_ + c0 * 4, 1);
+            __builtin_prefetch(data_ + row * stride_ + (c1 - 1) * 4, 1);
+        }
         for (long long row = r0; row < r1; ++row) {
             auto* dst = reinterpret_cast<std::uint32_t*>(data_ + row * stride_);
             std::fill(dst + c0, dst + c1, pixel_);
