@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "kit/graphics/Context.h"
@@ -60,6 +61,11 @@ struct Context::Impl {
     // The current path got a point Cairo must not see (not finite, or added
     // under a singular CTM); it draws nothing and clips everything.
     bool pathUnusable = false;
+
+    // What drawing changed since beginNotingDrawnPixels(), while noting;
+    // `drawnComplete` turns false at the first drawing it cannot bound.
+    std::optional<DrawnPixels> drawn;
+    bool drawnComplete = true;
 
     // Coverage of gradient strokes (A8, grown as needed, all zero between
     // strokes); owned.

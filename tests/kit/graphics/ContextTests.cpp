@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/graphics/BitmapContext.h"
 #include "kit/graphics/CairoContext.h"
+#include "kit/graphics/CoverageMask.h"
 
 using namespace kit;
 
@@ -662,6 +665,123 @@ TEST(Context, GradientStrokesLookAsTheyWouldAloneWhateverCameBefore) {
             for (int x = 0; x < alone.pixelWidth(); ++x)
                 ASSERT_TRUE(near(shared.pixel(x, y), alone.pixel(x, y), 0))
                     << "stroke " << i << " at " << x << ", " << y;
+    }
+}
+
+// What a context notes while drawing gradient strokes and fills holds every
+// pixel they changed, so that filling those pixels with what lay beneath
+// takes the drawing away entirely; a drawing it cannot bound so spoils the
+// note rather than leave pixels out of it.
+TEST(Context, NotedPixelsHoldAllThatGradientStrokesAndFillsChanged) {
+    // Crossing each row once, as a hanging cable does: a row's run is the
+    // stretch of the stroke in it, not all between two crossings.
+    Path curve;
+    curve.moveTo({6, 4});
+    curve.quadTo({44, 12}, {30, 30});
+    curve.quadTo({22, 40}, {34, 46});
+    const Gradient ramp = Gradient::evenly({kRed, kBlue});
+    const Color ground = Color::sRGB(0.9, 0.88, 0.8);
+    const Rect all(0, 0, 60, 50);
+    const struct {
+        const char* what;
+        double scale, angle;
+        bool clipped;
+    } cases[] = {
+        {"plain", 1, 0, false},
+        {"scaled and turned", 2, 0.4, false},
+        {"clipped to whole pixels", 1.5, -0.3, true},
+    };
+    for (const auto& k : cases) {
+        BitmapContext plain(all.size, k.scale), c(all.size, k.scale);
+        for (BitmapContext* b : {&plain, &c}) {
+            b->setFillColor(ground);
+            b->fillRect(all);
+        }
+        if (k.clipped) c.clipToRect(Rect(2, 2, 40, 30));
+        c.beginNotingDrawnPixels();
+        c.translate(30, 25);
+        c.rotate(k.angle);
+        c.translate(-30, -25);
+        c.setLineWidth(3);
+        c.setLineCap(LineCap::round);
+        c.strokeLinearGradient(curve, ramp, {8, 30}, {36, 40}, GradientExtend::both);
+        c.setFillColor(kBlue);
+        c.fillEllipse(Rect(40, 8, 9, 7));
+        const std::optional<DrawnPixels> noted = c.endNotingDrawnPixels();
+        ASSERT_TRUE(noted) << k.what;
+        ASSERT_EQ(noted->width, c.pixelWidth()) << k.what;
+        ASSERT_EQ(noted->height, c.pixelHeight()) << k.what;
+
+        std::vector<bool> inside(std::size_t(c.pixelWidth()) * c.pixelHeight());
+        long long area = 0;
+        for (const DrawnPixels::Run& r : noted->runs) {
+            ASSERT_TRUE(r.row >= 0 && r.row < c.pixelHeight() && r.from >= 0 && r.to <= c.pixelWidth())
+                << k.what << ": a run outside the bitmap";
+            for (int x = r.from; x < r.to; ++x) inside[std::size_t(r.row) * c.pixelWidth() + x] = true;
+        }
+        for (bool in : inside) area += in;
+        long long changed = 0;
+        for (int y = 0; y < c.pixelHeight(); ++y)
+            for (int x = 0; x < c.pixelWidth(); ++x)
+                if (!near(c.pixel(x, y), plain.pixel(x, y), 0)) {
+                    ++changed;
+                    ASSERT_TRUE(inside[std::size_t(y) * c.pixelWidth() + x])
+                        << k.what << " at " << x << ", " << y;
+                }
+        EXPECT_GT(changed, 100) << k.what;
+        // A band along what was drawn, not its box.
+        EXPECT_LT(area, 2 * changed) << k.what;
+
+        c.setFillColor(ground);
+        ASSERT_TRUE(fillDrawnPixels(c, *noted)) << k.what;
+        for (int y = 0; y < c.pixelHeight(); ++y)
+            for (int x = 0; x < c.pixelWidth(); ++x)
+                ASSERT_TRUE(near(c.pixel(x, y), plain.pixel(x, y), 0)) << k.what << " at " << x << ", " << y;
+        BitmapContext other({30, 20});
+        other.setFillColor(ground);
+        EXPECT_FALSE(fillDrawnPixels(other, *noted)) << k.what << ": a bitmap of another size";
+    }
+
+    BitmapContext picture({4, 4});
+    picture.fillRect(Rect(0, 0, 4, 4));
+    const Image image = picture.makeImage();
+    const struct {
+        const char* what;
+        std::function<void(Context&)> draw;
+    } spoilers[] = {
+        {"a rect", [](Context& c) { c.fillRect(Rect(1, 1, 4, 4)); }},
+        {"a plain stroke", [&](Context& c) { c.stroke(curve); }},
+        {"a path drawn",
+         [&](Context& c) {
+             c.addPath(curve);
+             c.fillPath();
+         }},
+        {"a gradient",
+         [&](Context& c) {
+             c.drawLinearGradient(ramp, {0, 0}, {10, 0});
+         }},
+        {"an image", [&](Context& c) { c.drawImage(image, Rect(1, 1, 4, 4)); }},
+        {"a transparency layer",
+         [](Context& c) {
+             c.beginTransparencyLayer();
+             c.fillEllipse(Rect(1, 1, 4, 4));
+             c.endTransparencyLayer();
+         }},
+        {"pixels written straight", [](Context& c) { fillRectsOnPixels(c, {Rect(1, 1, 4, 4)}); }},
+    };
+    for (const auto& s : spoilers) {
+        BitmapContext c(all.size);
+        c.beginNotingDrawnPixels();
+        c.fillEllipse(Rect(20, 20, 5, 5));
+        s.draw(c);
+        EXPECT_FALSE(c.endNotingDrawnPixels()) << s.what;
+        // Noting again starts afresh.
+        c.beginNotingDrawnPixels();
+        c.fillEllipse(Rect(20, 20, 5, 5));
+        const std::optional<DrawnPixels> again = c.endNotingDrawnPixels();
+        ASSERT_TRUE(again) << s.what;
+        EXPECT_EQ(again->runs.size(), 7u)
+            << s.what << ": the ellipse's five rows and one more on either side";
     }
 }
 

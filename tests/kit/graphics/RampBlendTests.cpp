@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -41,6 +42,7 @@ std::uint32_t expected(const RampBlend& ramp, std::uint32_t under, std::uint32_t
 
 }  // namespace
 
+// Asked for, it also says where each row was covered: all it may have changed.
 TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCoverage) {
     struct Case {
         const char* name;
@@ -60,6 +62,7 @@ TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCover
     };
     constexpr int width = 53, rows = 23, stride = width * 4 + 12, maskStride = width + 5;
     for (const Case& k : cases) {
+        const bool askCovered = &k != &cases[0];
         std::mt19937 random(7);
         std::vector<std::uint32_t> colors(64);
         for (std::uint32_t& c : colors) c = premultiplied(random, k.opaqueRamp);
@@ -97,6 +100,13 @@ TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCover
             }
         }
         std::vector<std::uint8_t> want = pixels;
+        std::vector<int> wantFrom(rows, width), wantTo(rows, -1);
+        for (int r = 0; r < rows; ++r)
+            for (int c = first[r]; c <= last[r]; ++c)
+                if (coverage[r * maskStride + c]) {
+                    wantFrom[r] = std::min(wantFrom[r], c);
+                    wantTo[r] = c;
+                }
         for (int r = 0; r < rows; ++r) {
             auto* row = reinterpret_cast<std::uint32_t*>(want.data() + r * stride);
             const double rowStart = ramp.t0 + k.tx * (x + 0.5) + k.ty * (y + r + 0.5);
@@ -115,6 +125,11 @@ TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCover
         block.rows = rows;
         block.first = first.data();
         block.last = last.data();
+        std::vector<int> coveredFirst(rows, -7), coveredLast(rows, -7);
+        if (askCovered) {
+            block.coveredFirst = coveredFirst.data();
+            block.coveredLast = coveredLast.data();
+        }
         ramp.blend(block);
 
         for (int r = 0; r < rows; ++r)
@@ -124,6 +139,14 @@ TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCover
                 ASSERT_EQ(got[c], wanted[c]) << k.name << ": row " << r << ", column " << c;
             }
         for (std::uint8_t cover : coverage) ASSERT_EQ(cover, 0) << k.name;
+        for (int r = 0; askCovered && r < rows; ++r) {
+            if (wantFrom[r] > wantTo[r]) {
+                EXPECT_GT(coveredFirst[r], coveredLast[r]) << k.name << ": row " << r << " has no coverage";
+                continue;
+            }
+            EXPECT_EQ(coveredFirst[r], wantFrom[r]) << k.name << ": row " << r;
+            EXPECT_EQ(coveredLast[r], wantTo[r]) << k.name << ": row " << r;
+        }
     }
 }
 
