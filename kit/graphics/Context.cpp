@@ -418,6 +418,58 @@ void clipToNothing(cairo_t* cr) {
     cairo_clip(cr);
 }
 
+// While noting drawn pixels, a drawing they are not taken from spoils the note.
+void spoilNote(Context::Impl& d) {
+    if (d.drawn) d.drawnComplete = false;
+}
+
+// The image the context draws into, with its device offset, when it is one
+// whose pixels a note can name: the bitmap noting began on, at whole pixels.
+cairo_surface_t* notedTarget(Context::Impl& d, int& offsetX, int& offsetY) {
+    cairo_surface_t* target = cairo_get_group_target(d.cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_width(target) != d.drawn->width ||
+        cairo_image_surface_get_height(target) != d.drawn->height)
+        return nullptr;
+    double x = 0, y = 0;
+    cairo_surface_get_device_offset(target, &x, &y);
+    if (x != std::round(x) || y != std::round(y)) return nullptr;
+    offsetX = int(x);
+    offsetY = int(y);
+    return target;
+}
+
+// Notes every pixel a fill of `path` may touch: the box of its points, which
+// holds its curves, out to whole pixels and one more on each side for
+// antialiasing.
+void noteFill(Context::Impl& d, const Path& path) {
+    if (!d.drawn || !d.drawnComplete) return;
+    int offsetX = 0, offsetY = 0;
+    if (!notedTarget(d, offsetX, offsetY)) {
+        d.drawnComplete = false;
+        return;
+    }
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (const PathElement& e : path.elements())
+        for (int i = 0; i < e.pointCount(); ++i) {
+            double x = e.points[i].x, y = e.points[i].y;
+            cairo_user_to_device(d.cr, &x, &y);
+            left = std::min(left, x), top = std::min(top, y);
+            right = std::max(right, x), bottom = std::max(bottom, y);
+        }
+    if (!(left <= right && top <= bottom)) return;
+    if (!finite(left) || !finite(top) || !finite(right) || !finite(bottom)) {
+        d.drawnComplete = false;
+        return;
+    }
+    const int from = std::max(0, int(std::floor(left)) + offsetX - 1);
+    const int to = std::min(d.drawn->width, int(std::ceil(right)) + offsetX + 1);
+    const int first = std::max(0, int(std::floor(top)) + offsetY - 1);
+    const int last = std::min(d.drawn->height, int(std::ceil(bottom)) + offsetY + 1);
+    if (from >= to) return;
+    for (int row = first; row < last; ++row) d.drawn->runs.push_back({row, from, to});
+}
+
 }  // namespace
 
 // --- the current path -------------------------------------------------------
@@ -471,6 +523,7 @@ void Context::closePath() {
 
 void Context::drawPath(PathDrawingMode mode) {
     Impl& d = *impl_;
+    spoilNote(d);
     if (d.pathUnusable || !drawable(d.state)) {
         beginPath();
         return;
@@ -547,7 +600,10 @@ void Context::clipToDeviceRects(const std::vector<Rect>& rects) {
 // --- conveniences ------------------------------------------------------------
 
 void Context::fill(const Path& path, FillRule rule) {
-    if (loadPath(*impl_, path)) fillCurrent(*impl_, rule, false);
+    if (loadPath(*impl_, path)) {
+        noteFill(*impl_, path);
+        fillCurrent(*impl_, rule, false);
+    }
     cairo_new_path(impl_->cr);
 }
 
@@ -624,6 +680,7 @@ bool nearClip(cairo_t* cr, const Path& path, double lineWidth, Path& near) {
 
 void Context::stroke(const Path& path) {
     Impl& d = *impl_;
+    spoilNote(d);
     Path near;
     if (drawable(d.state) && !d.state.singular && nearClip(d.cr, path, d.state.lineWidth, near)) {
         if (!near.isEmpty() && loadPath(d, near)) strokeCurrent(d);
@@ -634,11 +691,13 @@ void Context::stroke(const Path& path) {
 }
 
 void Context::fillRect(const Rect& r) {
+    spoilNote(*impl_);
     if (loadRect(*impl_, r)) fillCurrent(*impl_, FillRule::winding, false);
     cairo_new_path(impl_->cr);
 }
 
 void Context::strokeRect(const Rect& r) {
+    spoilNote(*impl_);
     if (loadRect(*impl_, r)) strokeCurrent(*impl_);
     cairo_new_path(impl_->cr);
 }
@@ -661,6 +720,7 @@ void Context::strokeEllipse(const Rect& r) {
 
 void Context::clearRect(const Rect& r) {
     Impl& d = *impl_;
+    spoilNote(d);
     if (d.state.singular || r.isEmpty() || !finite(r)) return;
     CurrentPathKeeper keep(d.cr);
     const Rect s = r.standardized();
@@ -811,6 +871,40 @@ std::vector<std::uint32_t> rampTable(const Gradient& g, double alpha) {
     return table;
 }
 
+// How many ramp tables a context keeps: enough for a frame whose strokes
+// take turns between a shared ramp and ramps of their own.
+constexpr std::size_t kKeptRampTables = 4;
+
+// rampTable() of the gradient and alpha, made again only when the context
+// keeps none made from the very same stops and alpha.
+const std::vector<std::uint32_t>& keptRampTable(Context::Impl& d, const Gradient& g, double alpha) {
+    const auto same = [&](const Context::Impl::RampTable& t) {
+        if (t.alpha != alpha || t.stops.size() != g.stops.size()) return false;
+        for (std::size_t i = 0; i < t.stops.size(); ++i) {
+            const Gradient::Stop &a = t.stops[i], &b = g.stops[i];
+            if (!(a.location == b.location && a.color.red == b.color.red && a.color.green == b.color.green &&
+                  a.color.blue == b.color.blue && a.color.alpha == b.color.alpha))
+                return false;
+        }
+        return true;
+    };
+    std::vector<Context::Impl::RampTable>& kept = d.rampTables;
+    auto found = std::find_if(kept.begin(), kept.end(), same);
+    if (found == kept.end()) {
+        if (kept.size() < kKeptRampTables) {
+            found = kept.emplace(kept.end());
+        } else {
+            found = std::min_element(kept.begin(), kept.end(),
+                                     [](const auto& a, const auto& b) { return a.used < b.used; });
+        }
+        found->stops = g.stops;
+        found->alpha = alpha;
+        found->entries = rampTable(g, alpha);
+    }
+    found->used = ++d.rampUses;
+    return found->entries;
+}
+
 // Whole device pixels, y down as in Cairo's device space.
 struct PixelBox {
     int x = 0, y = 0, width = 0, height = 0;
@@ -868,6 +962,7 @@ struct RowSpans {
 
 void Context::drawLinearGradient(const Gradient& g, Point start, Point end, GradientExtend extend) {
     Impl& d = *impl_;
+    spoilNote(d);
     if (!drawable(d.state) || g.stops.empty() || !finite(start) || !finite(end) || start == end) return;
     const Rect box = extendsOneSide(extend) ? clipExtents(d.cr) : Rect::null();
     if (cairo_pattern_t* pattern = linearPattern(g, start, end, extend, d.state.alpha, box))
@@ -910,7 +1005,7 @@ bool strokeGradientThroughMask(Context::Impl& d, const Path& path, const Gradien
     cairo_rectangle_list_destroy(list);
     if (!representable) return false;
 
-    const std::vector<std::uint32_t> ramp = rampTable(g, d.state.alpha);
+    const std::vector<std::uint32_t>& ramp = keptRampTable(d, g, d.state.alpha);
     if (ramp.empty()) return true;
 
     cairo_matrix_t m;
@@ -1030,9 +1125,27 @@ bool strokeGradientThroughMask(Context::Impl& d, const Path& path, const Gradien
     block.rows = box.height;
     block.first = spans.first.data();
     block.last = spans.last.data();
+    std::vector<int> coveredFirst, coveredLast;
+    if (d.drawn && d.drawnComplete) {
+        coveredFirst.resize(box.height);
+        coveredLast.resize(box.height);
+        block.coveredFirst = coveredFirst.data();
+        block.coveredLast = coveredLast.data();
+    }
     blend.blend(block);
     cairo_surface_mark_dirty_rectangle(target, box.x + int(offsetX), box.y + int(offsetY), box.width,
                                        box.height);
+    // The blend changed nothing that the stroke did not cover.
+    if (block.coveredFirst) {
+        if (int x = 0, y = 0; notedTarget(d, x, y) == target) {
+            for (int r = 0; r < box.height; ++r)
+                if (coveredFirst[r] <= coveredLast[r])
+                    d.drawn->runs.push_back(
+                        {box.y + y + r, box.x + x + coveredFirst[r], box.x + x + coveredLast[r] + 1});
+        } else {
+            d.drawnComplete = false;
+        }
+    }
     return true;
 }
 
@@ -1043,6 +1156,7 @@ void Context::strokeLinearGradient(const Path& path, const Gradient& g, Point st
     Impl& d = *impl_;
     if (!g.stops.empty() && finite(start) && finite(end) && !(start == end) && loadPath(d, path) &&
         !strokeGradientThroughMask(d, path, g, start, end, extend)) {
+        spoilNote(d);
         // Cairo computes stroke extents by stroking, so only a one-sided ramp pays for them.
         Rect box = Rect::null();
         if (extendsOneSide(extend)) {
@@ -1062,6 +1176,7 @@ void Context::strokeLinearGradient(const Path& path, const Gradient& g, Point st
 void Context::drawRadialGradient(const Gradient& g, Point startCenter, double startRadius, Point endCenter,
                                  double endRadius, GradientExtend extend) {
     Impl& d = *impl_;
+    spoilNote(d);
     if (!drawable(d.state) || g.stops.empty() || !finite(startCenter) || !finite(endCenter) ||
         !finite(startRadius) || !finite(endRadius))
         return;
@@ -1096,6 +1211,7 @@ void Context::drawImage(const Image& image, const Rect& r) {
 
 void Context::drawImage(const Image& image, const Rect& r, const std::vector<Rect>& within) {
     Impl& d = *impl_;
+    spoilNote(d);
     if (!drawable(d.state) || image.isEmpty() || r.isEmpty() || !finite(r)) return;
     const Rect s = r.standardized();
     std::vector<Rect> parts;
@@ -1134,6 +1250,7 @@ void Context::drawImage(const Image& image, const Rect& r, const std::vector<Rec
 
 void Context::beginTransparencyLayer(const Rect& bounds) {
     Impl& d = *impl_;
+    spoilNote(d);
     const double alpha = d.state.alpha;
     const BlendMode blend = d.state.blend;
     save();
@@ -1169,6 +1286,30 @@ void Context::endTransparencyLayer() {
     }
     cairo_pattern_destroy(group);
     restore();
+}
+
+// --- what drawing changes -------------------------------------------------------
+
+void Context::beginNotingDrawnPixels() {
+    Impl& d = *impl_;
+    d.drawn.emplace();
+    d.drawnComplete = true;
+    cairo_surface_t* target = cairo_get_group_target(d.cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
+        d.drawnComplete = false;
+        return;
+    }
+    d.drawn->width = cairo_image_surface_get_width(target);
+    d.drawn->height = cairo_image_surface_get_height(target);
+}
+
+std::optional<DrawnPixels> Context::endNotingDrawnPixels() {
+    Impl& d = *impl_;
+    std::optional<DrawnPixels> drawn;
+    if (d.drawnComplete) drawn = std::move(d.drawn);
+    d.drawn.reset();
+    d.drawnComplete = true;
+    return drawn;
 }
 
 // --- conversions -------------------------------------------------------------

@@ -9,10 +9,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "kit/geometry/Geometry.h"
 #include "kit/graphics/Color.h"
+#include "kit/graphics/DrawnPixels.h"
 #include "kit/graphics/Gradient.h"
 #include "kit/graphics/Image.h"
 #include "kit/graphics/Path.h"
@@ -134,6 +136,14 @@ public:
     void beginTransparencyLayer(const Rect& bounds);
     void beginTransparencyLayer();
     void endTransparencyLayer();
+
+    // --- what drawing changes -------------------------------------------------
+    // From begin to end the context notes the pixels of its bitmap that its
+    // drawing may change: gradient strokes row by row, fills by their boxes.
+    // End gives them, or nothing when anything else was drawn in between or
+    // the target is not a bitmap. A second begin starts afresh.
+    void beginNotingDrawnPixels();
+    std::optional<DrawnPixels> endNotingDrawnPixels();
 
     // --- conversions ----------------------------------------------------------
     Point convertToDeviceSpace(Point p) const;

@@ -6,6 +6,8 @@
 
 #include <cairo.h>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "kit/graphics/Context.h"
@@ -60,9 +62,26 @@ struct Context::Impl {
     // under a singular CTM); it draws nothing and clips everything.
     bool pathUnusable = false;
 
+    // What drawing changed since beginNotingDrawnPixels(), while noting;
+    // `drawnComplete` turns false at the first drawing it cannot bound.
+    std::optional<DrawnPixels> drawn;
+    bool drawnComplete = true;
+
     // Coverage of gradient strokes (A8, grown as needed, all zero between
     // strokes); owned.
     cairo_surface_t* strokeMask = nullptr;
+
+    // The premultiplied tables of the last few ramps gradient strokes were
+    // blended with, most of a frame's strokes sharing one: each with the
+    // stops and global alpha it was made from, and when it was last used.
+    struct RampTable {
+        std::vector<Gradient::Stop> stops;
+        double alpha = 1;
+        std::vector<std::uint32_t> entries;
+        std::uint64_t used = 0;
+    };
+    std::vector<RampTable> rampTables;
+    std::uint64_t rampUses = 0;
 };
 
 }  // namespace kit

@@ -132,6 +132,8 @@ CoverageMask CoverageMask::ofDevicePath(const Path& path) {
 
 MaskFill::MaskFill(Context& context) : context_(context) {
     Context::Impl& d = context.impl();
+    // Its pixels are written past the context's own drawing.
+    if (d.drawn) d.drawnComplete = false;
     const GraphicsState& s = d.state;
     if (s.singular || !s.antialias || s.blend != BlendMode::normal || !(s.alpha == 1) || !(s.fill.alpha == 1))
         return;
@@ -184,6 +186,8 @@ MaskFill::MaskFill(Context& context) : context_(context) {
     cairo_surface_flush(target);
     data_ = cairo_image_surface_get_data(target);
     stride_ = cairo_image_surface_get_stride(target);
+    width_ = width;
+    height_ = height;
     originX_ = int(t.tx + ox);
     flip_ = int(t.ty + oy);
 }
@@ -235,6 +239,12 @@ bool MaskFill::fillRect(const Rect& rect) {
         const long long c0 = std::max<long long>(left, box.x0), c1 = std::min<long long>(right, box.x1);
         const long long r0 = std::max<long long>(top, box.y0), r1 = std::min<long long>(bottom, box.y1);
         if (c0 >= c1) continue;
+        // Each row of a narrow rect is a line of its own, seldom still in
+        // the cache: all of them are asked for before the first is written.
+        for (long long row = r0; row < r1; ++row) {
+            __builtin_prefetch(data_ + row * stride_ + c0 * 4, 1);
+            __builtin_prefetch(data_ + row * stride_ + (c1 - 1) * 4, 1);
+        }
         for (long long row = r0; row < r1; ++row) {
             auto* dst = reinterpret_cast<std::uint32_t*>(data_ + row * stride_);
             std::fill(dst + c0, dst + c1, pixel_);
@@ -255,6 +265,35 @@ void fillRectsOnPixels(Context& context, const std::vector<Rect>& rects) {
     context.beginPath();
     for (const Rect& r : refused) context.addRect(r);
     context.fillPath(FillRule::winding);
+}
+
+bool MaskFill::fill(const DrawnPixels& pixels) {
+    if (!data_ || pixels.width != width_ || pixels.height != height_) return false;
+    // Runs mostly lie a row apart, each a line of its own seldom still in
+    // the cache: the memory of runs further on is asked for ahead.
+    constexpr std::size_t ahead = 8;
+    const std::vector<DrawnPixels::Run>& runs = pixels.runs;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const DrawnPixels::Run& run = runs[i];
+        if (i + ahead < runs.size()) {
+            const DrawnPixels::Run& next = runs[i + ahead];
+            __builtin_prefetch(data_ + std::ptrdiff_t(next.row) * stride_ + std::ptrdiff_t(next.from) * 4, 1);
+        }
+        for (const Box& box : clip_) {
+            if (run.row < box.y0 || run.row >= box.y1) continue;
+            const int from = std::max(run.from, box.x0), to = std::min(run.to, box.x1);
+            if (from >= to) continue;
+            auto* dst = reinterpret_cast<std::uint32_t*>(data_ + std::ptrdiff_t(run.row) * stride_);
+            std::fill(dst + from, dst + to, pixel_);
+            wrote_ = true;
+        }
+    }
+    return true;
+}
+
+bool fillDrawnPixels(Context& context, const DrawnPixels& pixels) {
+    MaskFill fill(context);
+    return fill.fill(pixels);
 }
 
 }  // namespace kit

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/graphics/Context.h"
+#include "kit/graphics/DrawnPixels.h"
 
 namespace kit {
 
@@ -70,12 +71,18 @@ public:
     // clip, with no path to rasterise. False (drawing nothing) where it does
     // not land on whole pixels.
     bool fillRect(const Rect& rect);
+    // Fills the runs that this context noted on its bitmap, inside the clip,
+    // as fillRect would fill them one pixel high. False (filling nothing)
+    // for runs noted on a bitmap of another size.
+    bool fill(const DrawnPixels& pixels);
 
 private:
     friend class FlatMaskFill;
     Context& context_;
     std::uint8_t* data_ = nullptr;
     int stride_ = 0;
+    int width_ = 0;
+    int height_ = 0;
     // Target rows are counted from the top: row = flip - y.
     int originX_ = 0;
     int flip_ = 0;
@@ -92,5 +99,8 @@ private:
 // straight into the bitmap, as a fill would leave them, and the rest, which
 // the context does not take so, as one path.
 void fillRectsOnPixels(Context& context, const std::vector<Rect>& rects);
+// Fills the pixels the context noted, in its fill colour, where MaskFill
+// takes the context; false (filling nothing) where it does not.
+bool fillDrawnPixels(Context& context, const DrawnPixels& pixels);
 
 }  // namespace kit

@@ -1,5 +1,6 @@
 #include "kit/graphics/RampBlend.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -129,26 +130,47 @@ void RampBlend::blend(const Block& block) const {
             __builtin_prefetch(pixels + std::ptrdiff_t(block.last[ahead]) * 4, 1);
         }
         const int first = block.first[r], last = block.last[r];
-        if (first > last) continue;
-        const Row row{reinterpret_cast<std::uint32_t*>(block.pixels + std::ptrdiff_t(r) * block.pixelStride),
-                      block.coverage + std::ptrdiff_t(r) * block.coverageStride,
-                      t0 + tx * (block.x + 0.5) + ty * (block.y + r + 0.5)};
-        int c = first;
+        // The row's first and last covered columns, when asked for.
+        int coveredFrom = last + 1, coveredTo = last;
+        if (first <= last) {
+            const Row row{
+                reinterpret_cast<std::uint32_t*>(block.pixels + std::ptrdiff_t(r) * block.pixelStride),
+                block.coverage + std::ptrdiff_t(r) * block.coverageStride,
+                t0 + tx * (block.x + 0.5) + ty * (block.y + r + 0.5)};
+            int c = first;
 #if defined(__SSE2__)
-        // Most of a row's stretch is uncovered: four pixels at a time it is
-        // skipped, or blended whole.
-        for (; c + 4 <= last + 1; c += 4) {
-            std::uint32_t four;
-            std::memcpy(&four, row.coverage + c, sizeof four);
-            if (!four) continue;
-            blendFour(*this, row, c, beforeMask, afterMask);
-            std::memset(row.coverage + c, 0, sizeof four);
-        }
+            // Most of a row's stretch is uncovered: sixteen pixels at a time
+            // it is skipped, and four at a time skipped or blended whole.
+            for (; c + 4 <= last + 1; c += 4) {
+                if (c + 16 <= last + 1) {
+                    const __m128i sixteen =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.coverage + c));
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_setzero_si128())) == 0xffff) {
+                        c += 12;
+                        continue;
+                    }
+                }
+                std::uint32_t four;
+                std::memcpy(&four, row.coverage + c, sizeof four);
+                if (!four) continue;
+                // Little-endian: the lowest byte is the leftmost column.
+                coveredFrom = std::min(coveredFrom, c + __builtin_ctz(four) / 8);
+                coveredTo = c + 3 - __builtin_clz(four) / 8;
+                blendFour(*this, row, c, beforeMask, afterMask);
+                std::memset(row.coverage + c, 0, sizeof four);
+            }
 #endif
-        for (; c <= last; ++c) {
-            if (!row.coverage[c]) continue;
-            blendOne(*this, row, c);
-            row.coverage[c] = 0;
+            for (; c <= last; ++c) {
+                if (!row.coverage[c]) continue;
+                coveredFrom = std::min(coveredFrom, c);
+                coveredTo = c;
+                blendOne(*this, row, c);
+                row.coverage[c] = 0;
+            }
+        }
+        if (block.coveredFirst) {
+            block.coveredFirst[r] = coveredFrom;
+            block.coveredLast[r] = coveredTo;
         }
     }
 }

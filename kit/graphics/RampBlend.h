@@ -34,6 +34,10 @@ struct RampBlend {
         // nothing is covered: first to last inclusive, none when first > last.
         const int* first = nullptr;
         const int* last = nullptr;
+        // When given, set for each row to its first and last column with any
+        // coverage (first > last for none): all the blend may have changed.
+        int* coveredFirst = nullptr;
+        int* coveredLast = nullptr;
     };
 
     // Blends the ramp over every covered pixel of the block, at the pixel's

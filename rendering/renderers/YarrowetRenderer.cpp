@@ -190,18 +190,23 @@ void YarrowetRenderer::draw(kit::Context& context, const kit::Rect&) {
     if (parts.empty()) {
         face_.paint(context, bounds(), std::nullopt, greys.background, greys.foreground);
         drawnInk_ = lastInk_;
+        drawnPixels_.reset();
         return;
     }
     // Where no cable was, the picture is the background already: only the
-    // tiles of the ink last drawn are filled again, then the new ink, which
-    // lies inside the parts. The tiles lie on whole pixels, and are written
-    // so, with no path to rasterise.
+    // pixels the ink last drawn changed are filled again, or the tiles of
+    // that ink, then the new ink, which lies inside the parts. Both lie on
+    // whole pixels, and are written so, with no path to rasterise.
     context.setFillColor(greys.background.cgColor());
-    if (erasable)
-        kit::fillRectsOnPixels(context, drawnInk_.rects(bounds(), kTile / backingScaleFactor()));
-    else
-        kit::fillRectsOnPixels(context, parts);
+    if (!(erasable && drawnPixels_ && kit::fillDrawnPixels(context, *drawnPixels_))) {
+        if (erasable)
+            kit::fillRectsOnPixels(context, drawnInk_.rects(bounds(), kTile / backingScaleFactor()));
+        else
+            kit::fillRectsOnPixels(context, parts);
+    }
+    context.beginNotingDrawnPixels();
     face_.paintInk(context, bounds(), std::nullopt, greys.background, greys.foreground);
+    drawnPixels_ = context.endNotingDrawnPixels();
     drawnInk_ = lastInk_;
 }
 

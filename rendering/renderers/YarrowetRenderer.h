@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "faces/YarrowetFace.h"
 #include "faces/YarrowetSim.h"
 #include "kit/foundation/Date.h"
+#include "kit/graphics/DrawnPixels.h"
 #include "rendering/ClockBundle.h"
 #include "rendering/ClockOptions.h"
 #include "rendering/DisplayLinkView.h"
@@ -79,8 +81,10 @@ private:
 
     InkTiles lastInk_;
     // The tiles of the ink that the view's picture holds: what a partial
-    // redraw fills with the background again.
+    // redraw fills with the background again, unless the context noted the
+    // very pixels that ink changed, a narrower band along each cable.
     InkTiles drawnInk_;
+    std::optional<kit::DrawnPixels> drawnPixels_;
 };
 
 struct YarrowetOptions {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/graphics/BitmapContext.h"
 #include "kit/graphics/CairoContext.h"
+#include "kit/graphics/CoverageMask.h"
 
 using namespace kit;
 
@@ -621,6 +624,164 @@ TEST(Context, GradientStrokesLookTheSameWhicheverWayTheyAreComposited) {
                 drawn += c.red < 0.5 && c.green > 0.5 && c.blue < 0.6;
             }
         EXPECT_GT(drawn, 10) << k.what << ": the ramp's green middle shows";
+    }
+}
+
+// A context keeps the tables of the ramps it last stroked with: a stroke
+// with another ramp, or with the same stops under another alpha, comes out
+// as in a context that never stroked before, however many came between.
+TEST(Context, GradientStrokesLookAsTheyWouldAloneWhateverCameBefore) {
+    const Gradient a = Gradient::evenly({kRed, kBlue});
+    const Gradient b = Gradient::evenly({kBlue, kRed});
+    const Gradient moved{{{0, kRed}, {0.3, kBlue}, {1, kBlue}}};
+    const Gradient nudged = Gradient::evenly({kRed, Color::sRGB(0, 0, 0.99)});
+    const struct {
+        const Gradient* ramp;
+        double alpha;
+    } strokes[] = {
+        {&a, 1},   {&b, 1},       {&a, 1},        {&a, 0.5}, {&moved, 1},  {&nudged, 1},
+        {&b, 0.5}, {&moved, 0.5}, {&nudged, 0.5}, {&a, 1},   {&nudged, 1}, {&a, 0.5},
+    };
+    constexpr int kBand = 5;
+    const Size size{60, double(kBand * std::size(strokes))};
+    Path line;
+    line.moveTo({4, 0});
+    line.lineTo({56, 0});
+    const auto stroke = [&](Context& c, std::size_t i) {
+        c.save();
+        c.setAlpha(strokes[i].alpha);
+        c.setLineWidth(3);
+        c.translate(0, kBand * double(i) + 2.5);
+        c.strokeLinearGradient(line, *strokes[i].ramp, {4, 0}, {56, 0}, GradientExtend::both);
+        c.restore();
+    };
+    BitmapContext shared(size);
+    for (std::size_t i = 0; i < std::size(strokes); ++i) {
+        stroke(shared, i);
+        BitmapContext alone(size);
+        stroke(alone, i);
+        const int top = alone.pixelHeight() - kBand * int(i + 1);
+        for (int y = top; y < top + kBand; ++y)
+            for (int x = 0; x < alone.pixelWidth(); ++x)
+                ASSERT_TRUE(near(shared.pixel(x, y), alone.pixel(x, y), 0))
+                    << "stroke " << i << " at " << x << ", " << y;
+    }
+}
+
+// What a context notes while drawing gradient strokes and fills holds every
+// pixel they changed, so that filling those pixels with what lay beneath
+// takes the drawing away entirely; a drawing it cannot bound so spoils the
+// note rather than leave pixels out of it.
+TEST(Context, NotedPixelsHoldAllThatGradientStrokesAndFillsChanged) {
+    // Crossing each row once, as a hanging cable does: a row's run is the
+    // stretch of the stroke in it, not all between two crossings.
+    Path curve;
+    curve.moveTo({6, 4});
+    curve.quadTo({44, 12}, {30, 30});
+    curve.quadTo({22, 40}, {34, 46});
+    const Gradient ramp = Gradient::evenly({kRed, kBlue});
+    const Color ground = Color::sRGB(0.9, 0.88, 0.8);
+    const Rect all(0, 0, 60, 50);
+    const struct {
+        const char* what;
+        double scale, angle;
+        bool clipped;
+    } cases[] = {
+        {"plain", 1, 0, false},
+        {"scaled and turned", 2, 0.4, false},
+        {"clipped to whole pixels", 1.5, -0.3, true},
+    };
+    for (const auto& k : cases) {
+        BitmapContext plain(all.size, k.scale), c(all.size, k.scale);
+        for (BitmapContext* b : {&plain, &c}) {
+            b->setFillColor(ground);
+            b->fillRect(all);
+        }
+        if (k.clipped) c.clipToRect(Rect(2, 2, 40, 30));
+        c.beginNotingDrawnPixels();
+        c.translate(30, 25);
+        c.rotate(k.angle);
+        c.translate(-30, -25);
+        c.setLineWidth(3);
+        c.setLineCap(LineCap::round);
+        c.strokeLinearGradient(curve, ramp, {8, 30}, {36, 40}, GradientExtend::both);
+        c.setFillColor(kBlue);
+        c.fillEllipse(Rect(40, 8, 9, 7));
+        const std::optional<DrawnPixels> noted = c.endNotingDrawnPixels();
+        ASSERT_TRUE(noted) << k.what;
+        ASSERT_EQ(noted->width, c.pixelWidth()) << k.what;
+        ASSERT_EQ(noted->height, c.pixelHeight()) << k.what;
+
+        std::vector<bool> inside(std::size_t(c.pixelWidth()) * c.pixelHeight());
+        long long area = 0;
+        for (const DrawnPixels::Run& r : noted->runs) {
+            ASSERT_TRUE(r.row >= 0 && r.row < c.pixelHeight() && r.from >= 0 && r.to <= c.pixelWidth())
+                << k.what << ": a run outside the bitmap";
+            for (int x = r.from; x < r.to; ++x) inside[std::size_t(r.row) * c.pixelWidth() + x] = true;
+        }
+        for (bool in : inside) area += in;
+        long long changed = 0;
+        for (int y = 0; y < c.pixelHeight(); ++y)
+            for (int x = 0; x < c.pixelWidth(); ++x)
+                if (!near(c.pixel(x, y), plain.pixel(x, y), 0)) {
+                    ++changed;
+                    ASSERT_TRUE(inside[std::size_t(y) * c.pixelWidth() + x])
+                        << k.what << " at " << x << ", " << y;
+                }
+        EXPECT_GT(changed, 100) << k.what;
+        // A band along what was drawn, not its box.
+        EXPECT_LT(area, 2 * changed) << k.what;
+
+        c.setFillColor(ground);
+        ASSERT_TRUE(fillDrawnPixels(c, *noted)) << k.what;
+        for (int y = 0; y < c.pixelHeight(); ++y)
+            for (int x = 0; x < c.pixelWidth(); ++x)
+                ASSERT_TRUE(near(c.pixel(x, y), plain.pixel(x, y), 0)) << k.what << " at " << x << ", " << y;
+        BitmapContext other({30, 20});
+        other.setFillColor(ground);
+        EXPECT_FALSE(fillDrawnPixels(other, *noted)) << k.what << ": a bitmap of another size";
+    }
+
+    BitmapContext picture({4, 4});
+    picture.fillRect(Rect(0, 0, 4, 4));
+    const Image image = picture.makeImage();
+    const struct {
+        const char* what;
+        std::function<void(Context&)> draw;
+    } spoilers[] = {
+        {"a rect", [](Context& c) { c.fillRect(Rect(1, 1, 4, 4)); }},
+        {"a plain stroke", [&](Context& c) { c.stroke(curve); }},
+        {"a path drawn",
+         [&](Context& c) {
+             c.addPath(curve);
+             c.fillPath();
+         }},
+        {"a gradient",
+         [&](Context& c) {
+             c.drawLinearGradient(ramp, {0, 0}, {10, 0});
+         }},
+        {"an image", [&](Context& c) { c.drawImage(image, Rect(1, 1, 4, 4)); }},
+        {"a transparency layer",
+         [](Context& c) {
+             c.beginTransparencyLayer();
+             c.fillEllipse(Rect(1, 1, 4, 4));
+             c.endTransparencyLayer();
+         }},
+        {"pixels written straight", [](Context& c) { fillRectsOnPixels(c, {Rect(1, 1, 4, 4)}); }},
+    };
+    for (const auto& s : spoilers) {
+        BitmapContext c(all.size);
+        c.beginNotingDrawnPixels();
+        c.fillEllipse(Rect(20, 20, 5, 5));
+        s.draw(c);
+        EXPECT_FALSE(c.endNotingDrawnPixels()) << s.what;
+        // Noting again starts afresh.
+        c.beginNotingDrawnPixels();
+        c.fillEllipse(Rect(20, 20, 5, 5));
+        const std::optional<DrawnPixels> again = c.endNotingDrawnPixels();
+        ASSERT_TRUE(again) << s.what;
+        EXPECT_EQ(again->runs.size(), 7u)
+            << s.what << ": the ellipse's five rows and one more on either side";
     }
 }
 

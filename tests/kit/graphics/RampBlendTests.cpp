@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -41,6 +42,7 @@ std::uint32_t expected(const RampBlend& ramp, std::uint32_t under, std::uint32_t
 
 }  // namespace
 
+// Asked for, it also says where each row was covered: all it may have changed.
 TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCoverage) {
     struct Case {
         const char* name;
@@ -60,6 +62,7 @@ TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCover
     };
     constexpr int width = 53, rows = 23, stride = width * 4 + 12, maskStride = width + 5;
     for (const Case& k : cases) {
+        const bool askCovered = &k != &cases[0];
         std::mt19937 random(7);
         std::vector<std::uint32_t> colors(64);
         for (std::uint32_t& c : colors) c = premultiplied(random, k.opaqueRamp);
@@ -75,7 +78,7 @@ TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCover
 
         // Rows with nothing to do, stretches of every length from one pixel
         // to the whole row, and coverage that is full, partial, zero in runs
-        // and zero alone.
+        // long and short, and zero alone.
         std::vector<std::uint8_t> pixels(std::size_t(stride) * rows);
         std::vector<std::uint8_t> coverage(std::size_t(maskStride) * rows, 0);
         std::vector<int> first(rows), last(rows);
@@ -88,8 +91,22 @@ TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCover
                 const int kind = int(random() % 6);
                 coverage[r * maskStride + c] = kind < 2 ? 0 : kind == 2 ? 255 : std::uint8_t(random() % 256);
             }
+            // Now and then a row covered in one short burst, as a thin stroke
+            // crosses it: long stretches of nothing on either side.
+            if (r % 5 == 1 && first[r] <= last[r]) {
+                const int at = first[r] + int(random() % (last[r] - first[r] + 1));
+                for (int c = first[r]; c <= last[r]; ++c)
+                    if (c < at || c > at + 5) coverage[r * maskStride + c] = 0;
+            }
         }
         std::vector<std::uint8_t> want = pixels;
+        std::vector<int> wantFrom(rows, width), wantTo(rows, -1);
+        for (int r = 0; r < rows; ++r)
+            for (int c = first[r]; c <= last[r]; ++c)
+                if (coverage[r * maskStride + c]) {
+                    wantFrom[r] = std::min(wantFrom[r], c);
+                    wantTo[r] = c;
+                }
         for (int r = 0; r < rows; ++r) {
             auto* row = reinterpret_cast<std::uint32_t*>(want.data() + r * stride);
             const double rowStart = ramp.t0 + k.tx * (x + 0.5) + k.ty * (y + r + 0.5);
@@ -108,6 +125,11 @@ TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCover
         block.rows = rows;
         block.first = first.data();
         block.last = last.data();
+        std::vector<int> coveredFirst(rows, -7), coveredLast(rows, -7);
+        if (askCovered) {
+            block.coveredFirst = coveredFirst.data();
+            block.coveredLast = coveredLast.data();
+        }
         ramp.blend(block);
 
         for (int r = 0; r < rows; ++r)
@@ -117,5 +139,50 @@ TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCover
                 ASSERT_EQ(got[c], wanted[c]) << k.name << ": row " << r << ", column " << c;
             }
         for (std::uint8_t cover : coverage) ASSERT_EQ(cover, 0) << k.name;
+        for (int r = 0; askCovered && r < rows; ++r) {
+            if (wantFrom[r] > wantTo[r]) {
+                EXPECT_GT(coveredFirst[r], coveredLast[r]) << k.name << ": row " << r << " has no coverage";
+                continue;
+            }
+            EXPECT_EQ(coveredFirst[r], wantFrom[r]) << k.name << ": row " << r;
+            EXPECT_EQ(coveredLast[r], wantTo[r]) << k.name << ": row " << r;
+        }
+    }
+}
+
+// A thin stroke leaves a row's stretch almost all uncovered: a lone covered
+// pixel is found and blended wherever it lies in the stretch, from its first
+// column to its last, and wherever the stretch starts.
+TEST(RampBlendTest, ALoneCoveredPixelIsBlendedWhereverItLies) {
+    constexpr int width = 70;
+    std::vector<std::uint32_t> colors(16);
+    std::mt19937 random(3);
+    for (std::uint32_t& c : colors) c = premultiplied(random, true);
+    RampBlend ramp;
+    ramp.colors = colors.data();
+    ramp.entries = int(colors.size());
+    ramp.tx = 1.0 / width;
+    ramp.extendBefore = ramp.extendAfter = true;
+    for (const int start : {0, 1, 3, 6}) {
+        for (int at = start; at < width; ++at) {
+            std::vector<std::uint32_t> pixels(width, 0xff204060);
+            std::vector<std::uint8_t> coverage(width, 0);
+            coverage[at] = 200;
+            const int first = start, last = width - 1;
+            RampBlend::Block block;
+            block.pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
+            block.pixelStride = width * 4;
+            block.coverage = coverage.data();
+            block.coverageStride = width;
+            block.rows = 1;
+            block.first = &first;
+            block.last = &last;
+            ramp.blend(block);
+            for (int c = 0; c < width; ++c)
+                ASSERT_EQ(pixels[c],
+                          c == at ? expected(ramp, 0xff204060, 200, (c + 0.5) / width) : 0xff204060)
+                    << "covered at " << at << " in a stretch from " << start << ", column " << c;
+            ASSERT_EQ(coverage[at], 0) << "covered at " << at << " in a stretch from " << start;
+        }
     }
 }
