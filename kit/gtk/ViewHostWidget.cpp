@@ -41,6 +41,11 @@ public:
         visibilityDidChange();
     }
     void detach() { widget_ = nullptr; }
+    // Memory shared with the display server for the picture, or null to
+    // return to the host's own.
+    void lendFrameMemory(std::uint8_t* data, int width, int height, int stride) {
+        setFrameMemory(data, width, height, stride);
+    }
 
 protected:
     void displayLinksDidChange() override {
@@ -132,7 +137,7 @@ ViewHostWidget::ViewHostWidget() : Glib::ObjectBase("KitViewHostWidget") {
 ViewHostWidget::~ViewHostWidget() {
     // GTK drops the tick callback with the widget; unmapping removed it anyway.
     watchRendering(false);
-    sender_.reset();
+    dropSender();
     g_source_destroy(wakeSource_);
     g_source_unref(wakeSource_);
     watchToplevel(false);
@@ -199,7 +204,7 @@ void ViewHostWidget::on_unmap() {
     g_source_set_ready_time(wakeSource_, -1);
     watchToplevel(false);
     watchRendering(false);
-    sender_.reset();
+    dropSender();
     triedSurface_ = nullptr;
     Gtk::Widget::on_unmap();
     host_->setVisible(false);
@@ -324,6 +329,8 @@ double ViewHostWidget::pictureTime() const {
 }
 
 const PixelRegion& ViewHostWidget::drawPicture(double time) {
+    // The picture may be the memory the server reads the last one from.
+    if (sender_) sender_->awaitServer();
     const PixelRegion& damage = host_->drawFrame(time);
     // What is drawn now does not wake a sleeping widget.
     wakeSourceOf(wakeSource_).generation = LayerTree::generation();
@@ -349,7 +356,7 @@ bool ViewHostWidget::canSendToWindow(int& x, int& y) {
     GdkSurface* surface = native != nullptr ? gtk_native_get_surface(native) : nullptr;
     if (surface == nullptr) return false;
     if (!sender_ || sender_->surface() != surface) {
-        sender_.reset();
+        dropSender();
         // A window that cannot take the picture as it is is not asked again.
         if (triedSurface_ == surface) return false;
         triedSurface_ = surface;
@@ -376,7 +383,25 @@ bool ViewHostWidget::canSendToWindow(int& x, int& y) {
     if (left != std::floor(left) || top != std::floor(top)) return false;
     x = static_cast<int>(left) * scale;
     y = static_cast<int>(top) * scale;
+    // Drawn where the server reads it, the picture is sent without a copy.
+    int stride = 0;
+    if (std::uint8_t* shared = sender_->sharedPicture(bounds.width, bounds.height, stride);
+        shared != nullptr &&
+        (shared != lent_ || bounds.width != lentWidth_ || bounds.height != lentHeight_)) {
+        host_->lendFrameMemory(shared, bounds.width, bounds.height, stride);
+        lent_ = shared;
+        lentWidth_ = bounds.width;
+        lentHeight_ = bounds.height;
+    }
     return true;
+}
+
+void ViewHostWidget::dropSender() {
+    // The picture leaves the shared memory before it goes.
+    if (lent_ != nullptr) host_->lendFrameMemory(nullptr, 0, 0, 0);
+    lent_ = nullptr;
+    lentWidth_ = lentHeight_ = 0;
+    sender_.reset();
 }
 
 bool ViewHostWidget::coveredByOtherWidgets() const {

@@ -84,6 +84,7 @@ private:
     // over the widget; if so, where its top-left pixel is in the window.
     bool canSendToWindow(int& x, int& y);
     bool coveredByOtherWidgets() const;
+    void dropSender();
     void watchRendering(bool watch);
     static gboolean renderingSurface(GSignalInvocationHint* hint, guint count, const GValue* values,
                                      gpointer self);
@@ -102,6 +103,9 @@ private:
     PixelRegion unshown_;
     std::unique_ptr<X11FrameSender> sender_;
     GdkSurface* triedSurface_ = nullptr;  // only compared: the surface a sender was tried for
+    // The sender's memory the picture is drawn in, while it is.
+    std::uint8_t* lent_ = nullptr;
+    int lentWidth_ = 0, lentHeight_ = 0;
     unsigned long renderHook_ = 0;
     bool stepping_ = false;
     std::shared_ptr<View> content_;

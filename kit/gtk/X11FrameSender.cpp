@@ -95,6 +95,15 @@ bool X11FrameSender::sendsSharedMemory() const {
     return x_->image != nullptr;
 }
 
+std::uint8_t* X11FrameSender::sharedPicture(int width, int height, int& stride) {
+    stride = 0;
+    if (width <= 0 || height <= 0) return nullptr;
+    ensureSharedImage(width, height);
+    if (!x_->image) return nullptr;
+    stride = x_->image->bytes_per_line;
+    return reinterpret_cast<std::uint8_t*>(x_->image->data);
+}
+
 void X11FrameSender::ensureSharedImage(int width, int height) {
     if (x_->image && x_->image->width == width && x_->image->height == height) return;
     releaseSharedImage();
@@ -175,7 +184,9 @@ void X11FrameSender::send(const std::uint8_t* pixels, int width, int height, int
     gdk_x11_display_error_trap_push(x_->gdkDisplay);
     if (XImage* image = x_->image) {
         awaitServer();
-        for (const PixelRect& r : parts) {
+        // A picture drawn elsewhere is copied in; one drawn here is in place.
+        const bool inPlace = pixels == reinterpret_cast<const std::uint8_t*>(image->data);
+        for (const PixelRect& r : inPlace ? std::vector<PixelRect>{} : parts) {
             const auto rowBytes = static_cast<std::size_t>(r.width) * 4;
             for (int line = r.y; line < r.maxY(); ++line)
                 std::memcpy(
@@ -225,6 +236,10 @@ X11FrameSender::X11FrameSender(GdkSurface* surface, std::unique_ptr<X11> x)
 X11FrameSender::~X11FrameSender() = default;
 bool X11FrameSender::sendsSharedMemory() const {
     return false;
+}
+std::uint8_t* X11FrameSender::sharedPicture(int, int, int& stride) {
+    stride = 0;
+    return nullptr;
 }
 void X11FrameSender::ensureSharedImage(int, int) {}
 void X11FrameSender::releaseSharedImage() {}
