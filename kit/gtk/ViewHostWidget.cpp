@@ -385,9 +385,10 @@ bool ViewHostWidget::canSendToWindow(int& x, int& y) {
     y = static_cast<int>(top) * scale;
     // Drawn where the server reads it, the picture is sent without a copy.
     int stride = 0;
-    if (std::uint8_t* shared = sender_->sharedPicture(bounds.width, bounds.height, stride);
-        shared != nullptr &&
-        (shared != lent_ || bounds.width != lentWidth_ || bounds.height != lentHeight_)) {
+    std::uint8_t* shared = sender_->sharedPicture(bounds.width, bounds.height, stride);
+    if (shared != lent_ ||
+        (shared != nullptr && (bounds.width != lentWidth_ || bounds.height != lentHeight_))) {
+        // Null, where memory could not be shared, returns it to its own.
         host_->lendFrameMemory(shared, bounds.width, bounds.height, stride);
         lent_ = shared;
         lentWidth_ = bounds.width;

@@ -69,13 +69,18 @@ std::unique_ptr<X11FrameSender> X11FrameSender::open(GdkSurface* surface) {
     XWindowAttributes attributes{};
     gdk_x11_display_error_trap_push(gdkDisplay);
     const Status known = XGetWindowAttributes(x->display, x->window, &attributes);
-    if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0 || !known) return nullptr;
-    if (!takesPicturePixels(x->display, attributes)) return nullptr;
-    x->visual = attributes.visual;
-    x->depth = attributes.depth;
-    XGCValues values{};
-    values.graphics_exposures = False;
-    x->gc = XCreateGC(x->display, x->window, GCGraphicsExposures, &values);
+    if (known && takesPicturePixels(x->display, attributes)) {
+        x->visual = attributes.visual;
+        x->depth = attributes.depth;
+        XGCValues values{};
+        values.graphics_exposures = False;
+        x->gc = XCreateGC(x->display, x->window, GCGraphicsExposures, &values);
+    }
+    // A window gone meanwhile is no window to send to.
+    if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0 || x->gc == nullptr) {
+        if (x->gc) XFreeGC(x->display, x->gc);
+        return nullptr;
+    }
     int major = 0, minor = 0;
     Bool pixmaps = False;
     x->sharedMemoryUsable = XShmQueryVersion(x->display, &major, &minor, &pixmaps);
