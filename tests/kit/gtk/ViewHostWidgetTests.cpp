@@ -278,6 +278,22 @@ TEST_F(ViewHostWidgetTest, ChangedPixelsGoStraightToTheWindowAndGtkPaintsThemToo
     XSync(x.get(), False);
     pump(0.5);
     EXPECT_EQ(pixelsUnlikeThePicture(), 0);
+
+    // At a new size, and hidden and shown again, the picture is sent from
+    // memory made for it.
+    const int width = widget_->get_width();
+    XResizeWindow(x.get(), windowID(), static_cast<unsigned>(width + 64), 200);
+    XSync(x.get(), False);
+    ASSERT_TRUE(waitUntil([&] { return widget_->get_width() != width; }));
+    window_->set_visible(false);
+    ASSERT_TRUE(waitUntil([&] { return !widget_->get_mapped(); }));
+    window_->present();
+    view_->moveMarker = true;
+    const std::uint64_t again = widget_->framesSent();
+    ASSERT_TRUE(waitUntil([&] { return widget_->get_mapped() && widget_->framesSent() > again + 3; }));
+    view_->moveMarker = false;
+    pump(0.2);
+    EXPECT_EQ(pixelsUnlikeThePicture(), 0);
 }
 
 TEST_F(ViewHostWidgetTest, FramesGoStraightToTheWindowOnlyWhileNothingLiesOverTheView) {
