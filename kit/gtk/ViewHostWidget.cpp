@@ -430,22 +430,46 @@ bool ViewHostWidget::coveredByOtherWidgets() const {
 }
 
 void ViewHostWidget::watchRendering(bool watch) {
-    static const guint renderSignal = g_signal_lookup("render", GDK_TYPE_SURFACE);
-    if (renderHook_ != 0) g_signal_remove_emission_hook(renderSignal, renderHook_);
+    if (renderHook_ != 0) g_signal_remove_emission_hook(renderSignal_, renderHook_);
     renderHook_ = 0;
-    if (watch && renderSignal != 0)
+    if (!watch) return;
+    if (renderSignal_ == 0) {
+        // A signal is found only once its class exists.
+        g_type_class_unref(g_type_class_ref(GDK_TYPE_SURFACE));
+        renderSignal_ = g_signal_lookup("render", GDK_TYPE_SURFACE);
+    }
+    if (renderSignal_ != 0)
         renderHook_ =
-            g_signal_add_emission_hook(renderSignal, 0, &ViewHostWidget::renderingSurface, this, nullptr);
+            g_signal_add_emission_hook(renderSignal_, 0, &ViewHostWidget::renderingSurface, this, nullptr);
 }
 
 gboolean ViewHostWidget::renderingSurface(GSignalInvocationHint*, guint count, const GValue* values,
                                           gpointer data) {
-    // Before GTK snapshots the window: where it paints the widget, it must
-    // paint the picture on screen, not tiles older than what was sent.
+    // Before GTK snapshots the window: where the server lost pixels of the
+    // widget, GTK must paint the picture on screen, not tiles older than
+    // what was sent. Only where it lost them: what GTK paints of its own
+    // accord is what changed in its widgets, and the widget's tiles change
+    // only through GTK; and asking for a snapshot asks for another paint,
+    // which would find newer pixels sent by then.
     auto* self = static_cast<ViewHostWidget*>(data);
-    if (count > 0 && self->sender_ && !self->unshown_.isEmpty() &&
-        g_value_get_object(&values[0]) == static_cast<gpointer>(self->sender_->surface()))
+    if (count < 2 || !self->sender_ || self->unshown_.isEmpty() ||
+        g_value_get_object(&values[0]) != static_cast<gpointer>(self->sender_->surface()))
+        return TRUE;
+    const auto* region = static_cast<const cairo_region_t*>(g_value_get_boxed(&values[1]));
+    if (region == nullptr || cairo_region_is_empty(region)) return TRUE;
+    GtkNative* native = gtk_widget_get_native(self->gobj());
+    graphene_rect_t placed;
+    if (native == nullptr || !gtk_widget_compute_bounds(self->gobj(), GTK_WIDGET(native), &placed)) {
         self->queue_draw();
+        return TRUE;
+    }
+    double nx = 0, ny = 0;
+    gtk_native_get_surface_transform(native, &nx, &ny);
+    const cairo_rectangle_int_t area = {static_cast<int>(std::floor(placed.origin.x + nx)),
+                                        static_cast<int>(std::floor(placed.origin.y + ny)),
+                                        static_cast<int>(std::ceil(placed.size.width)) + 1,
+                                        static_cast<int>(std::ceil(placed.size.height)) + 1};
+    if (cairo_region_contains_rectangle(region, &area) != CAIRO_REGION_OVERLAP_OUT) self->queue_draw();
     return TRUE;
 }
 
@@ -463,6 +487,7 @@ void ViewHostWidget::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot)
         const ViewHost::FramePixels pixels = host_->framePixels();
         frame_.update(pixels.data, pixels.width, pixels.height, pixels.stride, scale, unshown_);
         unshown_.clear();
+        ++tileUpdates_;
     }
     frame_.append(snapshot->gobj());
 }

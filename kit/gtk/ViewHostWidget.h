@@ -48,6 +48,8 @@ public:
     std::uint64_t linkFrames() const { return linkFrames_; }
     // Frames whose pixels went straight to the window.
     std::uint64_t framesSent() const { return framesSent_; }
+    // Times GTK's tiles caught up with the picture.
+    std::uint64_t tileUpdates() const { return tileUpdates_; }
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -106,6 +108,8 @@ private:
     // The sender's memory the picture is drawn in, while it is.
     std::uint8_t* lent_ = nullptr;
     int lentWidth_ = 0, lentHeight_ = 0;
+    // GTK's surfaces about to paint are heard through a hook on their signal.
+    unsigned renderSignal_ = 0;
     unsigned long renderHook_ = 0;
     bool stepping_ = false;
     std::shared_ptr<View> content_;
@@ -119,6 +123,7 @@ private:
     std::uint64_t framesDrawn_ = 0;
     std::uint64_t linkFrames_ = 0;
     std::uint64_t framesSent_ = 0;
+    std::uint64_t tileUpdates_ = 0;
 
     ClickCounter clicks_;
     int buttonsDown_ = 0;

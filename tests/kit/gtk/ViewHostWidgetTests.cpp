@@ -296,6 +296,24 @@ TEST_F(ViewHostWidgetTest, ChangedPixelsGoStraightToTheWindowAndGtkPaintsThemToo
     EXPECT_EQ(pixelsUnlikeThePicture(), 0);
 }
 
+TEST_F(ViewHostWidgetTest, GtkPaintingTheWindowLeavesTheFramesStraight) {
+    view_->moveMarker = true;
+    showWindow();
+    ASSERT_TRUE(waitUntil([&] { return widget_->framesSent() > 3; }));
+    // Pixels the server lost are painted by GTK once, from tiles that caught
+    // up; the frames after that go straight again, the tiles left behind.
+    int left = 0, top = 0;
+    windowOrigin(left, top);
+    tindrel::testing::XDisplay x;
+    XClearArea(x.get(), windowID(), left, top, 8, 8, True);
+    XSync(x.get(), False);
+    pump(0.1);
+    const std::uint64_t updates = widget_->tileUpdates(), sent = widget_->framesSent();
+    pump(0.5);
+    EXPECT_GT(widget_->framesSent(), sent + 5);
+    EXPECT_LE(widget_->tileUpdates(), updates + 1);
+}
+
 TEST_F(ViewHostWidgetTest, FramesGoStraightToTheWindowOnlyWhileNothingLiesOverTheView) {
     view_->moveMarker = true;
     showWindow(&coverCorner());
