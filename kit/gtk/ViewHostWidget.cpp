@@ -447,14 +447,20 @@ gboolean ViewHostWidget::renderingSurface(GSignalInvocationHint*, guint count, c
                                           gpointer data) {
     // Before GTK snapshots the window: where the server lost pixels of the
     // widget, GTK must paint the picture on screen, not tiles older than
-    // what was sent. Only where it lost them: what GTK paints of its own
-    // accord is what changed in its widgets, and the widget's tiles change
-    // only through GTK; and asking for a snapshot asks for another paint,
-    // which would find newer pixels sent by then.
+    // what was sent. Otherwise only under other widgets: what GTK paints of
+    // its own accord is what changed in its widgets, and the widget's tiles
+    // change only through GTK; and asking for a snapshot asks for another
+    // paint, which would find newer pixels sent by then.
     auto* self = static_cast<ViewHostWidget*>(data);
     if (count < 2 || !self->sender_ || self->unshown_.isEmpty() ||
         g_value_get_object(&values[0]) != static_cast<gpointer>(self->sender_->surface()))
         return TRUE;
+    // A widget now drawn over the view is drawn over its tiles; no frames go
+    // straight meanwhile, so the tiles stay current once they caught up.
+    if (self->coveredByOtherWidgets()) {
+        self->queue_draw();
+        return TRUE;
+    }
     const auto* region = static_cast<const cairo_region_t*>(g_value_get_boxed(&values[1]));
     if (region == nullptr || cairo_region_is_empty(region)) return TRUE;
     GtkNative* native = gtk_widget_get_native(self->gobj());

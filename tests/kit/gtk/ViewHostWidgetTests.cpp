@@ -327,9 +327,13 @@ TEST_F(ViewHostWidgetTest, FramesGoStraightToTheWindowOnlyWhileNothingLiesOverTh
     pump(0.2);
     EXPECT_EQ(pixelsUnlikeThePicture(), 0);
 
-    // Back over the view, the box is drawn and the frames are GTK's again.
-    view_->moveMarker = true;
+    // Back over the view, the box is drawn over tiles that caught up with
+    // the picture at once, though the picture did not change, and the
+    // frames are GTK's again.
+    const std::uint64_t updates = widget_->tileUpdates();
     corner_->set_visible(true);
+    EXPECT_TRUE(waitUntil([&] { return widget_->tileUpdates() > updates; }, 5));
+    view_->moveMarker = true;
     pump(0.2);
     const std::uint64_t sent = widget_->framesSent();
     const std::uint64_t drawnWhileCovered = widget_->framesDrawn();
