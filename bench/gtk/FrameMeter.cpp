@@ -8,6 +8,7 @@
 //   gtk_frame_meter [--seconds S] [--warmup S] [--server-pid PID] [--fullscreen] -- program args...
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
+#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +27,7 @@
 
 namespace {
 
-double cpuSeconds(int pid) {
+double ticksSeconds(int pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto close = text.rfind(')');
@@ -39,6 +40,28 @@ double cpuSeconds(int pid) {
         if (i == 15) stime = std::stoull(field);
     }
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The CPU time of all the process's threads, to the nanosecond where the
+// kernel keeps scheduler statistics: clock ticks (10 ms) would make a
+// program that wakes once a second look free or twice as dear by chance.
+double cpuSeconds(int pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = opendir(tasks.c_str());
+    if (!folder) return ticksSeconds(pid);
+    unsigned long long nanoseconds = 0;
+    bool known = false;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
+        unsigned long long onCpu = 0;
+        if (in >> onCpu) {
+            nanoseconds += onCpu;
+            known = true;
+        }
+    }
+    closedir(folder);
+    return known ? static_cast<double>(nanoseconds) / 1e9 : ticksSeconds(pid);
 }
 
 // What a user's "full screen" asks of the window manager.

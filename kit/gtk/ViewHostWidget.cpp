@@ -41,6 +41,11 @@ public:
         visibilityDidChange();
     }
     void detach() { widget_ = nullptr; }
+    // Memory shared with the display server for the picture, or null to
+    // return to the host's own.
+    void lendFrameMemory(std::uint8_t* data, int width, int height, int stride) {
+        setFrameMemory(data, width, height, stride);
+    }
 
 protected:
     void displayLinksDidChange() override {
@@ -131,6 +136,8 @@ ViewHostWidget::ViewHostWidget() : Glib::ObjectBase("KitViewHostWidget") {
 
 ViewHostWidget::~ViewHostWidget() {
     // GTK drops the tick callback with the widget; unmapping removed it anyway.
+    watchRendering(false);
+    dropSender();
     g_source_destroy(wakeSource_);
     g_source_unref(wakeSource_);
     watchToplevel(false);
@@ -165,6 +172,8 @@ void ViewHostWidget::measure_vfunc(Gtk::Orientation, int, int& minimum, int& nat
 
 void ViewHostWidget::size_allocate_vfunc(int width, int height, int) {
     host_->setSize(Size(width, height));
+    // A picture of a new size is shown by GTK first.
+    queue_draw();
     requestFrame();
 }
 
@@ -183,6 +192,7 @@ void ViewHostWidget::unroot_vfunc() {
 void ViewHostWidget::on_map() {
     Gtk::Widget::on_map();
     watchToplevel(true);
+    watchRendering(true);
     updateVisibility();
     queue_draw();
     updateTicking();
@@ -193,6 +203,9 @@ void ViewHostWidget::on_unmap() {
     tickId_ = 0;
     g_source_set_ready_time(wakeSource_, -1);
     watchToplevel(false);
+    watchRendering(false);
+    dropSender();
+    triedSurface_ = nullptr;
     Gtk::Widget::on_unmap();
     host_->setVisible(false);
 }
@@ -232,7 +245,9 @@ void ViewHostWidget::updateVisibility() {
 // --- frames ----------------------------------------------------------------------------
 
 void ViewHostWidget::requestFrame() {
-    queue_draw();
+    // A frame about to be stepped, or the next tick's when the picture goes
+    // straight to the window, draws it; GTK is asked only if it must show it.
+    if (!stepping_ && !(tickId_ != 0 && sender_)) queue_draw();
     updateTicking();
 }
 
@@ -270,11 +285,13 @@ void ViewHostWidget::wake() {
 }
 
 void ViewHostWidget::step(double timestamp, double target) {
+    stepping_ = true;
     if (host_->isVisible()) {
         ++linkFrames_;
         host_->fireDisplayLinks(timestamp, target);
     }
     LayerTree::advance(target);
+    stepping_ = false;
     lastTarget_ = target;
     haveTarget_ = true;
 }
@@ -303,8 +320,163 @@ bool ViewHostWidget::tick(const Glib::RefPtr<Gdk::FrameClock>& clock) {
 
 void ViewHostWidget::noteTreeMayHaveChanged() {
     // A tree that did not change would give GTK the same tiles again.
-    if (host_->needsFrame()) queue_draw();
+    if (host_->needsFrame() && !sendFrame()) queue_draw();
     updateTicking();
+}
+
+double ViewHostWidget::pictureTime() const {
+    return haveTarget_ && tickId_ != 0 ? lastTarget_ : MediaTime::now();
+}
+
+const PixelRegion& ViewHostWidget::drawPicture(double time) {
+    // The picture may be the memory the server reads the last one from.
+    if (sender_) sender_->awaitServer();
+    const PixelRegion& damage = host_->drawFrame(time);
+    // What is drawn now does not wake a sleeping widget.
+    wakeSourceOf(wakeSource_).generation = LayerTree::generation();
+    unshown_.add(damage);
+    if (!damage.isEmpty()) ++framesDrawn_;
+    return damage;
+}
+
+bool ViewHostWidget::sendFrame() {
+    int x = 0, y = 0;
+    if (!canSendToWindow(x, y)) return false;
+    const PixelRegion& damage = drawPicture(pictureTime());
+    if (damage.isEmpty()) return true;
+    const ViewHost::FramePixels pixels = host_->framePixels();
+    sender_->send(pixels.data, pixels.width, pixels.height, pixels.stride, damage.rects(), x, y);
+    ++framesSent_;
+    return true;
+}
+
+bool ViewHostWidget::canSendToWindow(int& x, int& y) {
+    if (!get_mapped() || !host_->isVisible() || !host_->contentView() || renderHook_ == 0) return false;
+    GtkNative* native = gtk_widget_get_native(gobj());
+    GdkSurface* surface = native != nullptr ? gtk_native_get_surface(native) : nullptr;
+    if (surface == nullptr) return false;
+    if (!sender_ || sender_->surface() != surface) {
+        dropSender();
+        // A window that cannot take the picture as it is is not asked again.
+        if (triedSurface_ == surface) return false;
+        triedSurface_ = surface;
+        sender_ = X11FrameSender::open(surface);
+        if (!sender_) return false;
+    }
+    // GTK must have shown the picture at this size: its tiles stand in for
+    // whatever GTK paints over later.
+    const int scale = std::max(1, get_scale_factor());
+    const int width = get_width(), height = get_height();
+    const PixelRect bounds = host_->framePixelBounds();
+    if (frame_.isEmpty() || bounds.width != width * scale || bounds.height != height * scale ||
+        frame_.width() != bounds.width || frame_.height() != bounds.height)
+        return false;
+    if (coveredByOtherWidgets()) return false;
+    // Placed on whole pixels, unscaled and unturned, as GTK would draw it.
+    graphene_rect_t placed;
+    if (!gtk_widget_compute_bounds(gobj(), GTK_WIDGET(native), &placed)) return false;
+    if (placed.size.width != static_cast<float>(width) || placed.size.height != static_cast<float>(height))
+        return false;
+    double nx = 0, ny = 0;
+    gtk_native_get_surface_transform(native, &nx, &ny);
+    const double left = placed.origin.x + nx, top = placed.origin.y + ny;
+    if (left != std::floor(left) || top != std::floor(top)) return false;
+    x = static_cast<int>(left) * scale;
+    y = static_cast<int>(top) * scale;
+    // Drawn where the server reads it, the picture is sent without a copy.
+    int stride = 0;
+    std::uint8_t* shared = sender_->sharedPicture(bounds.width, bounds.height, stride);
+    if (shared != lent_ ||
+        (shared != nullptr && (bounds.width != lentWidth_ || bounds.height != lentHeight_))) {
+        // Null, where memory could not be shared, returns it to its own.
+        host_->lendFrameMemory(shared, bounds.width, bounds.height, stride);
+        lent_ = shared;
+        lentWidth_ = bounds.width;
+        lentHeight_ = bounds.height;
+    }
+    return true;
+}
+
+void ViewHostWidget::dropSender() {
+    // The picture leaves the shared memory before it goes.
+    if (lent_ != nullptr) host_->lendFrameMemory(nullptr, 0, 0, 0);
+    lent_ = nullptr;
+    lentWidth_ = lentHeight_ = 0;
+    sender_.reset();
+}
+
+bool ViewHostWidget::coveredByOtherWidgets() const {
+    GtkWidget* self = const_cast<GtkWidget*>(gobj());
+    const float width = static_cast<float>(get_width()), height = static_cast<float>(get_height());
+    // Widgets drawn after the widget or one of its ancestors are drawn over
+    // it; translucent ancestors blend it with what lies beneath.
+    for (GtkWidget* child = self; child != nullptr && !GTK_IS_NATIVE(child);) {
+        if (gtk_widget_get_opacity(child) < 1) return true;
+        GtkWidget* parent = gtk_widget_get_parent(child);
+        if (parent == nullptr) break;
+        for (GtkWidget* later = gtk_widget_get_next_sibling(child); later != nullptr;
+             later = gtk_widget_get_next_sibling(later)) {
+            // Popovers and the like have surfaces of their own.
+            if (GTK_IS_NATIVE(later) || !gtk_widget_get_mapped(later)) continue;
+            graphene_rect_t b;
+            if (!gtk_widget_compute_bounds(later, self, &b)) return true;
+            if (b.size.width > 0 && b.size.height > 0 && b.origin.x < width && b.origin.y < height &&
+                b.origin.x + b.size.width > 0 && b.origin.y + b.size.height > 0)
+                return true;
+        }
+        child = parent;
+    }
+    return false;
+}
+
+void ViewHostWidget::watchRendering(bool watch) {
+    if (renderHook_ != 0) g_signal_remove_emission_hook(renderSignal_, renderHook_);
+    renderHook_ = 0;
+    if (!watch) return;
+    if (renderSignal_ == 0) {
+        // A signal is found only once its class exists.
+        g_type_class_unref(g_type_class_ref(GDK_TYPE_SURFACE));
+        renderSignal_ = g_signal_lookup("render", GDK_TYPE_SURFACE);
+    }
+    if (renderSignal_ != 0)
+        renderHook_ =
+            g_signal_add_emission_hook(renderSignal_, 0, &ViewHostWidget::renderingSurface, this, nullptr);
+}
+
+gboolean ViewHostWidget::renderingSurface(GSignalInvocationHint*, guint count, const GValue* values,
+                                          gpointer data) {
+    // Before GTK snapshots the window: where the server lost pixels of the
+    // widget, GTK must paint the picture on screen, not tiles older than
+    // what was sent. Otherwise only under other widgets: what GTK paints of
+    // its own accord is what changed in its widgets, and the widget's tiles
+    // change only through GTK; and asking for a snapshot asks for another
+    // paint, which would find newer pixels sent by then.
+    auto* self = static_cast<ViewHostWidget*>(data);
+    if (count < 2 || !self->sender_ || self->unshown_.isEmpty() ||
+        g_value_get_object(&values[0]) != static_cast<gpointer>(self->sender_->surface()))
+        return TRUE;
+    // A widget now drawn over the view is drawn over its tiles; no frames go
+    // straight meanwhile, so the tiles stay current once they caught up.
+    if (self->coveredByOtherWidgets()) {
+        self->queue_draw();
+        return TRUE;
+    }
+    const auto* region = static_cast<const cairo_region_t*>(g_value_get_boxed(&values[1]));
+    if (region == nullptr || cairo_region_is_empty(region)) return TRUE;
+    GtkNative* native = gtk_widget_get_native(self->gobj());
+    graphene_rect_t placed;
+    if (native == nullptr || !gtk_widget_compute_bounds(self->gobj(), GTK_WIDGET(native), &placed)) {
+        self->queue_draw();
+        return TRUE;
+    }
+    double nx = 0, ny = 0;
+    gtk_native_get_surface_transform(native, &nx, &ny);
+    const cairo_rectangle_int_t area = {static_cast<int>(std::floor(placed.origin.x + nx)),
+                                        static_cast<int>(std::floor(placed.origin.y + ny)),
+                                        static_cast<int>(std::ceil(placed.size.width)) + 1,
+                                        static_cast<int>(std::ceil(placed.size.height)) + 1};
+    if (cairo_region_contains_rectangle(region, &area) != CAIRO_REGION_OVERLAP_OUT) self->queue_draw();
+    return TRUE;
 }
 
 void ViewHostWidget::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
@@ -314,15 +486,14 @@ void ViewHostWidget::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot)
     const int scale = std::max(1, get_scale_factor());
     // GTK asks for a snapshot for reasons of its own too; a tree that did
     // not change keeps its tiles.
-    if (frame_.isEmpty() || frame_.width() != width * scale || frame_.height() != height * scale ||
-        host_->needsFrame()) {
-        const double time = haveTarget_ && tickId_ != 0 ? lastTarget_ : MediaTime::now();
-        const PixelRegion& damage = host_->drawFrame(time);
-        // What is drawn now does not wake a sleeping widget.
-        wakeSourceOf(wakeSource_).generation = LayerTree::generation();
+    const bool resized =
+        frame_.isEmpty() || frame_.width() != width * scale || frame_.height() != height * scale;
+    if (resized || host_->needsFrame()) drawPicture(pictureTime());
+    if (resized || !unshown_.isEmpty()) {
         const ViewHost::FramePixels pixels = host_->framePixels();
-        frame_.update(pixels.data, pixels.width, pixels.height, pixels.stride, scale, damage);
-        if (!damage.isEmpty()) ++framesDrawn_;
+        frame_.update(pixels.data, pixels.width, pixels.height, pixels.stride, scale, unshown_);
+        unshown_.clear();
+        ++tileUpdates_;
     }
     frame_.append(snapshot->gobj());
 }

@@ -4,6 +4,9 @@
 // events reach the views in y-up points. While every display link sleeps
 // until a later frame and nothing animates, the frame clock rests and a
 // timeout fires the links when the first is due.
+// On X11, while nothing of GTK's is drawn over the widget, a frame's changed
+// pixels go straight to the window without a GTK frame; GTK's tiles catch up
+// when GTK next paints the window.
 #pragma once
 
 #include <gdk/gdk.h>
@@ -15,6 +18,7 @@
 
 #include "kit/gtk/FrameTiming.h"
 #include "kit/gtk/TiledFrame.h"
+#include "kit/gtk/X11FrameSender.h"
 #include "kit/views/View.h"
 #include "kit/views/ViewHost.h"
 
@@ -42,6 +46,10 @@ public:
     int renewedTiles() const { return frame_.renewedTiles(); }
     // Frame-clock ticks and timeouts that fired the display links.
     std::uint64_t linkFrames() const { return linkFrames_; }
+    // Frames whose pixels went straight to the window.
+    std::uint64_t framesSent() const { return framesSent_; }
+    // Times GTK's tiles caught up with the picture.
+    std::uint64_t tileUpdates() const { return tileUpdates_; }
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -67,6 +75,21 @@ private:
     bool sleepsAfter(double target);
     void wake();
     void noteTreeMayHaveChanged();
+    // Draws the picture at `time`; what changed waits for GTK's tiles.
+    const PixelRegion& drawPicture(double time);
+    // The time a frame drawn now shows.
+    double pictureTime() const;
+    // Draws a frame and sends what changed straight to the window, when it
+    // can be: false, and nothing drawn, when GTK must show it.
+    bool sendFrame();
+    // Whether GTK shows the picture at its size and nothing of GTK's lies
+    // over the widget; if so, where its top-left pixel is in the window.
+    bool canSendToWindow(int& x, int& y);
+    bool coveredByOtherWidgets() const;
+    void dropSender();
+    void watchRendering(bool watch);
+    static gboolean renderingSurface(GSignalInvocationHint* hint, guint count, const GValue* values,
+                                     gpointer self);
     void updateVisibility();
     void watchToplevel(bool watch);
     static void toplevelStateChanged(void* object, void* spec, void* self);
@@ -78,6 +101,17 @@ private:
 
     std::shared_ptr<GtkViewHost> host_;
     TiledFrame frame_;
+    // Pixels drawn since GTK's tiles were last renewed.
+    PixelRegion unshown_;
+    std::unique_ptr<X11FrameSender> sender_;
+    GdkSurface* triedSurface_ = nullptr;  // only compared: the surface a sender was tried for
+    // The sender's memory the picture is drawn in, while it is.
+    std::uint8_t* lent_ = nullptr;
+    int lentWidth_ = 0, lentHeight_ = 0;
+    // GTK's surfaces about to paint are heard through a hook on their signal.
+    unsigned renderSignal_ = 0;
+    unsigned long renderHook_ = 0;
+    bool stepping_ = false;
     std::shared_ptr<View> content_;
     guint tickId_ = 0;
     // Ready while the links sleep, and when the layers change meanwhile.
@@ -88,6 +122,8 @@ private:
     bool haveTarget_ = false;
     std::uint64_t framesDrawn_ = 0;
     std::uint64_t linkFrames_ = 0;
+    std::uint64_t framesSent_ = 0;
+    std::uint64_t tileUpdates_ = 0;
 
     ClickCounter clicks_;
     int buttonsDown_ = 0;

@@ -1,9 +1,12 @@
 // The GTK host in real windows on the test display.
 #include <gtest/gtest.h>
+#include <gtkmm/box.h>
 #include <gtkmm/init.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +18,7 @@
 #include "kit/layers/Transaction.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/Wait.h"
+#include "tests/support/XDisplay.h"
 
 // Last: Xlib defines macros (None, Bool) that clash with the headers above.
 #include <gdk/x11/gdkx.h>
@@ -103,8 +107,8 @@ protected:
         return tindrel::testing::runLoopUntil(done, seconds);
     }
     static void pump(double seconds) { tindrel::testing::runLoopFor(seconds); }
-    void showWindow() {
-        window_->set_child(*widget_);
+    void showWindow(Gtk::Widget* content = nullptr) {
+        window_->set_child(content ? *content : *widget_);
         window_->present();
         ASSERT_TRUE(waitUntil(
             [&] { return widget_->get_mapped() && widget_->get_width() > 0 && view_->linkFrames > 2; }));
@@ -122,8 +126,53 @@ protected:
                               static_cast<int>(out.x + nx), static_cast<int>(out.y + ny), &sx, &sy, &child);
     }
     static int run(const std::string& command) { return std::system(command.c_str()); }
+    Window windowID() { return gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(window_->gobj()))); }
+    // The widget's top-left corner in its X window.
+    void windowOrigin(int& x, int& y) {
+        graphene_point_t in = GRAPHENE_POINT_INIT(0, 0), out;
+        ASSERT_TRUE(gtk_widget_compute_point(widget_->gobj(), GTK_WIDGET(window_->gobj()), &in, &out));
+        double nx = 0, ny = 0;
+        gtk_native_get_surface_transform(GTK_NATIVE(window_->gobj()), &nx, &ny);
+        x = static_cast<int>(out.x + nx);
+        y = static_cast<int>(out.y + ny);
+    }
+    // How many of the widget's pixels on screen differ from the host's picture.
+    int pixelsUnlikeThePicture() {
+        tindrel::testing::XDisplay x;
+        const auto grab = x.grab(windowID());
+        const ViewHost::FramePixels picture = widget_->host()->framePixels();
+        int left = 0, top = 0;
+        windowOrigin(left, top);
+        if (!picture.data || grab.width < left + picture.width || grab.height < top + picture.height)
+            return -1;
+        int unlike = 0;
+        for (int row = 0; row < picture.height; ++row)
+            for (int column = 0; column < picture.width; ++column) {
+                std::uint32_t word;
+                std::memcpy(&word, picture.data + row * picture.stride + column * 4, 4);
+                const std::uint32_t shown =
+                    grab.xrgb[static_cast<std::size_t>(top + row) * grab.width + left + column];
+                if ((word & 0xffffff) != (shown & 0xffffff)) ++unlike;
+            }
+        return unlike;
+    }
+
+    // Puts a box over the view's top-left corner, as a window's controls
+    // are: GTK then shows every frame.
+    Gtk::Overlay& coverCorner() {
+        overlay_.emplace();
+        corner_.emplace();
+        corner_->set_size_request(40, 40);
+        corner_->set_halign(Gtk::Align::START);
+        corner_->set_valign(Gtk::Align::START);
+        overlay_->set_child(*widget_);
+        overlay_->add_overlay(*corner_);
+        return *overlay_;
+    }
 
     std::shared_ptr<RecordingView> view_;
+    std::optional<Gtk::Overlay> overlay_;
+    std::optional<Gtk::Box> corner_;
     // Made in SetUp: GTK objects cannot exist without a display.
     std::optional<ViewHostWidget> widget_;
     std::optional<Gtk::Window> window_;
@@ -193,7 +242,7 @@ TEST_F(ViewHostWidgetTest, TheFrameClockRestsWhileTheLinksSleep) {
 
 TEST_F(ViewHostWidgetTest, AFrameRenewsOnlyTheTilesThatChanged) {
     view_->moveMarker = true;
-    showWindow();
+    showWindow(&coverCorner());
     const std::uint64_t drawn = widget_->framesDrawn();
     ASSERT_TRUE(waitUntil([&] { return widget_->framesDrawn() > drawn + 3; }));
     EXPECT_GT(widget_->tileCount(), 2);
@@ -207,6 +256,89 @@ TEST_F(ViewHostWidgetTest, AFrameRenewsOnlyTheTilesThatChanged) {
     widget_->queue_draw();
     pump(0.3);
     EXPECT_EQ(widget_->framesDrawn(), still);
+}
+
+TEST_F(ViewHostWidgetTest, ChangedPixelsGoStraightToTheWindowAndGtkPaintsThemToo) {
+    view_->moveMarker = true;
+    showWindow();
+    const std::uint64_t sent = widget_->framesSent();
+    ASSERT_TRUE(waitUntil([&] { return widget_->framesSent() > sent + 3; }));
+    view_->moveMarker = false;
+    pump(0.2);
+    EXPECT_EQ(pixelsUnlikeThePicture(), 0);
+
+    // The server asks for the window's pixels again, and GTK paints them:
+    // with the picture sent, not with the tiles it had before the marker
+    // moved.
+    int left = 0, top = 0;
+    windowOrigin(left, top);
+    tindrel::testing::XDisplay x;
+    XClearArea(x.get(), windowID(), left, top, static_cast<unsigned>(widget_->get_width()),
+               static_cast<unsigned>(widget_->get_height()), True);
+    XSync(x.get(), False);
+    pump(0.5);
+    EXPECT_EQ(pixelsUnlikeThePicture(), 0);
+
+    // At a new size, and hidden and shown again, the picture is sent from
+    // memory made for it.
+    const int width = widget_->get_width();
+    XResizeWindow(x.get(), windowID(), static_cast<unsigned>(width + 64), 200);
+    XSync(x.get(), False);
+    ASSERT_TRUE(waitUntil([&] { return widget_->get_width() != width; }));
+    window_->set_visible(false);
+    ASSERT_TRUE(waitUntil([&] { return !widget_->get_mapped(); }));
+    window_->present();
+    view_->moveMarker = true;
+    const std::uint64_t again = widget_->framesSent();
+    ASSERT_TRUE(waitUntil([&] { return widget_->get_mapped() && widget_->framesSent() > again + 3; }));
+    view_->moveMarker = false;
+    pump(0.2);
+    EXPECT_EQ(pixelsUnlikeThePicture(), 0);
+}
+
+TEST_F(ViewHostWidgetTest, GtkPaintingTheWindowLeavesTheFramesStraight) {
+    view_->moveMarker = true;
+    showWindow();
+    ASSERT_TRUE(waitUntil([&] { return widget_->framesSent() > 3; }));
+    // Pixels the server lost are painted by GTK once, from tiles that caught
+    // up; the frames after that go straight again, the tiles left behind.
+    int left = 0, top = 0;
+    windowOrigin(left, top);
+    tindrel::testing::XDisplay x;
+    XClearArea(x.get(), windowID(), left, top, 8, 8, True);
+    XSync(x.get(), False);
+    pump(0.1);
+    const std::uint64_t updates = widget_->tileUpdates(), sent = widget_->framesSent();
+    pump(0.5);
+    EXPECT_GT(widget_->framesSent(), sent + 5);
+    EXPECT_LE(widget_->tileUpdates(), updates + 1);
+}
+
+TEST_F(ViewHostWidgetTest, FramesGoStraightToTheWindowOnlyWhileNothingLiesOverTheView) {
+    view_->moveMarker = true;
+    showWindow(&coverCorner());
+    const std::uint64_t drawn = widget_->framesDrawn();
+    ASSERT_TRUE(waitUntil([&] { return widget_->framesDrawn() > drawn + 5; }));
+    EXPECT_EQ(widget_->framesSent(), 0u);
+
+    corner_->set_visible(false);
+    EXPECT_TRUE(waitUntil([&] { return widget_->framesSent() > 3; }));
+    view_->moveMarker = false;
+    pump(0.2);
+    EXPECT_EQ(pixelsUnlikeThePicture(), 0);
+
+    // Back over the view, the box is drawn over tiles that caught up with
+    // the picture at once, though the picture did not change, and the
+    // frames are GTK's again.
+    const std::uint64_t updates = widget_->tileUpdates();
+    corner_->set_visible(true);
+    EXPECT_TRUE(waitUntil([&] { return widget_->tileUpdates() > updates; }, 5));
+    view_->moveMarker = true;
+    pump(0.2);
+    const std::uint64_t sent = widget_->framesSent();
+    const std::uint64_t drawnWhileCovered = widget_->framesDrawn();
+    ASSERT_TRUE(waitUntil([&] { return widget_->framesDrawn() > drawnWhileCovered + 5; }));
+    EXPECT_EQ(widget_->framesSent(), sent);
 }
 
 TEST_F(ViewHostWidgetTest, PointerAndKeyEventsArriveInYUpPoints) {
