@@ -197,10 +197,11 @@ void Layer::updateContents(const Image& image, const std::vector<Rect>& changed)
         return;
     }
     contents_ = image;
-    // Every part is kept apart, however many a frame has: the damage region
-    // merges them cheaply. Only updates that pile up with no frame to take
-    // them fall back to the rect around them all.
-    constexpr std::size_t kept = 4096;
+    // The parts of a frame or two of a view that redraws in pieces are kept
+    // apart, for the damage region to merge. Past that, the rect around them
+    // all: hundreds of small tiles cost more to merge each frame than the
+    // few pixels it would spare sending them.
+    constexpr std::size_t kept = 64;
     for (const Rect& r : changed)
         if (!r.isNull()) contentsDamage_.push_back(r);
     if (contentsDamage_.size() > kept) {
