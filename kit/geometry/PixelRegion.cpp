@@ -47,26 +47,59 @@ PixelRect PixelRect::covering(const Rect& deviceRect, int pixelHeight, int margi
     return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
 }
 
+namespace {
+
+// The pixels the bounding rect of two rects of a region (never empty) has
+// beyond theirs; zero or less when merging them costs nothing.
+inline long long mergeWaste(const PixelRect& a, const PixelRect& b) {
+    const long long width = std::max(a.maxX(), b.maxX()) - std::min(a.x, b.x);
+    const long long height = std::max(a.maxY(), b.maxY()) - std::min(a.y, b.y);
+    return width * height - static_cast<long long>(a.width) * a.height -
+           static_cast<long long>(b.width) * b.height;
+}
+
+}  // namespace
+
 void PixelRegion::add(const PixelRect& rect) {
     if (rect.isEmpty()) return;
-    PixelRect r = rect;
+    // Most rects lie apart from every other: one walk finds that out and
+    // tells each other rect whether it would now rather merge with this one.
+    const std::size_t index = rects_.size();
+    Partner own;
+    for (std::size_t i = 0; i < index; ++i) {
+        const long long waste = mergeWaste(rects_[i], rect);
+        if (waste <= 0) {
+            addTouching(rect, index);
+            return;
+        }
+        if (waste < own.waste) own = {i, waste};
+        // Ties go to the earlier rect, as a search from the front finds them.
+        if (waste < partners_[i].waste) partners_[i] = {index, waste};
+    }
+    rects_.push_back(rect);
+    partners_.push_back(own);
+    while (rects_.size() > maxRects) mergeCheapestPair();
+}
+
+void PixelRegion::addTouching(const PixelRect& rect, std::size_t index) {
+    // The walk may have told some rects of one that will not be there.
+    for (std::size_t i = 0; i < rects_.size(); ++i)
+        if (partners_[i].index == index) partners_[i] = cheapestPartner(i);
     for (const PixelRect& existing : rects_)
-        if (existing.contains(r)) return;
+        if (existing.contains(rect)) return;
     // Merging never costs more pixels than keeping both: the bounding rect is
     // no larger than the two together. A merge may make more merges possible.
-    bool merged = true;
-    while (merged) {
-        merged = false;
-        for (auto it = rects_.begin(); it != rects_.end(); ++it) {
-            if (r.contains(*it) || r.unionWith(*it).area() <= r.area() + it->area()) {
-                r = r.unionWith(*it);
-                rects_.erase(it);
-                merged = true;
-                break;
-            }
+    PixelRect r = rect;
+    for (std::size_t i = 0; i < rects_.size();) {
+        if (mergeWaste(r, rects_[i]) <= 0) {
+            r = r.unionWith(rects_[i]);
+            remove(i);
+            i = 0;
+        } else {
+            ++i;
         }
     }
-    rects_.push_back(r);
+    insert(r);
     while (rects_.size() > maxRects) mergeCheapestPair();
 }
 
@@ -74,31 +107,61 @@ void PixelRegion::add(const PixelRegion& region) {
     for (const PixelRect& r : region.rects_) add(r);
 }
 
+void PixelRegion::insert(const PixelRect& r) {
+    const std::size_t index = rects_.size();
+    Partner own;
+    for (std::size_t i = 0; i < index; ++i) {
+        const long long waste = mergeWaste(rects_[i], r);
+        if (waste < own.waste) own = {i, waste};
+        if (waste < partners_[i].waste) partners_[i] = {index, waste};
+    }
+    rects_.push_back(r);
+    partners_.push_back(own);
+}
+
+void PixelRegion::remove(std::size_t index, std::size_t other) {
+    // Erased from the back first, so that the front index still holds.
+    const std::size_t low = std::min(index, other), high = std::max(index, other);
+    if (high != Partner::none) {
+        rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(high));
+        partners_.erase(partners_.begin() + static_cast<std::ptrdiff_t>(high));
+    }
+    rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(low));
+    partners_.erase(partners_.begin() + static_cast<std::ptrdiff_t>(low));
+    for (std::size_t i = 0; i < rects_.size(); ++i) {
+        Partner& p = partners_[i];
+        if (p.index == low || p.index == high)
+            p = cheapestPartner(i);
+        else if (p.index != Partner::none)
+            p.index -= std::size_t(p.index > low) + std::size_t(p.index > high);
+    }
+}
+
+PixelRegion::Partner PixelRegion::cheapestPartner(std::size_t index) const {
+    Partner best;
+    for (std::size_t i = 0; i < rects_.size(); ++i)
+        if (i != index)
+            if (const long long waste = mergeWaste(rects_[index], rects_[i]); waste < best.waste)
+                best = {i, waste};
+    return best;
+}
+
 void PixelRegion::mergeCheapestPair() {
-    std::size_t bestA = 0, bestB = 1;
-    long long bestWaste = std::numeric_limits<long long>::max();
-    for (std::size_t a = 0; a < rects_.size(); ++a)
-        for (std::size_t b = a + 1; b < rects_.size(); ++b) {
-            const long long waste =
-                rects_[a].unionWith(rects_[b]).area() - rects_[a].area() - rects_[b].area();
-            if (waste < bestWaste) {
-                bestWaste = waste;
-                bestA = a;
-                bestB = b;
-            }
-        }
-    const PixelRect merged = rects_[bestA].unionWith(rects_[bestB]);
-    rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(bestB));
-    rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(bestA));
+    std::size_t a = 0;
+    for (std::size_t i = 1; i < rects_.size(); ++i)
+        if (partners_[i].waste < partners_[a].waste) a = i;
+    const std::size_t b = partners_[a].index;
+    const PixelRect merged = rects_[a].unionWith(rects_[b]);
+    remove(a, b);
     add(merged);
 }
 
 void PixelRegion::clipTo(const PixelRect& bounds) {
-    std::vector<PixelRect> inside;
-    inside.reserve(rects_.size());
-    for (const PixelRect& r : rects_)
-        if (const PixelRect c = r.intersection(bounds); !c.isEmpty()) inside.push_back(c);
-    rects_ = std::move(inside);
+    const std::vector<PixelRect> all = std::move(rects_);
+    clear();
+    // Clipped rects waste other pixels when merged than they did whole.
+    for (const PixelRect& r : all)
+        if (const PixelRect c = r.intersection(bounds); !c.isEmpty()) insert(c);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 // handful of them a host redraws and sends instead of a whole frame.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "kit/geometry/Geometry.h"
@@ -40,7 +42,7 @@ struct PixelRect {
 // Rects may overlap a little.
 class PixelRegion {
 public:
-    static constexpr std::size_t maxRects = 8;
+    static constexpr std::size_t maxRects = 16;
 
     PixelRegion() = default;
     explicit PixelRegion(const PixelRect& rect) { add(rect); }
@@ -49,7 +51,10 @@ public:
     void add(const PixelRegion& region);
     // Keeps only what lies inside `bounds`.
     void clipTo(const PixelRect& bounds);
-    void clear() { rects_.clear(); }
+    void clear() {
+        rects_.clear();
+        partners_.clear();
+    }
 
     bool isEmpty() const { return rects_.empty(); }
     const std::vector<PixelRect>& rects() const { return rects_; }
@@ -62,9 +67,27 @@ public:
     bool intersects(const PixelRect& rect) const;
 
 private:
+    // The rect that merges with a given one at the least waste.
+    struct Partner {
+        static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+        std::size_t index = none;
+        long long waste = std::numeric_limits<long long>::max();
+    };
+
+    // Adds a rect that some rect holds or merges with at no cost, after a
+    // walk that told the others of it as if it were to stand at `index`.
+    void addTouching(const PixelRect& rect, std::size_t index);
+    // Appends a rect, whatever it touches.
+    void insert(const PixelRect& r);
+    // Takes out one rect, or two.
+    void remove(std::size_t index, std::size_t other = Partner::none);
+    Partner cheapestPartner(std::size_t index) const;
     void mergeCheapestPair();
 
     std::vector<PixelRect> rects_;
+    // Each rect's cheapest partner, kept as rects come and go, so that
+    // finding the pair to merge costs a walk rather than a search of all pairs.
+    std::vector<Partner> partners_;
 };
 
 }  // namespace kit

@@ -197,8 +197,11 @@ void Layer::updateContents(const Image& image, const std::vector<Rect>& changed)
         return;
     }
     contents_ = image;
-    // A few parts are kept apart; past that, the rect around them all.
-    constexpr std::size_t kept = 16;
+    // The parts of a frame or two of a view that redraws in pieces are kept
+    // apart, for the damage region to merge. Past that, the rect around them
+    // all: hundreds of small tiles cost more to merge each frame than the
+    // few pixels it would spare sending them.
+    constexpr std::size_t kept = 64;
     for (const Rect& r : changed)
         if (!r.isNull()) contentsDamage_.push_back(r);
     if (contentsDamage_.size() > kept) {
@@ -545,21 +548,35 @@ void Layer::Part::shape(Context& context, Draw&& draw) const {
     context.restore();
 }
 
+namespace {
+
+// Whether two rects of positive size share any area: as intersects(), with
+// the comparisons alone, for the walks over every rect of a part.
+bool overlap(const Rect& a, const Rect& b) {
+    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+}
+
+}  // namespace
+
 bool Layer::Part::reaches(const Rect& extent) const {
     if (!within_) return true;
     if (extent.isEmpty()) return false;
     // A pixel of antialiasing around whatever the extent holds.
     const Rect device = ctm_.applyToRect(extent).insetBy(-1, -1);
     for (const Rect& r : *within_)
-        if (device.intersects(r)) return true;
+        if (overlap(device, r)) return true;
     return false;
 }
 
 std::vector<Rect> Layer::Part::pieces(const Rect& rect) const {
     if (!within_ || !upright_) return {rect};
     std::vector<Rect> result;
+    // Rects of the part a pixel or more away on the surface hold no piece:
+    // only the others are taken back into layer space.
+    const Rect device = ctm_.applyToRect(rect.standardized()).insetBy(-1, -1);
     const AffineTransform toUser = ctm_.inverted();
     for (const Rect& r : *within_) {
+        if (!overlap(device, r)) continue;
         const Rect piece = rect.intersection(toUser.applyToRect(r));
         if (!piece.isEmpty()) result.push_back(piece);
     }

@@ -128,15 +128,18 @@ struct ViewHost::Frame {
             bare.push_back({r.x, hidden.y, hidden.x - r.x, hidden.height});
             bare.push_back({hidden.maxX(), hidden.y, r.maxX() - hidden.maxX(), hidden.height});
         }
-        for (const PixelRect& r : bare)
-            for (int y = r.y; !r.isEmpty() && y < r.maxY(); ++y) {
-                auto* row =
-                    reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride) + r.x;
-                if (pixel == 0)
-                    std::memset(row, 0, static_cast<std::size_t>(r.width) * 4);
-                else
-                    std::fill(row, row + r.width, pixel);
-            }
+        for (const PixelRect& r : bare) {
+            if (r.isEmpty()) continue;
+            const auto rowAt = [&](int y) { return data + static_cast<std::size_t>(y) * stride + r.x * 4; };
+            const std::size_t bytes = static_cast<std::size_t>(r.width) * 4;
+            // A pixel at a time for the first row only: the others copy it.
+            auto* first = reinterpret_cast<std::uint32_t*>(rowAt(r.y));
+            if (pixel == 0)
+                std::memset(first, 0, bytes);
+            else
+                std::fill(first, first + r.width, pixel);
+            for (int y = r.y + 1; y < r.maxY(); ++y) std::memcpy(rowAt(y), first, bytes);
+        }
         cairo_surface_mark_dirty(target);
     }
 

@@ -41,10 +41,11 @@ constexpr double kThinnestStart = 0.4, kThinStartHalf = 0.2;
 constexpr double kThinnestEnd = 0.3;
 
 // A frame redraws each branch in this many pieces along its length, where it
-// was and is: 16 in all, as many as a layer keeps apart.
-constexpr int kHourPieces = 4;
-constexpr int kMinutePieces = 5;
-constexpr int kSecondPieces = 7;
+// was and is: short pieces hug a turned branch closely, and the damage
+// region joins those that lie close together.
+constexpr int kHourPieces = 8;
+constexpr int kMinutePieces = 10;
+constexpr int kSecondPieces = 14;
 
 // The fractional part of sin(x) x 10000: the generator's only source of
 // variety, so a seed always gives the same branch.

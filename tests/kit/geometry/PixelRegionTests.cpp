@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "kit/geometry/PixelRegion.h"
@@ -88,6 +90,146 @@ TEST(PixelRegion, StaysSmallAndKeepsEveryPixel) {
             }
     }
     EXPECT_LT(region.area(), region.bounds().area() / 2) << "still far less than its bounding rect";
+}
+
+namespace {
+
+// The merge as a search of all pairs each time the region grows past `cap`:
+// what the region must choose, however it finds the pair.
+std::vector<PixelRect> mergedBySearch(const std::vector<PixelRect>& added, std::size_t cap) {
+    std::vector<PixelRect> rects;
+    const auto waste = [](const PixelRect& a, const PixelRect& b) {
+        return a.unionWith(b).area() - a.area() - b.area();
+    };
+    auto add = [&](auto& self, PixelRect r) -> void {
+        if (r.isEmpty()) return;
+        for (const PixelRect& e : rects)
+            if (e.contains(r)) return;
+        for (std::size_t i = 0; i < rects.size();)
+            if (r.contains(rects[i]) || waste(r, rects[i]) <= 0) {
+                r = r.unionWith(rects[i]);
+                rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
+                i = 0;
+            } else {
+                ++i;
+            }
+        rects.push_back(r);
+        while (rects.size() > cap) {
+            std::size_t bestA = 0, bestB = 1;
+            for (std::size_t a = 0; a < rects.size(); ++a)
+                for (std::size_t b = a + 1; b < rects.size(); ++b)
+                    if (waste(rects[a], rects[b]) < waste(rects[bestA], rects[bestB])) {
+                        bestA = a;
+                        bestB = b;
+                    }
+            const PixelRect merged = rects[bestA].unionWith(rects[bestB]);
+            rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bestB));
+            rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bestA));
+            self(self, merged);
+        }
+    };
+    for (const PixelRect& r : added) add(add, r);
+    return rects;
+}
+
+// Damage as clocks leave it, in a 640 x 400 surface.
+struct Layout {
+    const char* name;
+    std::vector<PixelRect> rects;
+};
+
+std::vector<Layout> damageLayouts() {
+    std::vector<Layout> layouts;
+    Layout diagonal{"a turned hand's pieces", {}};
+    for (int i = 0; i < 60; ++i) diagonal.rects.push_back({i * 7, i * 5, 9, 9});
+    layouts.push_back(diagonal);
+
+    // Labels on a turning ring: each where it was and, a pixel on, where it is.
+    Layout ring{"labels round a ring", {}};
+    for (int i = 0; i < 60; ++i) {
+        const double a = i * std::numbers::pi / 30;
+        const int x = 300 + static_cast<int>(std::lround(170 * std::sin(a)));
+        const int y = 200 - static_cast<int>(std::lround(170 * std::cos(a)));
+        ring.rects.push_back({x - 12, y - 8, 24, 16});
+        ring.rects.push_back({x - 11, y - 8, 24, 16});
+    }
+    layouts.push_back(ring);
+
+    // Cables fanned out from a corner, as runs of 8-pixel tiles row by row.
+    Layout fan{"tiles along fanned cables", {}};
+    for (int row = 0; row < 50; ++row)
+        for (int cable = 0; cable < 9; ++cable) {
+            const double slope = 0.2 + cable * 0.35;
+            const int x = 20 + static_cast<int>(row * 8 * slope) / 8 * 8;
+            const int width = 8 * (1 + static_cast<int>(slope));
+            if (x + width <= 640) fan.rects.push_back({x, row * 8, width, 8});
+        }
+    layouts.push_back(fan);
+
+    Layout grid{"a scattered grid", {}};
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x) grid.rects.push_back({x * 31 + 3, y * 33 + 2, 6, 6});
+    layouts.push_back(grid);
+
+    Layout scattered{"rects of every size, anywhere", {}};
+    unsigned seed = 12345;
+    const auto next = [&](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(below));
+    };
+    for (int i = 0; i < 150; ++i)
+        scattered.rects.push_back({next(600), next(380), 1 + next(40), 1 + next(20)});
+    layouts.push_back(scattered);
+    return layouts;
+}
+
+}  // namespace
+
+TEST(PixelRegion, MergesPastItsCapAsASearchOfAllPairsWould) {
+    for (const Layout& layout : damageLayouts()) {
+        PixelRegion region;
+        for (const PixelRect& r : layout.rects) region.add(r);
+        EXPECT_LE(region.rects().size(), PixelRegion::maxRects) << layout.name;
+        EXPECT_EQ(region.rects(), mergedBySearch(layout.rects, PixelRegion::maxRects)) << layout.name;
+
+        constexpr int width = 640, height = 400;
+        std::vector<bool> inside(width * height, false);
+        for (const PixelRect& r : region.rects()) {
+            const PixelRect c = r.intersection({0, 0, width, height});
+            for (int y = c.y; y < c.maxY(); ++y)
+                for (int x = c.x; x < c.maxX(); ++x) inside[static_cast<std::size_t>(y * width + x)] = true;
+        }
+        int uncovered = 0;
+        for (const PixelRect& r : layout.rects)
+            for (int y = r.y; y < r.maxY(); ++y)
+                for (int x = r.x; x < r.maxX(); ++x)
+                    uncovered += !inside[static_cast<std::size_t>(y * width + x)];
+        EXPECT_EQ(uncovered, 0) << layout.name;
+
+        // More rects are kept than the eight of before, and they waste no more.
+        long long before = 0;
+        for (const PixelRect& r : mergedBySearch(layout.rects, 8)) before += r.area();
+        EXPECT_LE(region.area(), before) << layout.name;
+    }
+}
+
+TEST(PixelRegion, ClippedRegionStillMergesWithinItsCap) {
+    PixelRegion region;
+    std::vector<PixelRect> added;
+    for (int i = 0; i < 40; ++i) {
+        added.push_back({i * 20 - 100, i * 11, 12, 7});
+        region.add(added.back());
+    }
+    region.clipTo({0, 0, 500, 300});
+    std::vector<PixelRect> clipped = region.rects();
+    // Rects added after a clip are weighed against the clipped ones.
+    for (int i = 0; i < 40; ++i) {
+        added.push_back({i * 13, 290 - i * 7, 5, 9});
+        clipped.push_back(added.back());
+        region.add(added.back());
+    }
+    EXPECT_LE(region.rects().size(), PixelRegion::maxRects);
+    EXPECT_EQ(region.rects(), mergedBySearch(clipped, PixelRegion::maxRects));
 }
 
 TEST(PixelRegion, ClipsToTheSurface) {

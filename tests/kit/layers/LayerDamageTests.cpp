@@ -246,6 +246,22 @@ TEST(LayerDamageTest, APartialContentsUpdateDamagesOnlyItsPart) {
     layer->updateContents(second.makeImage(), {40, 40, 10, 10});
     EXPECT_LE(scene.collect().area(), 16 * 16);
     EXPECT_EQ(other.collect(*scene.root, AffineTransform(), scene.mode, kSize, kSize).area(), kSize * kSize);
+
+    // Many small parts at once, spread over the layer as the tiles of a thin
+    // curve are: each stays small, rather than the rect around them all.
+    const Image undotted = scene.draw();
+    std::vector<Rect> dots;
+    BitmapContext third({kSize, kSize}, 1);
+    third.drawImage(second.makeImage(), {0, 0, kSize, kSize});
+    third.setFillColor(kBlue);
+    for (int i = 0; i < 40; ++i) {
+        dots.emplace_back(2 + i * 2, 2 + (i * i) % 95, 2, 2);
+        third.fillRect(dots.back());
+    }
+    layer->updateContents(third.makeImage(), dots);
+    const PixelRegion dotted = scene.collect();
+    EXPECT_GT(expectChangesCovered(undotted, scene.draw(), dotted, "dots"), 0);
+    EXPECT_LT(dotted.area(), kSize * kSize / 2);
 }
 
 TEST(LayerDamageTest, ANewLayerInTheOldOnesPlaceIsNotTakenForIt) {
