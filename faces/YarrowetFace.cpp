@@ -156,7 +156,7 @@ void YarrowetFace::paintInk(kit::Context& context, const kit::Rect& bounds,
             const kit::Gradient ramp{{{0, mixed(background, ink, k)},
                                       {0.5, mixed(background, ink, k + (1 - k) * kMidwayShare)},
                                       {1, full}}};
-            context.strokeLinearGradient(path, ramp, anchor, knot, kit::GradientExtend::both);
+            context.strokeRoundLinearGradient(path, ramp, anchor, knot, kit::GradientExtend::both);
         } else {
             context.setStrokeColor(full);
             context.stroke(path);

@@ -12,6 +12,7 @@
 #include "kit/graphics/ContextImpl.h"
 #include "kit/graphics/ImageImpl.h"
 #include "kit/graphics/RampBlend.h"
+#include "kit/graphics/RoundStrokeCoverage.h"
 
 namespace kit {
 
@@ -828,6 +829,9 @@ bool extendsOneSide(GradientExtend e) {
 // Entries of the premultiplied ramp across 0...1: finer than one step of an
 // 8-bit colour anywhere along a ramp.
 constexpr int kRampEntries = 1024;
+// How far a flattened centre line may stray from the curve, in device pixels,
+// where a stroke's coverage is measured from it.
+constexpr double kDistanceTolerance = 0.05;
 
 std::uint32_t premultipliedWord(const Color& c) {
     // Components are in range: adding a half and truncating rounds them.
@@ -978,8 +982,10 @@ namespace {
 // blended through it here, over the stretch of each row the stroke can reach.
 // False when the target needs Cairo's own way; the current path is the
 // stroke's.
+// With `byDistance`, a round stroke's coverage comes from RoundStrokeCoverage
+// instead, where the transform keeps the line's width the same all round.
 bool strokeGradientThroughMask(Context::Impl& d, const Path& path, const Gradient& g, Point start, Point end,
-                               GradientExtend extend) {
+                               GradientExtend extend, bool byDistance = false) {
     if (d.state.blend != BlendMode::normal) return false;
     cairo_surface_t* target = cairo_get_group_target(d.cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
@@ -1010,7 +1016,18 @@ bool strokeGradientThroughMask(Context::Impl& d, const Path& path, const Gradien
 
     cairo_matrix_t m;
     cairo_get_matrix(d.cr, &m);
-    const std::vector<std::vector<Point>> outline = path.transformed(fromCairo(m)).flattened(0.2);
+    // A turn and an even scale, mirrored or not, and a plain round line.
+    const double tiny = 1e-9 * (std::abs(m.xx) + std::abs(m.xy));
+    const bool even = (std::abs(m.xx - m.yy) <= tiny && std::abs(m.xy + m.yx) <= tiny) ||
+                      (std::abs(m.xx + m.yy) <= tiny && std::abs(m.xy - m.yx) <= tiny);
+    const bool ownCoverage = byDistance && even && cairo_get_line_cap(d.cr) == CAIRO_LINE_CAP_ROUND &&
+                             cairo_get_line_join(d.cr) == CAIRO_LINE_JOIN_ROUND &&
+                             cairo_get_dash_count(d.cr) == 0 &&
+                             cairo_get_antialias(d.cr) != CAIRO_ANTIALIAS_NONE;
+    // Coverage measured from the centre line follows its flattening, so that
+    // is finer than Cairo's own; the spans need no more than a rough one.
+    const std::vector<std::vector<Point>> outline =
+        path.transformed(fromCairo(m)).flattened(ownCoverage ? kDistanceTolerance : 0.2);
     // How far from its centre line the stroke reaches in device pixels: half
     // the width at the transform's largest stretch, by sqrt(2) at square
     // caps and up to the limit at miters; then a pixel's half diagonal for
@@ -1067,35 +1084,53 @@ bool strokeGradientThroughMask(Context::Impl& d, const Path& path, const Gradien
             return false;
         }
     }
-    cairo_t* mc = cairo_create(d.strokeMask);
-    cairo_rectangle(mc, 0, 0, box.width, box.height);
-    cairo_clip(mc);
-    if (!(clips.size() == 1 && clips[0].intersection(box).width == box.width &&
-          clips[0].intersection(box).height == box.height)) {
-        for (const PixelBox& c : clips) cairo_rectangle(mc, c.x - box.x, c.y - box.y, c.width, c.height);
+    if (ownCoverage) {
+        cairo_surface_flush(d.strokeMask);
+        const double halfWidth = cairo_get_line_width(d.cr) / 2 * std::hypot(m.xx, m.yx);
+        for (const PixelBox& c : clips) {
+            const PixelBox part = c.intersection(box);
+            if (part.isEmpty()) continue;
+            RoundStrokeCoverage::Window window;
+            window.stride = cairo_image_surface_get_stride(d.strokeMask);
+            window.coverage = cairo_image_surface_get_data(d.strokeMask) + (part.y - box.y) * window.stride +
+                              (part.x - box.x);
+            window.x = part.x;
+            window.y = part.y;
+            window.width = part.width;
+            window.height = part.height;
+            for (const auto& line : outline) RoundStrokeCoverage::add(line, halfWidth, window);
+        }
+    } else {
+        cairo_t* mc = cairo_create(d.strokeMask);
+        cairo_rectangle(mc, 0, 0, box.width, box.height);
         cairo_clip(mc);
+        if (!(clips.size() == 1 && clips[0].intersection(box).width == box.width &&
+              clips[0].intersection(box).height == box.height)) {
+            for (const PixelBox& c : clips) cairo_rectangle(mc, c.x - box.x, c.y - box.y, c.width, c.height);
+            cairo_clip(mc);
+        }
+        cairo_matrix_t maskMatrix = m;
+        maskMatrix.x0 -= box.x;
+        maskMatrix.y0 -= box.y;
+        cairo_set_matrix(mc, &maskMatrix);
+        cairo_set_line_width(mc, cairo_get_line_width(d.cr));
+        cairo_set_line_cap(mc, cairo_get_line_cap(d.cr));
+        cairo_set_line_join(mc, cairo_get_line_join(d.cr));
+        cairo_set_miter_limit(mc, cairo_get_miter_limit(d.cr));
+        cairo_set_tolerance(mc, cairo_get_tolerance(d.cr));
+        cairo_set_antialias(mc, cairo_get_antialias(d.cr));
+        if (const int dashes = cairo_get_dash_count(d.cr); dashes > 0) {
+            std::vector<double> lengths(dashes);
+            double phase = 0;
+            cairo_get_dash(d.cr, lengths.data(), &phase);
+            cairo_set_dash(mc, lengths.data(), dashes, phase);
+        }
+        emitPath(mc, path);
+        cairo_set_source_rgba(mc, 0, 0, 0, 1);
+        cairo_stroke(mc);
+        cairo_destroy(mc);
+        cairo_surface_flush(d.strokeMask);
     }
-    cairo_matrix_t maskMatrix = m;
-    maskMatrix.x0 -= box.x;
-    maskMatrix.y0 -= box.y;
-    cairo_set_matrix(mc, &maskMatrix);
-    cairo_set_line_width(mc, cairo_get_line_width(d.cr));
-    cairo_set_line_cap(mc, cairo_get_line_cap(d.cr));
-    cairo_set_line_join(mc, cairo_get_line_join(d.cr));
-    cairo_set_miter_limit(mc, cairo_get_miter_limit(d.cr));
-    cairo_set_tolerance(mc, cairo_get_tolerance(d.cr));
-    cairo_set_antialias(mc, cairo_get_antialias(d.cr));
-    if (const int dashes = cairo_get_dash_count(d.cr); dashes > 0) {
-        std::vector<double> lengths(dashes);
-        double phase = 0;
-        cairo_get_dash(d.cr, lengths.data(), &phase);
-        cairo_set_dash(mc, lengths.data(), dashes, phase);
-    }
-    emitPath(mc, path);
-    cairo_set_source_rgba(mc, 0, 0, 0, 1);
-    cairo_stroke(mc);
-    cairo_destroy(mc);
-    cairo_surface_flush(d.strokeMask);
     cairo_surface_flush(target);
 
     // The ramp's parameter at device pixel centres, stepped along each row.
@@ -1171,6 +1206,18 @@ void Context::strokeLinearGradient(const Path& path, const Gradient& g, Point st
         }
     }
     cairo_new_path(d.cr);
+}
+
+void Context::strokeRoundLinearGradient(const Path& path, const Gradient& g, Point start, Point end,
+                                        GradientExtend extend) {
+    Impl& d = *impl_;
+    if (!g.stops.empty() && finite(start) && finite(end) && !(start == end) && loadPath(d, path) &&
+        strokeGradientThroughMask(d, path, g, start, end, extend, true)) {
+        cairo_new_path(d.cr);
+        return;
+    }
+    cairo_new_path(d.cr);
+    strokeLinearGradient(path, g, start, end, extend);
 }
 
 void Context::drawRadialGradient(const Gradient& g, Point startCenter, double startRadius, Point endCenter,

@@ -121,6 +121,14 @@ public:
     // Leaves the current path empty.
     void strokeLinearGradient(const Path& path, const Gradient& g, Point start, Point end,
                               GradientExtend extend = GradientExtend::none);
+    // The same for a line with round caps and joins, its coverage measured
+    // from each pixel's distance to the flattened line instead of made by
+    // Cairo's stroker: edges within a few levels of strokeLinearGradient's,
+    // for a fraction of the cost on long thin lines. Where the transform
+    // stretches one way more than another, the line is dashed or its caps or
+    // joins are not round, or Cairo must composite, it is strokeLinearGradient.
+    void strokeRoundLinearGradient(const Path& path, const Gradient& g, Point start, Point end,
+                                   GradientExtend extend = GradientExtend::none);
     // Stretches the image over the rect, its top row at the rect's top.
     void drawImage(const Image& image, const Rect& r);
     // The same, drawn only where the rect meets the rects `within` (which
