@@ -81,6 +81,7 @@ int onXIOError(Display*) {
 struct StopSignals {
     std::atomic<bool> pending{false};
     std::atomic<int> signal{0};
+    std::atomic<bool> endProgram{false};
     int wakeRead = -1;
     int wakeWrite = -1;
 };
@@ -91,6 +92,17 @@ struct sigaction previousActions[std::size(kStopSignals)];
 
 extern "C" void onStopSignal(int signal) {
     const int saved = errno;
+    if (stopSignals.endProgram.load()) {
+        // Blocked while the handler runs, the signal raised again waits until
+        // it returns, and then ends the program by its default action.
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+        raise(signal);
+        errno = saved;
+        return;
+    }
     int none = 0;
     stopSignals.signal.compare_exchange_strong(none, signal);
     stopSignals.pending.store(true);
@@ -323,6 +335,10 @@ X11ViewHost::~X11ViewHost() {
 
 void X11ViewHost::setConnectionLostHandler(void (*handler)()) {
     connectionLostHandler = handler;
+}
+
+void X11ViewHost::setStopSignalsEndProgram(bool end) {
+    stopSignals.endProgram.store(end);
 }
 
 Size X11ViewHost::contentSize() const {
