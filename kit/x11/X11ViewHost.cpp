@@ -350,6 +350,15 @@ Size X11ViewHost::contentSize() const {
 bool X11ViewHost::connect(const X11WindowRequest& request, std::string& error) {
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXIOError);
+    // A connection the server closes under the X library (a server starting
+    // afresh drops those made meanwhile) would end the program by SIGPIPE at
+    // its next write, without a word. Ignored, the write fails instead, and
+    // the connection is tried again or its loss is said.
+    struct sigaction pipeAction {};
+    if (sigaction(SIGPIPE, nullptr, &pipeAction) == 0 && pipeAction.sa_handler == SIG_DFL) {
+        pipeAction.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &pipeAction, nullptr);
+    }
     // The keyboard extension costs two round trips at every connection, and
     // the only key the host reads (Escape) is the same in the core mapping.
     XkbIgnoreExtension(True);
