@@ -98,6 +98,11 @@ int main(int argc, char** argv) {
     }
 
     kit::X11ViewHost::setConnectionLostHandler(connectionLost);
+    // Asked to stop, there is nothing to save or undo: the server frees what
+    // it holds for us (the window, the shared picture's attachment) when the
+    // connection closes. So a stop signal ends the program the moment it
+    // comes, not after the frame being drawn, with no word to the server.
+    kit::X11ViewHost::setStopSignalsEndProgram(true);
     std::string error;
     std::shared_ptr<kit::X11ViewHost> host = kit::X11ViewHost::open(parsed.request, error);
     if (!host) return fail(kCannotStartStatus, error);
@@ -128,9 +133,7 @@ int main(int argc, char** argv) {
     });
 
     const kit::X11ViewHost::EndReason reason = host->run();
-    // Asked to stop: the server frees what it holds for us (the window, the
-    // shared picture's attachment) when the connection closes, so the
-    // program ends at once, without a word to the server or a wait on it.
+    // A stop the handler did not end (none should reach here) ends the same way.
     if (reason == kit::X11ViewHost::EndReason::signal) endBySignal(host->endSignal());
 
     host->setFrameCallback(nullptr);

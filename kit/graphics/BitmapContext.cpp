@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kit/foundation/Memory.h"
 #include "kit/graphics/ContextImpl.h"
 #include "kit/graphics/ImageImpl.h"
 
@@ -18,6 +19,38 @@ int pixelsFor(double points, double scale) {
     return n >= 1 && n <= 32767 ? static_cast<int>(n) : 0;
 }
 
+// A bitmap of a whole view lives as long as the view: its pixels are kept
+// apart from the allocator's heap, in memory that the program lets go of
+// quickly when it ends.
+struct Pixels {
+    void* data;
+    std::size_t bytes;
+};
+const cairo_user_data_key_t kPixelsKey{};
+
+cairo_surface_t* makeSurface(int w, int h) {
+    if (w <= 0 || h <= 0) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    auto* pixels = new Pixels{nullptr, std::size_t(stride) * std::size_t(h)};
+    pixels->data = Memory::allocateLarge(pixels->bytes);
+    cairo_surface_t* surface =
+        pixels->data ? cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels->data),
+                                                           CAIRO_FORMAT_ARGB32, w, h, stride)
+                     : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+    const auto release = [](void* data) {
+        const auto* held = static_cast<Pixels*>(data);
+        Memory::freeLarge(held->data, held->bytes);
+        delete held;
+    };
+    if (!pixels->data || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &kPixelsKey, pixels, release) != CAIRO_STATUS_SUCCESS) {
+        release(pixels);
+        cairo_surface_destroy(surface);
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+    }
+    return surface;
+}
+
 std::unique_ptr<Context::Impl> makeBitmapImpl(Size points, double scale) {
     if (!std::isfinite(scale) || scale <= 0) {
         scale = 1;
@@ -28,7 +61,7 @@ std::unique_ptr<Context::Impl> makeBitmapImpl(Size points, double scale) {
     if (!(points.height > 0) || !std::isfinite(points.height)) points.height = 0;
     const int w = pixelsFor(points.width, scale);
     const int h = pixelsFor(points.height, scale);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* surface = makeSurface(w, h);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         // Out of memory: an empty bitmap instead of a failed one.
         cairo_surface_destroy(surface);

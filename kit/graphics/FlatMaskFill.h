@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "kit/foundation/Memory.h"
 #include "kit/graphics/CoverageMask.h"
 
 namespace kit {
@@ -39,7 +40,7 @@ private:
         std::uint16_t height;
     };
     Header header(Handle mask) const;
-    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t, LargeAllocator<std::uint8_t>> bytes_;
 };
 
 // Takes the context's target and clip when made, on the terms of MaskFill

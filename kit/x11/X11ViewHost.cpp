@@ -81,6 +81,7 @@ int onXIOError(Display*) {
 struct StopSignals {
     std::atomic<bool> pending{false};
     std::atomic<int> signal{0};
+    std::atomic<bool> endProgram{false};
     int wakeRead = -1;
     int wakeWrite = -1;
 };
@@ -91,6 +92,17 @@ struct sigaction previousActions[std::size(kStopSignals)];
 
 extern "C" void onStopSignal(int signal) {
     const int saved = errno;
+    if (stopSignals.endProgram.load()) {
+        // Blocked while the handler runs, the signal raised again waits until
+        // it returns, and then ends the program by its default action.
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+        raise(signal);
+        errno = saved;
+        return;
+    }
     int none = 0;
     stopSignals.signal.compare_exchange_strong(none, signal);
     stopSignals.pending.store(true);
@@ -325,6 +337,10 @@ void X11ViewHost::setConnectionLostHandler(void (*handler)()) {
     connectionLostHandler = handler;
 }
 
+void X11ViewHost::setStopSignalsEndProgram(bool end) {
+    stopSignals.endProgram.store(end);
+}
+
 Size X11ViewHost::contentSize() const {
     return {pixelWidth_ / scale_, pixelHeight_ / scale_};
 }
@@ -334,6 +350,15 @@ Size X11ViewHost::contentSize() const {
 bool X11ViewHost::connect(const X11WindowRequest& request, std::string& error) {
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXIOError);
+    // A connection the server closes under the X library (a server starting
+    // afresh drops those made meanwhile) would end the program by SIGPIPE at
+    // its next write, without a word. Ignored, the write fails instead, and
+    // the connection is tried again or its loss is said.
+    struct sigaction pipeAction {};
+    if (sigaction(SIGPIPE, nullptr, &pipeAction) == 0 && pipeAction.sa_handler == SIG_DFL) {
+        pipeAction.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &pipeAction, nullptr);
+    }
     // The keyboard extension costs two round trips at every connection, and
     // the only key the host reads (Escape) is the same in the core mapping.
     XkbIgnoreExtension(True);

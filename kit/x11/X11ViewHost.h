@@ -83,6 +83,11 @@ public:
     // dropped it). Xlib lets no program carry on from there: the handler
     // ends the process, and without one it ends with status 0.
     static void setConnectionLostHandler(void (*handler)());
+    // For a program with nothing to clean up on a stop signal: the signal
+    // then ends it by its default action as soon as it comes, from the
+    // handler, rather than once the frame being drawn reaches its next part
+    // and the run returns. Off unless asked for.
+    static void setStopSignalsEndProgram(bool end);
 
     // Only through open().
     struct Private;

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +98,23 @@ TEST(Image, SnapshotsAndPNGRoundTrip) {
     std::remove(junk.c_str());
 
     EXPECT_TRUE(BitmapContext({0, 0}).makeImage().isEmpty());
+}
+
+TEST(Image, ASharedImageOfAScreenSizedBitmapOutlivesTheBitmap) {
+    // A bitmap of a whole screen keeps its pixels in memory of its own: they
+    // start clear and stay for as long as an image shares them.
+    std::optional<Image> shared;
+    {
+        auto screen = std::make_unique<BitmapContext>(Size{1920, 1080});
+        ASSERT_EQ(screen->pixelWidth(), 1920);
+        EXPECT_EQ(screen->pixel(1919, 1079), Color::clear());
+        screen->setFillColor(Color::sRGB(1, 0, 0));
+        screen->fillRect(Rect(1910, 0, 10, 10));  // bottom-right corner
+        shared = screen->makeSharedImage();
+    }
+    ASSERT_EQ(shared->width(), 1920);
+    EXPECT_EQ(shared->pixel(1919, 1079), Color::sRGB(1, 0, 0));
+    EXPECT_EQ(shared->pixel(0, 0), Color::clear());
 }
 
 TEST(Image, CanBeMadeOnAnotherThread) {
