@@ -1,8 +1,10 @@
 #include "rendering/renderers/WolvaneRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "kit/foundation/Calendar.h"
 #include "kit/graphics/Context.h"
@@ -46,6 +48,9 @@ constexpr double kThinnestEnd = 0.3;
 constexpr int kHourPieces = 8;
 constexpr int kMinutePieces = 10;
 constexpr int kSecondPieces = 14;
+// Pieces that add up to this share of the view cost more to redraw one by
+// one than the whole view.
+constexpr double kWholeRedrawShare = 0.5;
 
 // The fractional part of sin(x) x 10000: the generator's only source of
 // variety, so a seed always gives the same branch.
@@ -84,11 +89,25 @@ void drawSegment(kit::Context& context, const WolvaneRenderer::BranchSegment& s,
     context.fillEllipse(kit::Rect(s.x2 - he, s.y2 - he, 2 * he, 2 * he));
 }
 
+// The hands' turn for the calendar fields of a moment.
+WolvaneRenderer::HandAngles anglesOf(const kit::DateComponents& c) {
+    const double hour = c.hour, minute = c.minute, second = c.second;
+    const double ms = c.nanosecond / 1e6;
+    const double degrees = kPi / 180;
+    return {
+        (std::fmod(hour, 12) * 30 + 0.5 * minute + (1.0 / 120) * second + 8.333333333333334e-06 * ms) *
+            degrees,
+        (0.1 * second + minute * 6 + 0.0001 * ms) * degrees,
+        (ms * 0.006 + second * 6) * degrees,
+    };
+}
+
 }  // namespace
 
 WolvaneRenderer::WolvaneRenderer(std::shared_ptr<TimeProvider> timeProvider)
     : DisplayLinkView(std::move(timeProvider)) {
     currentDate_ = this->timeProvider()->wallTime(mediaNow());
+    angles_ = handAngles(currentDate_);
 }
 
 // --- branches ----------------------------------------------------------------------
@@ -176,24 +195,28 @@ void WolvaneRenderer::tick(kit::Date date) {
         secondBranches_ = generateBranch(double(seed), kSecondLength * base, kSecondComplexity);
         lastSeedSecond_ = seed;
     }
+    angles_ = anglesOf(c);
+
     // Only the branches move, each a little every frame: each piece of
     // each branch is redrawn where it was and is, and what lies between
     // them is kept.
-    const Pieces ink = inkPieces();
-    const bool paired = !lastInk_.empty() && lastInk_.size() == ink.size();
-    std::vector<kit::Rect> parts;
-    kit::Rect all = kit::Rect::null();
-    for (std::size_t i = 0; paired && i < ink.size(); ++i) {
-        parts.push_back(lastInk_[i].unionWith(ink[i]));
-        all = all.unionWith(parts.back());
-    }
-    lastInk_ = ink;
-    // Pieces that reach all over a small view redraw it whole.
-    if (!paired || parts.empty() || all.intersection(bounds()) == bounds()) {
+    inkPieces(ink_);
+    const bool paired = !lastInk_.empty() && lastInk_.size() == ink_.size();
+    parts_.clear();
+    for (std::size_t i = 0; paired && i < ink_.size(); ++i) parts_.push_back(lastInk_[i].unionWith(ink_[i]));
+    std::swap(lastInk_, ink_);
+    // Pieces that add up to much of a small view redraw it whole. That they
+    // reach all over a view says nothing: the branches run on past its
+    // edges, on a full screen often on every side.
+    const kit::Rect b = bounds();
+    double area = 0;
+    for (const kit::Rect& part : parts_)
+        if (const kit::Rect inside = part.intersection(b); !inside.isNull())
+            area += inside.width() * inside.height();
+    if (parts_.empty() || area >= kWholeRedrawShare * b.width() * b.height())
         setNeedsDisplay(bounds());
-        return;
-    }
-    setNeedsDisplay(parts);
+    else
+        setNeedsDisplay(parts_);
 }
 
 // --- theme -------------------------------------------------------------------------
@@ -207,34 +230,24 @@ void WolvaneRenderer::themeDidChange(Theme theme) {
 // --- drawing -----------------------------------------------------------------------
 
 WolvaneRenderer::HandAngles WolvaneRenderer::handAngles(kit::Date date) {
-    const kit::DateComponents c = kit::Calendar::current().components(date);
-    const double hour = c.hour, minute = c.minute, second = c.second;
-    const double ms = c.nanosecond / 1e6;
-    const double degrees = kPi / 180;
-    return {
-        (std::fmod(hour, 12) * 30 + 0.5 * minute + (1.0 / 120) * second + 8.333333333333334e-06 * ms) *
-            degrees,
-        (0.1 * second + minute * 6 + 0.0001 * ms) * degrees,
-        (ms * 0.006 + second * 6) * degrees,
-    };
+    return anglesOf(kit::Calendar::current().components(date));
 }
 
 std::array<WolvaneRenderer::PlacedBranch, 3> WolvaneRenderer::placedBranches() const {
     const kit::Rect b = bounds();
     const double base = std::min(b.height(), b.width()) * kBaseShare;
-    const HandAngles angles = handAngles(currentDate_);
     return {{
-        {hourBranches_, kHourLength * base, angles.hour},
-        {minuteBranches_, kMinuteLength * base, angles.minute},
-        {secondBranches_, kSecondLength * base, angles.second},
+        {hourBranches_, kHourLength * base, angles_.hour},
+        {minuteBranches_, kMinuteLength * base, angles_.minute},
+        {secondBranches_, kSecondLength * base, angles_.second},
     }};
 }
 
-WolvaneRenderer::Pieces WolvaneRenderer::inkPieces() const {
+void WolvaneRenderer::inkPieces(Pieces& pieces) const {
     const kit::Rect b = bounds();
     constexpr std::array<int, 3> pieceCounts{kHourPieces, kMinutePieces, kSecondPieces};
     const std::array<PlacedBranch, 3> branches = placedBranches();
-    Pieces pieces;
+    pieces.clear();
     for (std::size_t h = 0; h < branches.size(); ++h) {
         const PlacedBranch& branch = branches[h];
         if (branch.segments.empty() || !(branch.length > 0)) continue;
@@ -249,7 +262,9 @@ WolvaneRenderer::Pieces WolvaneRenderer::inkPieces() const {
         // Equal stretches of the branch's length; a segment's ink lies within
         // its larger half-width of its centre line, joints and all.
         const int count = pieceCounts[h];
-        std::vector<kit::Rect> boxes(static_cast<std::size_t>(count), kit::Rect::null());
+        static_assert(kHourPieces <= kSecondPieces && kMinutePieces <= kSecondPieces);
+        std::array<kit::Rect, kSecondPieces> boxes;
+        boxes.fill(kit::Rect::null());
         const auto add = [&](int piece, kit::Point at, double reach) {
             kit::Rect& box = boxes[static_cast<std::size_t>(std::clamp(piece, 0, count - 1))];
             box = box.unionWith(kit::Rect(at.x - reach, at.y - reach, 2 * reach, 2 * reach));
@@ -276,14 +291,13 @@ WolvaneRenderer::Pieces WolvaneRenderer::inkPieces() const {
             add(last, at(1), reach);
             along += length;
         }
-        for (const kit::Rect& box : boxes) {
+        for (const kit::Rect& box : std::span(boxes).first(static_cast<std::size_t>(count))) {
             // On whole device pixels with one to spare for antialiasing: the
             // branches then lie wholly inside the pieces.
             const bool finite = !box.isNull() && std::isfinite(box.width()) && std::isfinite(box.height());
             pieces.push_back(finite ? onWholePixels(box) : b);
         }
     }
-    return pieces;
 }
 
 void WolvaneRenderer::draw(kit::Context& context, const kit::Rect&) {

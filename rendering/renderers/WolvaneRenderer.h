@@ -82,12 +82,18 @@ private:
     double lastBaseLength_ = -1.0;
     kit::Date currentDate_;
 
+    // The hands' turn at currentDate_, read from the calendar once a tick.
+    HandAngles angles_;
+
     // Where the three branches ink the view now, on whole device pixels, as
     // a few boxes along each branch, hour first; a frame redraws only there
-    // and where they were.
+    // and where they were. Kept between frames, so that a tick allocates
+    // nothing.
     using Pieces = std::vector<kit::Rect>;
-    Pieces inkPieces() const;
+    void inkPieces(Pieces& pieces) const;
+    Pieces ink_;
     Pieces lastInk_;
+    std::vector<kit::Rect> parts_;
 
     // The three branches as drawn at the current time: their pieces, their
     // length in points and their turn.

@@ -285,3 +285,43 @@ TEST(WolvaneRenderer, FramesRedrawOnlyAroundTheBranchesAndEqualAWholeRedraw) {
         EXPECT_EQ(tindrel::testing::firstDifferingPixel(kept, shown.redrawnWhole()), "") << scale;
     }
 }
+
+// The hour and minute branches come from a picture kept between frames and
+// repainted only where they were and are: every frame, through the regrowth
+// of the minute and hour branches and through seconds of slow drift, must
+// equal the same moment redrawn whole, which paints all three itself.
+TEST(WolvaneRenderer, EveryFrameEqualsAWholeRedrawOfItsMoment) {
+    const struct {
+        kit::Date start;
+        int frames;
+        double scale;
+    } runs[] = {
+        {FixedClocks::utc(10, 59, 59, 500'000'000), 60, 1.0},  // a new hour at frame 30
+        {FixedClocks::utc(10, 59, 59, 500'000'000), 60, 2.0},
+        {FixedClocks::utc(10, 8, 42), 240, 1.0},
+    };
+    for (const auto& run : runs) {
+        Shown shown(run.start, {360, 240}, run.scale);
+        for (int i = 1; i <= run.frames; ++i) {
+            shown.frameAfter(i / 60.0);
+            const kit::Image kept = shown.picture();
+            ASSERT_EQ(tindrel::testing::firstDifferingPixel(kept, shown.redrawnWhole()), "")
+                << "scale " << run.scale << ", frame " << i;
+        }
+    }
+}
+
+// On a full screen the branches run on past its edges, often on every side:
+// that the pieces reach all over the view must not make a frame redraw it
+// whole, when they cover a small part of it.
+TEST(WolvaneRenderer, FullScreenFramesRedrawOnlyAroundTheBranchesWhereverTheyReach) {
+    const kit::Size screen{1920, 1080};
+    for (int minutes = 0; minutes < 12 * 60; minutes += 17) {
+        Shown shown(FixedClocks::utc(minutes / 60, minutes % 60, 20), screen);
+        shown.host->drawFrame(shown.clocks.media);
+        shown.frameAfter(1.0 / 60);
+        const long long drawn = shown.host->drawFrame(shown.clocks.media).area();
+        EXPECT_LT(drawn, static_cast<long long>(screen.width * screen.height) / 2)
+            << minutes / 60 << ":" << minutes % 60 << ":20";
+    }
+}
