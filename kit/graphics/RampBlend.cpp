@@ -1,6 +1,5 @@
 #include "kit/graphics/RampBlend.h"
 
-#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -130,8 +129,17 @@ void RampBlend::blend(const Block& block) const {
             __builtin_prefetch(pixels + std::ptrdiff_t(block.last[ahead]) * 4, 1);
         }
         const int first = block.first[r], last = block.last[r];
-        // The row's first and last covered columns, when asked for.
-        int coveredFrom = last + 1, coveredTo = last;
+        // The stretch of covered pixels being gathered, none while from > to.
+        int runFrom = 0, runTo = -1;
+        const auto covered = [&](int from, int to) {
+            if (runFrom <= runTo && from - runTo > runGap) {
+                block.covered->push_back({r, runFrom, runTo + 1});
+                runFrom = from;
+            } else if (runFrom > runTo) {
+                runFrom = from;
+            }
+            runTo = to;
+        };
         if (first <= last) {
             const Row row{
                 reinterpret_cast<std::uint32_t*>(block.pixels + std::ptrdiff_t(r) * block.pixelStride),
@@ -154,24 +162,19 @@ void RampBlend::blend(const Block& block) const {
                 std::memcpy(&four, row.coverage + c, sizeof four);
                 if (!four) continue;
                 // Little-endian: the lowest byte is the leftmost column.
-                coveredFrom = std::min(coveredFrom, c + __builtin_ctz(four) / 8);
-                coveredTo = c + 3 - __builtin_clz(four) / 8;
+                if (block.covered) covered(c + __builtin_ctz(four) / 8, c + 3 - __builtin_clz(four) / 8);
                 blendFour(*this, row, c, beforeMask, afterMask);
                 std::memset(row.coverage + c, 0, sizeof four);
             }
 #endif
             for (; c <= last; ++c) {
                 if (!row.coverage[c]) continue;
-                coveredFrom = std::min(coveredFrom, c);
-                coveredTo = c;
+                if (block.covered) covered(c, c);
                 blendOne(*this, row, c);
                 row.coverage[c] = 0;
             }
         }
-        if (block.coveredFirst) {
-            block.coveredFirst[r] = coveredFrom;
-            block.coveredLast[r] = coveredTo;
-        }
+        if (runFrom <= runTo) block.covered->push_back({r, runFrom, runTo + 1});
     }
 }
 
