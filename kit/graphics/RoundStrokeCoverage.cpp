@@ -235,18 +235,17 @@ void RoundStrokeCoverage::addLine(const std::vector<Point>& line) {
     };
     const std::size_t from = pieces_.size();
     addDisc(points.front());
+    // The turn at a segment's start is the one at the last segment's end.
+    double startCosine = 0;
     for (std::size_t i = 1; i < points.size(); ++i) {
         const Point p = points[i - 1], q = points[i];
         const double length = std::hypot(q.x - p.x, q.y - p.y);
         double before = 0, after = 0;
-        if (i >= 2) {
-            const double cosine = cosineAt(i - 1);
-            if (cosine >= kSmoothTurn) before = pastTurn(cosine, length, reach);
-        }
+        if (i >= 2 && startCosine >= kSmoothTurn) before = pastTurn(startCosine, length, reach);
         if (i + 1 < points.size()) {
-            const double cosine = cosineAt(i);
-            if (cosine >= kSmoothTurn)
-                after = pastTurn(cosine, length, reach);
+            startCosine = cosineAt(i);
+            if (startCosine >= kSmoothTurn)
+                after = pastTurn(startCosine, length, reach);
             else
                 addDisc(q);
         }
