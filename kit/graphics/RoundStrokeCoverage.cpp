@@ -5,7 +5,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace kit {
@@ -55,6 +55,10 @@ constexpr double kPixelReach = 0.7072;
 // all of it. Pixels are only sorted so this far clear of either bound, well
 // beyond any rounding of the sums that sort them.
 constexpr double kSortingMargin = 1e-6;
+// How far either side of its centre line a band must be solid, in device
+// pixels, for its solid pixels to be found and filled; a thin band's few
+// come out solid all the same when measured.
+constexpr double kSolidWorthFinding = 1.5;
 // Rows and columns are counted in ints: coordinates are held this far from
 // overflowing one.
 constexpr double kFarthest = 1 << 29;
@@ -102,60 +106,130 @@ inline void within(double at0, double slope, double lo, double hi, double& xLow,
 
 #if defined(__SSE2__)
 
-// Facing::band() and raise() for two neighbouring pixels at once, with the
-// very sums of the scalar code and no branch: the shares of a band's edge
-// pixels come in every order, which no branch predictor follows.
-class EdgeShares {
+// The edge pixels of a band, queued and then raised as Facing::band() and
+// raise() would, with the very same sums but several pixels at a time and no
+// branch: a row holds only a few, and their shares come in every order, which
+// no branch predictor follows. Four at a time where the processor has AVX2,
+// two otherwise; each gives the same bytes.
+class EdgeQueue {
 public:
-    EdgeShares(const Facing& f, double halfWidth, double reach)
-        : a_(_mm_set1_pd(f.a)),
-          h_(_mm_set1_pd(f.h)),
-          negH_(_mm_set1_pd(-f.h)),
-          w_(_mm_set1_pd(f.w)),
-          negW_(_mm_set1_pd(-f.w)),
-          twoAB_(_mm_set1_pd(f.twoAB)),
-          halfWidth_(_mm_set1_pd(halfWidth)),
-          negHalfWidth_(_mm_set1_pd(-halfWidth)),
-          reach_(_mm_set1_pd(reach)),
+    EdgeQueue(const Facing& f, double halfWidth, double reach, double nx)
+        : a_(f.a),
+          h_(f.h),
+          w_(f.w),
+          twoAB_(f.twoAB),
+          halfWidth_(halfWidth),
+          reach_(reach),
+          nx_(nx),
           thin_(!(halfWidth >= f.h)) {}
+    EdgeQueue(const EdgeQueue&) = delete;
+    EdgeQueue& operator=(const EdgeQueue&) = delete;
+    ~EdgeQueue() { flush(); }
 
-    // Raises columns `c` and, up to `last`, c + 1 of the row, the band's
-    // distance across being n0 + c nx at column c.
-    void raise(std::uint8_t* row, int c, int last, double n0, double nx) const {
-        const __m128d columns = _mm_cvtepi32_pd(_mm_set_epi32(0, 0, c + 1, c));
-        const __m128d n = _mm_add_pd(_mm_set1_pd(n0), _mm_mul_pd(columns, _mm_set1_pd(nx)));
-        const __m128d distance = _mm_andnot_pd(_mm_set1_pd(-0.0), n);
-        __m128d share = inside(_mm_sub_pd(halfWidth_, distance));
-        if (thin_) share = _mm_sub_pd(share, inside(_mm_sub_pd(negHalfWidth_, distance)));
-        const __m128d one = _mm_set1_pd(1);
-        share = _mm_min_pd(_mm_max_pd(share, _mm_setzero_pd()), one);
-        share = _mm_and_pd(share, _mm_cmplt_pd(distance, reach_));
-        const __m128i levels =
-            _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(share, _mm_set1_pd(255)), _mm_set1_pd(0.5)));
-        row[c] = std::max(row[c], std::uint8_t(_mm_cvtsi128_si32(levels)));
-        if (c + 1 <= last)
-            row[c + 1] = std::max(row[c + 1], std::uint8_t(_mm_cvtsi128_si32(_mm_srli_si128(levels, 4))));
+    // The pixel at `at`, in column `c` of a row whose distance across is
+    // n0 + c nx.
+    void push(std::uint8_t* at, double n0, int c) {
+        at_[count_] = at;
+        n0_[count_] = n0;
+        column_[count_] = c;
+        if (++count_ == kCapacity) flush();
+    }
+
+    void flush() {
+        if (!count_) return;
+        // Padded to whole steps with pixels too far away to be raised.
+        while (count_ % 4) {
+            at_[count_] = &spare_;
+            n0_[count_] = INFINITY;
+            column_[count_] = 0;
+            ++count_;
+        }
+        if (wide()) {
+            raiseFours();
+        } else {
+            for (int i = 0; i < count_; i += 2) raiseTwo(i);
+        }
+        count_ = 0;
     }
 
 private:
+    static constexpr int kCapacity = 64;
+
+    static bool wide() {
+        static const bool supported = __builtin_cpu_supports("avx2");
+        return supported;
+    }
+
     static __m128d select(__m128d mask, __m128d yes, __m128d no) {
         return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
     }
     // Facing::inside(), its cases taken in the same order.
     __m128d inside(__m128d s) const {
-        const __m128d one = _mm_set1_pd(1);
-        const __m128d below = _mm_cmplt_pd(s, negW_);
-        const __m128d q = select(below, _mm_add_pd(s, h_), _mm_sub_pd(h_, s));
-        const __m128d corner = _mm_div_pd(_mm_mul_pd(q, q), twoAB_);
-        __m128d share = _mm_add_pd(_mm_set1_pd(0.5), _mm_div_pd(s, a_));
-        share = select(_mm_cmpgt_pd(s, w_), _mm_sub_pd(one, corner), share);
+        const __m128d one = _mm_set1_pd(1), h = _mm_set1_pd(h_);
+        const __m128d below = _mm_cmplt_pd(s, _mm_set1_pd(-w_));
+        const __m128d q = select(below, _mm_add_pd(s, h), _mm_sub_pd(h, s));
+        const __m128d corner = _mm_div_pd(_mm_mul_pd(q, q), _mm_set1_pd(twoAB_));
+        __m128d share = _mm_add_pd(_mm_set1_pd(0.5), _mm_div_pd(s, _mm_set1_pd(a_)));
+        share = select(_mm_cmpgt_pd(s, _mm_set1_pd(w_)), _mm_sub_pd(one, corner), share);
         share = select(below, corner, share);
-        share = _mm_andnot_pd(_mm_cmple_pd(s, negH_), share);
-        return select(_mm_cmpge_pd(s, h_), one, share);
+        share = _mm_andnot_pd(_mm_cmple_pd(s, _mm_set1_pd(-h_)), share);
+        return select(_mm_cmpge_pd(s, h), one, share);
+    }
+    void raiseTwo(int i) {
+        const __m128d n =
+            _mm_add_pd(_mm_load_pd(n0_ + i), _mm_mul_pd(_mm_load_pd(column_ + i), _mm_set1_pd(nx_)));
+        const __m128d distance = _mm_andnot_pd(_mm_set1_pd(-0.0), n);
+        __m128d share = inside(_mm_sub_pd(_mm_set1_pd(halfWidth_), distance));
+        if (thin_) share = _mm_sub_pd(share, inside(_mm_sub_pd(_mm_set1_pd(-halfWidth_), distance)));
+        share = _mm_min_pd(_mm_max_pd(share, _mm_setzero_pd()), _mm_set1_pd(1));
+        share = _mm_and_pd(share, _mm_cmplt_pd(distance, _mm_set1_pd(reach_)));
+        const __m128i levels =
+            _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(share, _mm_set1_pd(255)), _mm_set1_pd(0.5)));
+        alignas(16) std::int32_t level[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(level), levels);
+        for (int k = 0; k < 2; ++k) *at_[i + k] = std::max(*at_[i + k], std::uint8_t(level[k]));
     }
 
-    __m128d a_, h_, negH_, w_, negW_, twoAB_, halfWidth_, negHalfWidth_, reach_;
+    static __attribute__((target("avx2"))) __m256d select4(__m256d mask, __m256d yes, __m256d no) {
+        return _mm256_blendv_pd(no, yes, mask);
+    }
+    __attribute__((target("avx2"))) __m256d inside4(__m256d s) const {
+        const __m256d one = _mm256_set1_pd(1), h = _mm256_set1_pd(h_);
+        const __m256d below = _mm256_cmp_pd(s, _mm256_set1_pd(-w_), _CMP_LT_OS);
+        const __m256d q = select4(below, _mm256_add_pd(s, h), _mm256_sub_pd(h, s));
+        const __m256d corner = _mm256_div_pd(_mm256_mul_pd(q, q), _mm256_set1_pd(twoAB_));
+        __m256d share = _mm256_add_pd(_mm256_set1_pd(0.5), _mm256_div_pd(s, _mm256_set1_pd(a_)));
+        share = select4(_mm256_cmp_pd(s, _mm256_set1_pd(w_), _CMP_GT_OS), _mm256_sub_pd(one, corner), share);
+        share = select4(below, corner, share);
+        share = _mm256_andnot_pd(_mm256_cmp_pd(s, _mm256_set1_pd(-h_), _CMP_LE_OS), share);
+        return select4(_mm256_cmp_pd(s, h, _CMP_GE_OS), one, share);
+    }
+    __attribute__((target("avx2"))) void raiseFours() {
+        for (int i = 0; i < count_; i += 4) {
+            const __m256d n = _mm256_add_pd(_mm256_load_pd(n0_ + i),
+                                            _mm256_mul_pd(_mm256_load_pd(column_ + i), _mm256_set1_pd(nx_)));
+            const __m256d distance = _mm256_andnot_pd(_mm256_set1_pd(-0.0), n);
+            __m256d share = inside4(_mm256_sub_pd(_mm256_set1_pd(halfWidth_), distance));
+            if (thin_)
+                share = _mm256_sub_pd(share, inside4(_mm256_sub_pd(_mm256_set1_pd(-halfWidth_), distance)));
+            share = _mm256_min_pd(_mm256_max_pd(share, _mm256_setzero_pd()), _mm256_set1_pd(1));
+            share = _mm256_and_pd(share, _mm256_cmp_pd(distance, _mm256_set1_pd(reach_), _CMP_LT_OS));
+            const __m128i levels = _mm256_cvttpd_epi32(
+                _mm256_add_pd(_mm256_mul_pd(share, _mm256_set1_pd(255)), _mm256_set1_pd(0.5)));
+            alignas(16) std::int32_t level[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(level), levels);
+            for (int k = 0; k < 4; ++k) *at_[i + k] = std::max(*at_[i + k], std::uint8_t(level[k]));
+        }
+    }
+
+    double a_, h_, w_, twoAB_, halfWidth_, reach_, nx_;
     bool thin_;
+    alignas(32) double n0_[kCapacity];
+    alignas(32) double column_[kCapacity];
+    std::uint8_t* at_[kCapacity];
+    int count_ = 0;
+    // Where padding is raised, to no effect.
+    std::uint8_t spare_ = 0;
 };
 
 #endif
@@ -313,6 +387,7 @@ void RoundStrokeCoverage::coverBand(const Piece& piece, const Window& w, int* fi
     const double solid = halfWidth - piece.h - kSortingMargin;
     const double nx = piece.nx, ny = piece.ny;
     const double perColumn = nx != 0 ? 1 / nx : 0;
+    const double alongPerColumn = piece.tx != 0 ? 1 / piece.tx : 0;
     const auto stretch = [&](double at0, double bound, double& low, double& high) {
         if (nx == 0) {
             if (!(std::abs(at0) < bound)) low = INFINITY;
@@ -323,22 +398,32 @@ void RoundStrokeCoverage::coverBand(const Piece& piece, const Window& w, int* fi
         high = std::min(high, std::max(u, v));
     };
 #if defined(__SSE2__)
-    const EdgeShares shares(across, halfWidth, reach);
+    EdgeQueue edges(across, halfWidth, reach, nx);
 #endif
     const int r0 = std::max(0, piece.top - w.y);
     const int r1 = std::min(w.height - 1, piece.bottom - w.y);
     for (int r = r0; r <= r1; ++r) {
         const double py = w.y + r + 0.5 - piece.py;
-        // Along the segment the stretch is the one it always was, to the bit.
         double xLow = -INFINITY, xHigh = INFINITY;
-        within(py * piece.ty, piece.tx, piece.tLow, piece.tHigh, xLow, xHigh);
         stretch(py * ny, holds, xLow, xHigh);
+        if (!(xLow < xHigh)) continue;
+        // Along the segment the stretch is the one it always was, to the bit,
+        // where it bounds the row at all: only near the segment's ends.
+        const double along = py * piece.ty;
+        bool bounds = piece.tx == 0;
+        if (!bounds) {
+            const double u = (piece.tLow - along) * alongPerColumn,
+                         v = (piece.tHigh - along) * alongPerColumn;
+            bounds = !(std::min(u, v) < xLow - kSortingMargin * (1 + std::abs(xLow)) &&
+                       std::max(u, v) > xHigh + kSortingMargin * (1 + std::abs(xHigh)));
+        }
+        if (bounds) within(along, piece.tx, piece.tLow, piece.tHigh, xLow, xHigh);
         if (!(xLow < xHigh)) continue;
         const int c0 = std::max(0, ceiling(piece.px + xLow - 0.5) - w.x);
         const int c1 = std::min(w.width - 1, flooring(piece.px + xHigh - 0.5) - w.x);
         if (c0 > c1) continue;
         int s0 = c1 + 1, s1 = c1;
-        if (solid > 0) {
+        if (solid > kSolidWorthFinding) {
             double sLow = xLow, sHigh = xHigh;
             stretch(py * ny, solid, sLow, sHigh);
             if (sLow < sHigh) {
@@ -351,7 +436,7 @@ void RoundStrokeCoverage::coverBand(const Piece& piece, const Window& w, int* fi
         const double n0 = py * ny + (w.x + 0.5 - piece.px) * nx;
         const auto edge = [&](int from, int to) {
 #if defined(__SSE2__)
-            for (; from <= to; from += 2) shares.raise(row, from, to, n0, nx);
+            for (int c = from; c <= to; ++c) edges.push(row + c, n0, c);
 #else
             for (int c = from; c <= to; ++c) {
                 const double distance = std::abs(n0 + c * nx);
