@@ -1109,6 +1109,7 @@ bool strokeGradientThroughMask(Context::Impl& d, const Path& path, const Gradien
     block.coverage = mask;
     block.coverageStride = maskStride;
     block.x = box.x;
+    block.columns = box.width;
     int notedX = 0, notedY = 0;
     const bool noting = d.drawn && d.drawnComplete;
     if (noting && notedTarget(d, notedX, notedY) != target) d.drawnComplete = false;

@@ -1,5 +1,6 @@
 #include "kit/graphics/RampBlend.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -160,7 +161,8 @@ void RampBlend::blend(const Block& block) const {
 #if defined(__SSE2__)
             // Most of a row's stretch is uncovered: sixteen pixels at a time
             // it is skipped, and four at a time skipped or blended whole.
-            for (; c + 4 <= last + 1; c += 4) {
+            const int reachable = std::max(last + 1, std::min(block.columns, last + 4));
+            for (; c + 4 <= reachable; c += 4) {
                 if (c + 16 <= last + 1) {
                     const __m128i sixteen =
                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.coverage + c));

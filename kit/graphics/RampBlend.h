@@ -37,6 +37,10 @@ struct RampBlend {
         // nothing is covered: first to last inclusive, none when first > last.
         const int* first = nullptr;
         const int* last = nullptr;
+        // When given, the box's width: past a row's last column, up to it,
+        // pixels may be read with their coverage, nothing, and written back
+        // as they were, so that a row's last few go four at a time too.
+        int columns = 0;
         // When given, the stretches of each row that have coverage are added
         // to it, row after row, rows counted from the box's top and columns
         // from its left edge: all the blend may have changed. Covered pixels

@@ -141,6 +141,9 @@ TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCover
         block.rows = rows;
         block.first = first.data();
         block.last = last.data();
+        // Every other case lets a row's last few pixels go four at a time,
+        // past its last column: those pixels must come back as they were.
+        if ((&k - cases) % 2) block.columns = width;
         std::vector<kit::DrawnPixels::Run> covered;
         if (askCovered) block.covered = &covered;
         ramp.blend(block);
