@@ -1,6 +1,7 @@
 #include "kit/graphics/Context.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -832,6 +833,9 @@ constexpr int kRampEntries = 1024;
 // How far a flattened centre line may stray from the curve, in device pixels,
 // where a stroke's coverage is measured from it.
 constexpr double kDistanceTolerance = 0.05;
+// Rows of device pixels whose coverage is measured and then blended together:
+// the band's mask stays in the processor's nearest cache between the two.
+constexpr int kCoverageBandRows = 16;
 
 std::uint32_t premultipliedWord(const Color& c) {
     // Components are in range: adding a half and truncating rounds them.
@@ -1066,16 +1070,27 @@ bool strokeGradientThroughMask(Context::Impl& d, const Path& path, const Gradien
                              .intersection(surface);
     if (box.isEmpty()) return true;
 
-    RowSpans spans(box);
-    for (const auto& line : outline)
-        for (std::size_t i = 1; i < line.size(); ++i) spans.addSegment(line[i - 1], line[i], reach);
+    // The ramp's parameter at device pixel centres, stepped along each row.
+    cairo_matrix_t toUser = m;
+    cairo_matrix_invert(&toUser);
+    const double vx = end.x - start.x, vy = end.y - start.y, len2 = vx * vx + vy * vy;
+    RampBlend blend;
+    blend.colors = ramp.data();
+    blend.entries = kRampEntries;
+    blend.tx = (toUser.xx * vx + toUser.yx * vy) / len2;
+    blend.ty = (toUser.xy * vx + toUser.yy * vy) / len2;
+    blend.t0 = ((toUser.x0 - start.x) * vx + (toUser.y0 - start.y) * vy) / len2;
+    blend.extendBefore = extend == GradientExtend::beforeStart || extend == GradientExtend::both;
+    blend.extendAfter = extend == GradientExtend::afterEnd || extend == GradientExtend::both;
 
     // The mask is all zero between strokes: whatever a stroke sets inside its
-    // spans is cleared again as it is blended.
+    // spans is cleared again as it is blended. Measured from the centre line,
+    // a stroke's coverage is made and blended a band of rows at a time.
+    const int maskRows = ownCoverage ? std::min(box.height, kCoverageBandRows) : box.height;
     if (!d.strokeMask || cairo_image_surface_get_width(d.strokeMask) < box.width ||
-        cairo_image_surface_get_height(d.strokeMask) < box.height) {
+        cairo_image_surface_get_height(d.strokeMask) < maskRows) {
         const int w = std::max(box.width, d.strokeMask ? cairo_image_surface_get_width(d.strokeMask) : 0);
-        const int h = std::max(box.height, d.strokeMask ? cairo_image_surface_get_height(d.strokeMask) : 0);
+        const int h = std::max(maskRows, d.strokeMask ? cairo_image_surface_get_height(d.strokeMask) : 0);
         if (d.strokeMask) cairo_surface_destroy(d.strokeMask);
         d.strokeMask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
         if (cairo_surface_status(d.strokeMask) != CAIRO_STATUS_SUCCESS) {
@@ -1084,23 +1099,78 @@ bool strokeGradientThroughMask(Context::Impl& d, const Path& path, const Gradien
             return false;
         }
     }
+    cairo_surface_flush(d.strokeMask);
+    cairo_surface_flush(target);
+    std::uint8_t* const mask = cairo_image_surface_get_data(d.strokeMask);
+    const int maskStride = cairo_image_surface_get_stride(d.strokeMask);
+
+    RampBlend::Block block;
+    block.pixelStride = cairo_image_surface_get_stride(target);
+    block.coverage = mask;
+    block.coverageStride = maskStride;
+    block.x = box.x;
+    block.columns = box.width;
+    int notedX = 0, notedY = 0;
+    const bool noting = d.drawn && d.drawnComplete;
+    if (noting && notedTarget(d, notedX, notedY) != target) d.drawnComplete = false;
+    // Blends the mask's rows over the target's from `top`, the mask's first
+    // row being that one, each row's coverage lying within first...last.
+    const auto blendRows = [&](int top, int rows, const int* first, const int* last) {
+        block.pixels = cairo_image_surface_get_data(target) + (top + int(offsetY)) * block.pixelStride +
+                       (box.x + int(offsetX)) * 4;
+        block.y = top;
+        block.rows = rows;
+        block.first = first;
+        block.last = last;
+        // The blend changed nothing that the stroke did not cover.
+        block.covered = d.drawn && d.drawnComplete ? &d.drawn->runs : nullptr;
+        const std::size_t noted = block.covered ? block.covered->size() : 0;
+        blend.blend(block);
+        if (block.covered)
+            for (std::size_t i = noted; i < block.covered->size(); ++i) {
+                DrawnPixels::Run& run = (*block.covered)[i];
+                run = {top + notedY + run.row, box.x + notedX + run.from, box.x + notedX + run.to};
+            }
+    };
+
     if (ownCoverage) {
-        cairo_surface_flush(d.strokeMask);
-        const double halfWidth = cairo_get_line_width(d.cr) / 2 * std::hypot(m.xx, m.yx);
-        for (const PixelBox& c : clips) {
-            const PixelBox part = c.intersection(box);
-            if (part.isEmpty()) continue;
-            RoundStrokeCoverage::Window window;
-            window.stride = cairo_image_surface_get_stride(d.strokeMask);
-            window.coverage = cairo_image_surface_get_data(d.strokeMask) + (part.y - box.y) * window.stride +
-                              (part.x - box.x);
-            window.x = part.x;
-            window.y = part.y;
-            window.width = part.width;
-            window.height = part.height;
-            for (const auto& line : outline) RoundStrokeCoverage::add(line, halfWidth, window);
+        RoundStrokeCoverage& stroke = d.roundStroke;
+        stroke.reset(cairo_get_line_width(d.cr) / 2 * std::hypot(m.xx, m.yx));
+        for (const auto& line : outline) stroke.addLine(line);
+        stroke.groupInBands(box.y, kCoverageBandRows);
+        std::vector<int>& first = d.bandFirst;
+        std::vector<int>& last = d.bandLast;
+        const int bottom = std::min(box.y + box.height - 1, stroke.lastRow());
+        for (int top = box.y + std::max(0, stroke.firstRow() - box.y) / kCoverageBandRows * kCoverageBandRows;
+             top <= bottom; top += kCoverageBandRows) {
+            const int rows = std::min(kCoverageBandRows, box.y + box.height - top);
+            first.assign(std::size_t(rows), INT_MAX);
+            last.assign(std::size_t(rows), INT_MIN);
+            const PixelBox band{box.x, top, box.width, rows};
+            for (const PixelBox& c : clips) {
+                const PixelBox part = c.intersection(band);
+                if (part.isEmpty()) continue;
+                RoundStrokeCoverage::Window window;
+                window.stride = maskStride;
+                window.coverage = mask + (part.y - top) * maskStride + (part.x - box.x);
+                window.x = part.x;
+                window.y = part.y;
+                window.width = part.width;
+                window.height = part.height;
+                stroke.cover(window, first.data() + (part.y - top), last.data() + (part.y - top));
+            }
+            // Columns from the box's left edge, as the blend counts them.
+            for (int r = 0; r < rows; ++r) {
+                if (first[std::size_t(r)] > last[std::size_t(r)]) continue;
+                first[std::size_t(r)] -= box.x;
+                last[std::size_t(r)] -= box.x;
+            }
+            blendRows(top, rows, first.data(), last.data());
         }
     } else {
+        RowSpans spans(box);
+        for (const auto& line : outline)
+            for (std::size_t i = 1; i < line.size(); ++i) spans.addSegment(line[i - 1], line[i], reach);
         cairo_t* mc = cairo_create(d.strokeMask);
         cairo_rectangle(mc, 0, 0, box.width, box.height);
         cairo_clip(mc);
@@ -1130,57 +1200,10 @@ bool strokeGradientThroughMask(Context::Impl& d, const Path& path, const Gradien
         cairo_stroke(mc);
         cairo_destroy(mc);
         cairo_surface_flush(d.strokeMask);
+        blendRows(box.y, box.height, spans.first.data(), spans.last.data());
     }
-    cairo_surface_flush(target);
-
-    // The ramp's parameter at device pixel centres, stepped along each row.
-    cairo_matrix_t toUser = m;
-    cairo_matrix_invert(&toUser);
-    const double vx = end.x - start.x, vy = end.y - start.y, len2 = vx * vx + vy * vy;
-    const double tx = (toUser.xx * vx + toUser.yx * vy) / len2;
-    const double ty = (toUser.xy * vx + toUser.yy * vy) / len2;
-    const double t0 = ((toUser.x0 - start.x) * vx + (toUser.y0 - start.y) * vy) / len2;
-
-    RampBlend blend;
-    blend.colors = ramp.data();
-    blend.entries = kRampEntries;
-    blend.t0 = t0;
-    blend.tx = tx;
-    blend.ty = ty;
-    blend.extendBefore = extend == GradientExtend::beforeStart || extend == GradientExtend::both;
-    blend.extendAfter = extend == GradientExtend::afterEnd || extend == GradientExtend::both;
-    RampBlend::Block block;
-    block.pixelStride = cairo_image_surface_get_stride(target);
-    block.pixels = cairo_image_surface_get_data(target) + (box.y + int(offsetY)) * block.pixelStride +
-                   (box.x + int(offsetX)) * 4;
-    block.coverage = cairo_image_surface_get_data(d.strokeMask);
-    block.coverageStride = cairo_image_surface_get_stride(d.strokeMask);
-    block.x = box.x;
-    block.y = box.y;
-    block.rows = box.height;
-    block.first = spans.first.data();
-    block.last = spans.last.data();
-    std::vector<int> coveredFirst, coveredLast;
-    if (d.drawn && d.drawnComplete) {
-        coveredFirst.resize(box.height);
-        coveredLast.resize(box.height);
-        block.coveredFirst = coveredFirst.data();
-        block.coveredLast = coveredLast.data();
-    }
-    blend.blend(block);
     cairo_surface_mark_dirty_rectangle(target, box.x + int(offsetX), box.y + int(offsetY), box.width,
                                        box.height);
-    // The blend changed nothing that the stroke did not cover.
-    if (block.coveredFirst) {
-        if (int x = 0, y = 0; notedTarget(d, x, y) == target) {
-            for (int r = 0; r < box.height; ++r)
-                if (coveredFirst[r] <= coveredLast[r])
-                    d.drawn->runs.push_back(
-                        {box.y + y + r, box.x + x + coveredFirst[r], box.x + x + coveredLast[r] + 1});
-        } else {
-            d.drawnComplete = false;
-        }
-    }
     return true;
 }
 

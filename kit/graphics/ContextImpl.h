@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/graphics/Context.h"
+#include "kit/graphics/RoundStrokeCoverage.h"
 
 namespace kit {
 
@@ -70,6 +71,11 @@ struct Context::Impl {
     // Coverage of gradient strokes (A8, grown as needed, all zero between
     // strokes); owned.
     cairo_surface_t* strokeMask = nullptr;
+    // The round line of the last gradient stroke measured from its centre,
+    // kept with its room for the next.
+    RoundStrokeCoverage roundStroke;
+    // Room for the columns each row of a stroke's band may cover.
+    std::vector<int> bandFirst, bandLast;
 
     // The premultiplied tables of the last few ramps gradient strokes were
     // blended with, most of a frame's strokes sharing one: each with the

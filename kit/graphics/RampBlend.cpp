@@ -1,6 +1,7 @@
 #include "kit/graphics/RampBlend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -15,6 +16,8 @@ namespace {
 // rows lie a whole bitmap row apart, further than the processor looks ahead
 // by itself, and each would otherwise wait for memory.
 constexpr int kRowsAhead = 4;
+// A ramp's parameter steps no larger than this stay finite at any pixel.
+constexpr double kFinite = 1e100;
 
 // Every byte of a premultiplied pixel times by / 255, rounded as Cairo's
 // compositor rounds: by 255 leaves the pixel as it is, by 0 gives 0.
@@ -60,6 +63,9 @@ __m128i scaledFour(__m128i pixels, __m128i lowFactors, __m128i highFactors) {
 }
 
 // Four pixels from column c: the same sums as blendOne(), four at a time.
+// `reachedEverywhere`: the ramp reaches every pixel, both its ends going on
+// and the parameter finite, so that no pixel needs asking.
+template <bool reachedEverywhere>
 inline void blendFour(const RampBlend& ramp, const Row& row, int c, __m128i beforeMask, __m128i afterMask) {
     const __m128d step = _mm_set1_pd(ramp.tx), start = _mm_set1_pd(row.start);
     const __m128d t01 = _mm_add_pd(start, _mm_mul_pd(step, _mm_set_pd(c + 1, c)));
@@ -70,12 +76,15 @@ inline void blendFour(const RampBlend& ramp, const Row& row, int c, __m128i befo
         return _mm_castps_si128(
             _mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), _MM_SHUFFLE(2, 0, 2, 0)));
     };
-    const __m128i inside = _mm_and_si128(lanes(_mm_cmpge_pd(t01, zero), _mm_cmpge_pd(t23, zero)),
-                                         lanes(_mm_cmple_pd(t01, one), _mm_cmple_pd(t23, one)));
-    const __m128i reached = _mm_or_si128(
-        inside,
-        _mm_or_si128(_mm_and_si128(lanes(_mm_cmplt_pd(t01, zero), _mm_cmplt_pd(t23, zero)), beforeMask),
-                     _mm_and_si128(lanes(_mm_cmpgt_pd(t01, one), _mm_cmpgt_pd(t23, one)), afterMask)));
+    __m128i reached = _mm_set1_epi32(-1);
+    if constexpr (!reachedEverywhere) {
+        const __m128i inside = _mm_and_si128(lanes(_mm_cmpge_pd(t01, zero), _mm_cmpge_pd(t23, zero)),
+                                             lanes(_mm_cmple_pd(t01, one), _mm_cmple_pd(t23, one)));
+        reached = _mm_or_si128(
+            inside,
+            _mm_or_si128(_mm_and_si128(lanes(_mm_cmplt_pd(t01, zero), _mm_cmplt_pd(t23, zero)), beforeMask),
+                         _mm_and_si128(lanes(_mm_cmpgt_pd(t01, one), _mm_cmpgt_pd(t23, one)), afterMask)));
+    }
     // The parameter held to 0...1 (an unordered one to 0), then the entry.
     const __m128d top = _mm_set1_pd(ramp.entries - 1), half = _mm_set1_pd(0.5);
     const auto entry = [&](__m128d t) {
@@ -122,6 +131,8 @@ void RampBlend::blend(const Block& block) const {
 #if defined(__SSE2__)
     const __m128i beforeMask = _mm_set1_epi32(extendBefore ? -1 : 0);
     const __m128i afterMask = _mm_set1_epi32(extendAfter ? -1 : 0);
+    const bool everywhere = extendBefore && extendAfter && std::abs(t0) < kFinite && std::abs(tx) < kFinite &&
+                            std::abs(ty) < kFinite;
 #endif
     for (int r = 0; r < block.rows; ++r) {
         if (const int ahead = r + kRowsAhead; ahead < block.rows && block.first[ahead] <= block.last[ahead]) {
@@ -130,8 +141,17 @@ void RampBlend::blend(const Block& block) const {
             __builtin_prefetch(pixels + std::ptrdiff_t(block.last[ahead]) * 4, 1);
         }
         const int first = block.first[r], last = block.last[r];
-        // The row's first and last covered columns, when asked for.
-        int coveredFrom = last + 1, coveredTo = last;
+        // The stretch of covered pixels being gathered, none while from > to.
+        int runFrom = 0, runTo = -1;
+        const auto covered = [&](int from, int to) {
+            if (runFrom <= runTo && from - runTo > runGap) {
+                block.covered->push_back({r, runFrom, runTo + 1});
+                runFrom = from;
+            } else if (runFrom > runTo) {
+                runFrom = from;
+            }
+            runTo = to;
+        };
         if (first <= last) {
             const Row row{
                 reinterpret_cast<std::uint32_t*>(block.pixels + std::ptrdiff_t(r) * block.pixelStride),
@@ -141,7 +161,8 @@ void RampBlend::blend(const Block& block) const {
 #if defined(__SSE2__)
             // Most of a row's stretch is uncovered: sixteen pixels at a time
             // it is skipped, and four at a time skipped or blended whole.
-            for (; c + 4 <= last + 1; c += 4) {
+            const int reachable = std::max(last + 1, std::min(block.columns, last + 4));
+            for (; c + 4 <= reachable; c += 4) {
                 if (c + 16 <= last + 1) {
                     const __m128i sixteen =
                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.coverage + c));
@@ -154,24 +175,22 @@ void RampBlend::blend(const Block& block) const {
                 std::memcpy(&four, row.coverage + c, sizeof four);
                 if (!four) continue;
                 // Little-endian: the lowest byte is the leftmost column.
-                coveredFrom = std::min(coveredFrom, c + __builtin_ctz(four) / 8);
-                coveredTo = c + 3 - __builtin_clz(four) / 8;
-                blendFour(*this, row, c, beforeMask, afterMask);
+                if (block.covered) covered(c + __builtin_ctz(four) / 8, c + 3 - __builtin_clz(four) / 8);
+                if (everywhere)
+                    blendFour<true>(*this, row, c, beforeMask, afterMask);
+                else
+                    blendFour<false>(*this, row, c, beforeMask, afterMask);
                 std::memset(row.coverage + c, 0, sizeof four);
             }
 #endif
             for (; c <= last; ++c) {
                 if (!row.coverage[c]) continue;
-                coveredFrom = std::min(coveredFrom, c);
-                coveredTo = c;
+                if (block.covered) covered(c, c);
                 blendOne(*this, row, c);
                 row.coverage[c] = 0;
             }
         }
-        if (block.coveredFirst) {
-            block.coveredFirst[r] = coveredFrom;
-            block.coveredLast[r] = coveredTo;
-        }
+        if (runFrom <= runTo) block.covered->push_back({r, runFrom, runTo + 1});
     }
 }
 

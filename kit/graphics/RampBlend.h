@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "kit/graphics/DrawnPixels.h"
 
 namespace kit {
 
@@ -34,11 +37,18 @@ struct RampBlend {
         // nothing is covered: first to last inclusive, none when first > last.
         const int* first = nullptr;
         const int* last = nullptr;
-        // When given, set for each row to its first and last column with any
-        // coverage (first > last for none): all the blend may have changed.
-        int* coveredFirst = nullptr;
-        int* coveredLast = nullptr;
+        // When given, the box's width: past a row's last column, up to it,
+        // pixels may be read with their coverage, nothing, and written back
+        // as they were, so that a row's last few go four at a time too.
+        int columns = 0;
+        // When given, the stretches of each row that have coverage are added
+        // to it, row after row, rows counted from the box's top and columns
+        // from its left edge: all the blend may have changed. Covered pixels
+        // of a row no more than `runGap` columns apart share a stretch.
+        std::vector<DrawnPixels::Run>* covered = nullptr;
     };
+    // Filling a few pixels that need not be is cheaper than a stretch more.
+    static constexpr int runGap = 16;
 
     // Blends the ramp over every covered pixel of the block, at the pixel's
     // centre, and clears the coverage it used: a mask that was clear outside

@@ -42,7 +42,9 @@ std::uint32_t expected(const RampBlend& ramp, std::uint32_t under, std::uint32_t
 
 }  // namespace
 
-// Asked for, it also says where each row was covered: all it may have changed.
+// Asked for, it also says where each row was covered, stretch by stretch: all
+// it may have changed, each stretch from a covered pixel to a covered pixel,
+// and no two so close that filling the gap would cost less than another.
 TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCoverage) {
     struct Case {
         const char* name;
@@ -98,15 +100,29 @@ TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCover
                 for (int c = first[r]; c <= last[r]; ++c)
                     if (c < at || c > at + 5) coverage[r * maskStride + c] = 0;
             }
+            // And now and then twice, where a curved stroke crosses the row
+            // on its way out and back, the two bursts a gap apart that
+            // grows with the row.
+            if (r % 5 == 2) {
+                first[r] = 0;
+                last[r] = width - 1;
+                const int gap = 2 + r;
+                for (int c = 0; c < width; ++c)
+                    coverage[r * maskStride + c] = c < 4 || (c >= 4 + gap && c < 8 + gap) ? 1 + c % 200 : 0;
+            }
         }
         std::vector<std::uint8_t> want = pixels;
-        std::vector<int> wantFrom(rows, width), wantTo(rows, -1);
+        std::vector<kit::DrawnPixels::Run> wantRuns;
         for (int r = 0; r < rows; ++r)
-            for (int c = first[r]; c <= last[r]; ++c)
-                if (coverage[r * maskStride + c]) {
-                    wantFrom[r] = std::min(wantFrom[r], c);
-                    wantTo[r] = c;
-                }
+            for (int c = first[r]; c <= last[r]; ++c) {
+                if (!coverage[r * maskStride + c]) continue;
+                kit::DrawnPixels::Run* open =
+                    wantRuns.empty() || wantRuns.back().row != r ? nullptr : &wantRuns.back();
+                if (open && c - (open->to - 1) <= RampBlend::runGap)
+                    open->to = c + 1;
+                else
+                    wantRuns.push_back({r, c, c + 1});
+            }
         for (int r = 0; r < rows; ++r) {
             auto* row = reinterpret_cast<std::uint32_t*>(want.data() + r * stride);
             const double rowStart = ramp.t0 + k.tx * (x + 0.5) + k.ty * (y + r + 0.5);
@@ -125,11 +141,11 @@ TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCover
         block.rows = rows;
         block.first = first.data();
         block.last = last.data();
-        std::vector<int> coveredFirst(rows, -7), coveredLast(rows, -7);
-        if (askCovered) {
-            block.coveredFirst = coveredFirst.data();
-            block.coveredLast = coveredLast.data();
-        }
+        // Every other case lets a row's last few pixels go four at a time,
+        // past its last column: those pixels must come back as they were.
+        if ((&k - cases) % 2) block.columns = width;
+        std::vector<kit::DrawnPixels::Run> covered;
+        if (askCovered) block.covered = &covered;
         ramp.blend(block);
 
         for (int r = 0; r < rows; ++r)
@@ -139,13 +155,12 @@ TEST(RampBlendTest, BlendsEveryCoveredPixelAsTheCompositorWouldAndClearsTheCover
                 ASSERT_EQ(got[c], wanted[c]) << k.name << ": row " << r << ", column " << c;
             }
         for (std::uint8_t cover : coverage) ASSERT_EQ(cover, 0) << k.name;
-        for (int r = 0; askCovered && r < rows; ++r) {
-            if (wantFrom[r] > wantTo[r]) {
-                EXPECT_GT(coveredFirst[r], coveredLast[r]) << k.name << ": row " << r << " has no coverage";
-                continue;
-            }
-            EXPECT_EQ(coveredFirst[r], wantFrom[r]) << k.name << ": row " << r;
-            EXPECT_EQ(coveredLast[r], wantTo[r]) << k.name << ": row " << r;
+        if (!askCovered) continue;
+        ASSERT_EQ(covered.size(), wantRuns.size()) << k.name;
+        for (std::size_t i = 0; i < covered.size(); ++i) {
+            EXPECT_EQ(covered[i].row, wantRuns[i].row) << k.name << ": stretch " << i;
+            EXPECT_EQ(covered[i].from, wantRuns[i].from) << k.name << ": stretch " << i;
+            EXPECT_EQ(covered[i].to, wantRuns[i].to) << k.name << ": stretch " << i;
         }
     }
 }

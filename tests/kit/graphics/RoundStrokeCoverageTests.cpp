@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "kit/graphics/BitmapContext.h"
+#include "kit/graphics/RoundStrokeCoverage.h"
 
 using namespace kit;
 
@@ -180,5 +183,64 @@ TEST(RoundStrokeCoverage, OtherStrokesAreStrokedAsBefore) {
                 ASSERT_TRUE(a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha)
                     << k.what << " at " << x << ", " << y;
             }
+    }
+}
+
+// A line's coverage is made a band of rows at a time, so that each band can
+// be blended while it is at hand: whatever the bands, every pixel comes out
+// as in one window over all the rows, and the columns said to be raised in
+// each row hold every pixel that was.
+TEST(RoundStrokeCoverage, BandsOfAnyHeightCoverAsOneWindow) {
+    const std::vector<std::vector<Point>> lines = {
+        {{3.2, 4.1}, {60.7, 9.3}},                                     // shallow, across many columns
+        {{30.5, 2.2}, {31.1, 70.4}},                                   // steep, down many bands
+        {{10, 60}, {20, 30}, {28, 22}, {35, 20}, {44, 23}, {52, 35}},  // curved: smooth turns
+        {{8, 8}, {50, 20}, {12, 32}},                                  // a sharp turn: a round join
+        {{40.4, 50.6}, {40.4, 50.6}},                                  // a dot
+        {{-12, 40}, {90, 44}},                                         // running out of the mask
+    };
+    constexpr int width = 64, height = 72;
+    const struct {
+        double halfWidth;
+        int bandRows;
+    } cases[] = {{1.01, 1}, {1.01, 7}, {1.01, 16}, {0.3, 5}, {2.6, 16}, {2.6, 100}};
+    for (const auto& k : cases) {
+        for (const auto& line : lines) {
+            // A window whose left edge is not the mask's, and rows counted
+            // from above the mask's top.
+            const auto covered = [&](int bandRows, std::vector<int>* first, std::vector<int>* last) {
+                std::vector<std::uint8_t> mask(std::size_t(width) * height, 0);
+                RoundStrokeCoverage stroke(k.halfWidth);
+                stroke.addLine(line);
+                stroke.groupInBands(-3, bandRows);
+                for (int top = -3; top < height - 3; top += bandRows) {
+                    RoundStrokeCoverage::Window window;
+                    window.stride = width;
+                    window.coverage = mask.data() + std::size_t(top + 3) * width + 2;
+                    window.x = 5;
+                    window.y = top;
+                    window.width = width - 2;
+                    window.height = std::min(bandRows, height - 3 - top);
+                    stroke.cover(window, first ? first->data() + (top + 3) : nullptr,
+                                 last ? last->data() + (top + 3) : nullptr);
+                }
+                return mask;
+            };
+            const std::vector<std::uint8_t> whole = covered(height, nullptr, nullptr);
+            std::vector<int> first(height, INT_MAX), last(height, INT_MIN);
+            const std::vector<std::uint8_t> banded = covered(k.bandRows, &first, &last);
+            EXPECT_GT(std::count_if(whole.begin(), whole.end(), [](std::uint8_t c) { return c > 0; }), 0);
+            for (int r = 0; r < height; ++r)
+                for (int c = 2; c < width; ++c) {
+                    const std::size_t i = std::size_t(r) * width + c;
+                    ASSERT_EQ(banded[i], whole[i]) << "half width " << k.halfWidth << ", bands of "
+                                                   << k.bandRows << ", at " << c << ", " << r;
+                    if (banded[i]) {
+                        ASSERT_TRUE(first[r] <= c + 3 && c + 3 <= last[r])
+                            << "half width " << k.halfWidth << ", bands of " << k.bandRows << ", at " << c
+                            << ", " << r << ": raised outside the columns said";
+                    }
+                }
+        }
     }
 }
