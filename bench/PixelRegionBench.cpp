@@ -1,5 +1,6 @@
 // The cost of gathering a frame's damage into a region: the rects of two
-// clocks' frames at 1080p added one by one, merged as the region goes.
+// clocks' frames at 1080p added one by one, then laid out as they come from
+// the layers, and weighed as a host draws and sends them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -37,19 +38,25 @@ std::vector<kit::PixelRect> fannedCables() {
     return rects;
 }
 
-void gather(benchmark::State& state, const std::vector<kit::PixelRect>& rects) {
+void gather(benchmark::State& state, const std::vector<kit::PixelRect>& rects, long long rectCost) {
     long long area = 0;
+    std::size_t kept = 0;
     for (auto _ : state) {
         kit::PixelRegion region;
+        region.setRectCost(rectCost);
         for (const kit::PixelRect& r : rects) region.add(r);
         area = region.area();
+        kept = region.rects().size();
         benchmark::DoNotOptimize(area);
     }
     state.counters["rects"] = double(rects.size());
-    state.counters["kept"] = double(area) / (1920 * 1080);
+    state.counters["kept"] = double(kept);
+    state.counters["share"] = double(area) / (1920 * 1080);
 }
 
-BENCHMARK_CAPTURE(gather, RingOfLabels, ringOfLabels())->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(gather, FannedCables, fannedCables())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(gather, RingOfLabels, ringOfLabels(), 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(gather, FannedCables, fannedCables(), 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(gather, RingOfLabelsWeighed, ringOfLabels(), 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(gather, FannedCablesWeighed, fannedCables(), 1024)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "kit/geometry/PixelRegion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace kit {
@@ -58,33 +61,128 @@ inline long long mergeWaste(const PixelRect& a, const PixelRect& b) {
            static_cast<long long>(b.width) * b.height;
 }
 
+// The most tiles a layout walks: a 4K surface in the finest tiles.
+constexpr long long kMostTiles = 1 << 18;
+
+// The most rects a region holds as they came.
+constexpr std::size_t kMostAdded = 8 * PixelRegion::maxRects;
+
+// The runs of tiles 2^`log2Side` pixels a side that `added` (not empty)
+// touches, each trimmed to the pixels added within it; none when there would
+// be more than `most`. Where a gap between two runs of a row costs fewer
+// pixels than a rect (`rectCost`), they are one run.
+std::vector<PixelRect> runsOfTiles(const std::vector<PixelRect>& added, const PixelRect& around, int log2Side,
+                                   long long rectCost, std::size_t most) {
+    const int side = 1 << log2Side;
+    // Shifting floors negative pixels too.
+    const auto tileOf = [&](long long pixel) { return pixel >> log2Side; };
+    const long long column = tileOf(around.x), row = tileOf(around.y);
+    const long long columns = tileOf(static_cast<long long>(around.maxX()) - 1) + 1 - column;
+    const long long rows = tileOf(static_cast<long long>(around.maxY()) - 1) + 1 - row;
+    // Each tile: 0 when nothing touches it, else 1 + the run it lies in,
+    // `unassigned` until the runs are found.
+    constexpr std::uint16_t unassigned = 0xffff;
+    static_assert(PixelRegion::maxRects < unassigned - 1);
+    thread_local std::vector<std::uint16_t> tiles;
+    tiles.assign(static_cast<std::size_t>(columns * rows), 0);
+    const auto at = [&](long long x, long long y) { return static_cast<std::size_t>(y * columns + x); };
+    struct Span {
+        long long c0, c1, r0, r1;
+    };
+    const auto span = [&](const PixelRect& r) {
+        return Span{tileOf(r.x) - column, tileOf(static_cast<long long>(r.maxX()) - 1) + 1 - column,
+                    tileOf(r.y) - row, tileOf(static_cast<long long>(r.maxY()) - 1) + 1 - row};
+    };
+    for (const PixelRect& r : added) {
+        const Span s = span(r);
+        for (long long y = s.r0; y < s.r1; ++y) std::fill_n(&tiles[at(s.c0, y)], s.c1 - s.c0, unassigned);
+    }
+
+    const long long gap = rectCost / (static_cast<long long>(side) * side);
+    std::vector<PixelRect> runs;
+    struct Open {
+        long long from, to;
+        std::size_t run;
+    };
+    std::vector<Open> above, here;
+    for (long long y = 0; y < rows; ++y) {
+        here.clear();
+        std::uint16_t* line = &tiles[at(0, y)];
+        std::size_t next = 0;
+        for (long long x = 0; x < columns;) {
+            if (std::uint64_t four; x + 4 <= columns) {
+                std::memcpy(&four, line + x, sizeof four);
+                if (!four) {
+                    x += 4;
+                    continue;
+                }
+            }
+            if (!line[x]) {
+                ++x;
+                continue;
+            }
+            // A run goes on over a gap that costs fewer pixels than a rect.
+            const long long from = x;
+            x = from + 1;
+            for (long long look = x; look < columns && look - x <= gap; ++look)
+                if (line[look]) x = look + 1;
+            while (next < above.size() && above[next].from < from) ++next;
+            std::size_t run;
+            if (next < above.size() && above[next].from == from && above[next].to == x) {
+                run = above[next].run;
+            } else {
+                if (runs.size() == most) return {};
+                run = runs.size();
+                runs.push_back({});
+            }
+            here.push_back({from, x, run});
+            std::fill(line + from, line + x, static_cast<std::uint16_t>(run + 1));
+        }
+        std::swap(above, here);
+    }
+    // Each run takes what was added within its tiles.
+    struct Box {
+        long long x0 = std::numeric_limits<long long>::max(), y0 = x0;
+        long long x1 = std::numeric_limits<long long>::min(), y1 = x1;
+    };
+    std::vector<Box> boxes(runs.size());
+    for (const PixelRect& r : added) {
+        const Span s = span(r);
+        for (long long y = s.r0; y < s.r1; ++y) {
+            const std::uint16_t* line = &tiles[at(0, y)];
+            const long long top = std::max<long long>(r.y, (row + y) * side);
+            const long long bottom = std::min<long long>(r.maxY(), (row + y + 1) * side);
+            for (long long x = s.c0; x < s.c1;) {
+                const std::uint16_t id = line[x];
+                const long long from = x;
+                while (x < s.c1 && line[x] == id) ++x;
+                Box& b = boxes[id - 1u];
+                b.x0 = std::min(b.x0, std::max<long long>(r.x, (column + from) * side));
+                b.x1 = std::max(b.x1, std::min<long long>(r.maxX(), (column + x) * side));
+                b.y0 = std::min(b.y0, top);
+                b.y1 = std::max(b.y1, bottom);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        runs[i] = {static_cast<int>(boxes[i].x0), static_cast<int>(boxes[i].y0),
+                   static_cast<int>(boxes[i].x1 - boxes[i].x0), static_cast<int>(boxes[i].y1 - boxes[i].y0)};
+    return runs;
+}
+
 }  // namespace
 
 void PixelRegion::add(const PixelRect& rect) {
     if (rect.isEmpty()) return;
-    // Most rects lie apart from every other: one walk finds that out and
-    // tells each other rect whether it would now rather merge with this one.
-    const std::size_t index = rects_.size();
-    Partner own;
-    for (std::size_t i = 0; i < index; ++i) {
-        const long long waste = mergeWaste(rects_[i], rect);
-        if (waste <= 0) {
-            addTouching(rect, index);
-            return;
-        }
-        if (waste < own.waste) own = {i, waste};
-        // Ties go to the earlier rect, as a search from the front finds them.
-        if (waste < partners_[i].waste) partners_[i] = {index, waste};
+    // Kept as it came too: merged rects may hold pixels neither had, which
+    // tiles would take for added.
+    added_.push_back(rect);
+    if (tiled_) {
+        laidOut_ = false;
+        // A region gathered over many frames stands for what it has so far.
+        if (added_.size() > kMostAdded) added_ = rects();
+        return;
     }
-    rects_.push_back(rect);
-    partners_.push_back(own);
-    while (rects_.size() > maxRects) mergeCheapestPair();
-}
-
-void PixelRegion::addTouching(const PixelRect& rect, std::size_t index) {
-    // The walk may have told some rects of one that will not be there.
-    for (std::size_t i = 0; i < rects_.size(); ++i)
-        if (partners_[i].index == index) partners_[i] = cheapestPartner(i);
     for (const PixelRect& existing : rects_)
         if (existing.contains(rect)) return;
     // Merging never costs more pixels than keeping both: the bounding rect is
@@ -93,75 +191,93 @@ void PixelRegion::addTouching(const PixelRect& rect, std::size_t index) {
     for (std::size_t i = 0; i < rects_.size();) {
         if (mergeWaste(r, rects_[i]) <= 0) {
             r = r.unionWith(rects_[i]);
-            remove(i);
+            rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(i));
             i = 0;
         } else {
             ++i;
         }
     }
-    insert(r);
-    while (rects_.size() > maxRects) mergeCheapestPair();
+    rects_.push_back(r);
+    if (rects_.size() > keptApart) {
+        tiled_ = true;
+        laidOut_ = false;
+    }
 }
 
 void PixelRegion::add(const PixelRegion& region) {
-    for (const PixelRect& r : region.rects_) add(r);
+    for (const PixelRect& r : region.rects()) add(r);
 }
 
-void PixelRegion::insert(const PixelRect& r) {
-    const std::size_t index = rects_.size();
-    Partner own;
-    for (std::size_t i = 0; i < index; ++i) {
-        const long long waste = mergeWaste(rects_[i], r);
-        if (waste < own.waste) own = {i, waste};
-        if (waste < partners_[i].waste) partners_[i] = {index, waste};
-    }
-    rects_.push_back(r);
-    partners_.push_back(own);
-}
-
-void PixelRegion::remove(std::size_t index, std::size_t other) {
-    // Erased from the back first, so that the front index still holds.
-    const std::size_t low = std::min(index, other), high = std::max(index, other);
-    if (high != Partner::none) {
-        rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(high));
-        partners_.erase(partners_.begin() + static_cast<std::ptrdiff_t>(high));
-    }
-    rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(low));
-    partners_.erase(partners_.begin() + static_cast<std::ptrdiff_t>(low));
-    for (std::size_t i = 0; i < rects_.size(); ++i) {
-        Partner& p = partners_[i];
-        if (p.index == low || p.index == high)
-            p = cheapestPartner(i);
-        else if (p.index != Partner::none)
-            p.index -= std::size_t(p.index > low) + std::size_t(p.index > high);
-    }
-}
-
-PixelRegion::Partner PixelRegion::cheapestPartner(std::size_t index) const {
-    Partner best;
-    for (std::size_t i = 0; i < rects_.size(); ++i)
-        if (i != index)
-            if (const long long waste = mergeWaste(rects_[index], rects_[i]); waste < best.waste)
-                best = {i, waste};
-    return best;
-}
-
-void PixelRegion::mergeCheapestPair() {
-    std::size_t a = 0;
-    for (std::size_t i = 1; i < rects_.size(); ++i)
-        if (partners_[i].waste < partners_[a].waste) a = i;
-    const std::size_t b = partners_[a].index;
-    const PixelRect merged = rects_[a].unionWith(rects_[b]);
-    remove(a, b);
-    add(merged);
+void PixelRegion::clear() {
+    // The vectors keep their memory for the next frame.
+    rects_.clear();
+    added_.clear();
+    tiled_ = false;
+    laidOut_ = true;
+    side_ = 0;
 }
 
 void PixelRegion::clipTo(const PixelRect& bounds) {
-    const std::vector<PixelRect> all = std::move(rects_);
-    clear();
-    // Clipped rects waste other pixels when merged than they did whole.
-    for (const PixelRect& r : all)
-        if (const PixelRect c = r.intersection(bounds); !c.isEmpty()) insert(c);
+    for (std::vector<PixelRect>* all : {&added_, &rects_})
+        std::erase_if(*all, [&](PixelRect& r) {
+            r = r.intersection(bounds);
+            return r.isEmpty();
+        });
+    if (tiled_) laidOut_ = false;
+}
+
+void PixelRegion::setRectCost(long long pixels) {
+    if (pixels == rectCost_) return;
+    rectCost_ = pixels;
+    if (tiled_) laidOut_ = false;
+}
+
+const std::vector<PixelRect>& PixelRegion::rects() const {
+    if (!laidOut_) layOnTiles();
+    return rects_;
+}
+
+int PixelRegion::tiledBy() const {
+    if (!laidOut_) layOnTiles();
+    return side_;
+}
+
+void PixelRegion::layOnTiles() const {
+    laidOut_ = true;
+    rects_.clear();
+    side_ = 0;
+    if (added_.empty()) return;
+    PixelRect around;
+    for (const PixelRect& r : added_) around = around.unionWith(r);
+    int log2Side = std::countr_zero(static_cast<unsigned>(tileSize));
+    const auto tileCount = [&](int log2) {
+        return ((static_cast<long long>(around.width) >> log2) + 2) *
+               ((static_cast<long long>(around.height) >> log2) + 2);
+    };
+    while (tileCount(log2Side) > kMostTiles) ++log2Side;
+    // The tiles that cost least, counting a rect as `rectCost_` pixels: the
+    // cost falls as tiles grow until they waste more than they spare, so two
+    // sizes in a row that cost more end the search. Each size has a quarter
+    // of the tiles of the one before.
+    long long best = std::numeric_limits<long long>::max();
+    for (int worse = 0; worse < 2; ++log2Side) {
+        std::vector<PixelRect> runs = runsOfTiles(added_, around, log2Side, rectCost_, maxRects);
+        if (runs.empty()) continue;
+        long long cost = static_cast<long long>(runs.size()) * rectCost_;
+        for (const PixelRect& r : runs) cost += r.area();
+        if (cost < best) {
+            best = cost;
+            rects_ = std::move(runs);
+            side_ = 1 << log2Side;
+            worse = 0;
+        } else {
+            ++worse;
+        }
+        // Unweighed, the finest tiles waste least.
+        if (rectCost_ == 0) break;
+        const int side = 1 << log2Side;
+        if (side >= around.width && side >= around.height) break;
+    }
 }
 
 namespace {
@@ -187,6 +303,8 @@ void subtract(const PixelRect& a, const PixelRect& b, std::vector<PixelRect>& ou
 }  // namespace
 
 std::vector<PixelRect> PixelRegion::disjointRects() const {
+    // Runs of tiles never overlap.
+    if (tiled_) return rects();
     std::vector<PixelRect> result;
     for (const PixelRect& r : rects_) {
         std::vector<PixelRect> rest{r};
@@ -202,18 +320,19 @@ std::vector<PixelRect> PixelRegion::disjointRects() const {
 
 long long PixelRegion::area() const {
     long long total = 0;
-    for (const PixelRect& r : rects_) total += r.area();
+    for (const PixelRect& r : rects()) total += r.area();
     return total;
 }
 
 PixelRect PixelRegion::bounds() const {
     PixelRect b;
-    for (const PixelRect& r : rects_) b = b.unionWith(r);
+    for (const PixelRect& r : rects()) b = b.unionWith(r);
     return b;
 }
 
 bool PixelRegion::intersects(const PixelRect& rect) const {
-    return std::any_of(rects_.begin(), rects_.end(), [&](const PixelRect& r) { return r.intersects(rect); });
+    const std::vector<PixelRect>& all = rects();
+    return std::any_of(all.begin(), all.end(), [&](const PixelRect& r) { return r.intersects(rect); });
 }
 
 }  // namespace kit

@@ -1,10 +1,9 @@
 // Whole device pixels of a surface, counted from its top-left corner with rows
 // going down, as window and image memory is laid out: one rectangle, and the
-// handful of them a host redraws and sends instead of a whole frame.
+// set of them a host redraws and sends instead of a whole frame.
 #pragma once
 
 #include <cstddef>
-#include <limits>
 #include <vector>
 
 #include "kit/geometry/Geometry.h"
@@ -36,13 +35,23 @@ struct PixelRect {
     friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
-// A set of pixels kept as a few rectangles: a rect that costs no more pixels
-// merged with a neighbour than beside it is merged, and past maxRects the pair
-// that wastes least is merged, so a frame clips to few rects and sends few.
-// Rects may overlap a little.
+// A set of pixels kept as rectangles, few enough to clip a frame to and send
+// one by one. Up to `keptApart` rects are kept as they come, merged only where
+// a rect costs no more pixels merged with a neighbour than beside it (they may
+// overlap a little). Past that the rects are laid on square tiles: runs of
+// tiles along each row, a run stacked on the same run of the row above
+// growing into one rect, each trimmed to the pixels added within it, so that
+// the runs never overlap. The tiles are the smallest that keep to `maxRects`
+// runs, or, where each rect is weighed as some pixels more (setRectCost()),
+// the size that costs least, with runs going on over gaps that cost less
+// than a rect. Adding costs the same however many rects come. Main thread
+// only: the runs are laid out when first asked for.
 class PixelRegion {
 public:
-    static constexpr std::size_t maxRects = 16;
+    static constexpr std::size_t keptApart = 16;
+    static constexpr std::size_t maxRects = 512;
+    // The finest tile, in pixels a side.
+    static constexpr int tileSize = 8;
 
     PixelRegion() = default;
     explicit PixelRegion(const PixelRect& rect) { add(rect); }
@@ -51,43 +60,36 @@ public:
     void add(const PixelRegion& region);
     // Keeps only what lies inside `bounds`.
     void clipTo(const PixelRect& bounds);
-    void clear() {
-        rects_.clear();
-        partners_.clear();
-    }
+    void clear();
 
-    bool isEmpty() const { return rects_.empty(); }
-    const std::vector<PixelRect>& rects() const { return rects_; }
+    bool isEmpty() const { return tiled_ ? added_.empty() : rects_.empty(); }
+    const std::vector<PixelRect>& rects() const;
     // The same pixels as rects that do not overlap, for work that must touch
     // each pixel once.
     std::vector<PixelRect> disjointRects() const;
+    // From now on, each rect past `keptApart` counts as `pixels` pixels more:
+    // fewer, larger rects, for work that pays for each rect as much (a
+    // request to a display server, a copy set up). 0 at first.
+    void setRectCost(long long pixels);
     // The pixels of all rects, overlaps counted twice: at least the region's area.
     long long area() const;
     PixelRect bounds() const;
     bool intersects(const PixelRect& rect) const;
+    // The side of the tiles the rects were laid on, 0 while they are kept as
+    // they came.
+    int tiledBy() const;
 
 private:
-    // The rect that merges with a given one at the least waste.
-    struct Partner {
-        static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
-        std::size_t index = none;
-        long long waste = std::numeric_limits<long long>::max();
-    };
+    void layOnTiles() const;
 
-    // Adds a rect that some rect holds or merges with at no cost, after a
-    // walk that told the others of it as if it were to stand at `index`.
-    void addTouching(const PixelRect& rect, std::size_t index);
-    // Appends a rect, whatever it touches.
-    void insert(const PixelRect& r);
-    // Takes out one rect, or two.
-    void remove(std::size_t index, std::size_t other = Partner::none);
-    Partner cheapestPartner(std::size_t index) const;
-    void mergeCheapestPair();
-
-    std::vector<PixelRect> rects_;
-    // Each rect's cheapest partner, kept as rects come and go, so that
-    // finding the pair to merge costs a walk rather than a search of all pairs.
-    std::vector<Partner> partners_;
+    // Kept apart, or else the runs of tiles.
+    mutable std::vector<PixelRect> rects_;
+    // Everything added.
+    std::vector<PixelRect> added_;
+    bool tiled_ = false;
+    long long rectCost_ = 0;
+    mutable bool laidOut_ = true;
+    mutable int side_ = 0;
 };
 
 }  // namespace kit

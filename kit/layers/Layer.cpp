@@ -198,10 +198,10 @@ void Layer::updateContents(const Image& image, const std::vector<Rect>& changed)
     }
     contents_ = image;
     // The parts of a frame or two of a view that redraws in pieces are kept
-    // apart, for the damage region to merge. Past that, the rect around them
-    // all: hundreds of small tiles cost more to merge each frame than the
-    // few pixels it would spare sending them.
-    constexpr std::size_t kept = 64;
+    // apart, however many: the damage region lays them on tiles at a cost
+    // that grows with their number alone. Past thousands, which only a layer
+    // that nobody draws for a long while gathers, the rect around them all.
+    constexpr std::size_t kept = 4096;
     for (const Rect& r : changed)
         if (!r.isNull()) contentsDamage_.push_back(r);
     if (contentsDamage_.size() > kept) {

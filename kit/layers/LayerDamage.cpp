@@ -153,9 +153,23 @@ struct LayerDamage::State {
             visit(*sublayer, ctm, true, cumulativeAlpha, inner, moved, &layer, layer.sublayersRevision_);
     }
 
+    // Whether each pixel of the contents lands on one whole device pixel, as
+    // a view's picture does on the surface it was drawn for: then a changed
+    // image pixel changes that device pixel alone, with no filtering to
+    // spread it.
+    static bool copiesPixelForPixel(const Layer& layer, const AffineTransform& ctm) {
+        const Image& image = *layer.contents_;
+        const Rect r = layer.contentsRect(image);
+        const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
+        const auto one = [](double v) { return std::fabs(v - 1) < 1e-9; };
+        return ctm.b == 0 && ctm.c == 0 && one(ctm.a * r.width() / image.width()) &&
+               one(ctm.d * r.height() / image.height()) && whole(ctm.a * r.minX() + ctm.tx) &&
+               whole(ctm.d * r.minY() + ctm.ty);
+    }
+
     // Only part of the contents was redrawn: that part, widened by what image
-    // filtering spreads, unless this record missed updates the layer no
-    // longer knows the parts of.
+    // filtering spreads (nothing, pixel for pixel), unless this record missed
+    // updates the layer no longer knows the parts of.
     void damageContentsUpdate(const Layer& layer, const Record& record, const AffineTransform& ctm,
                               const Rect& bounds, const PixelRect& clip) {
         if (record.contentsUpdate < layer.contentsDamageSince_ || !layer.contents_ ||
@@ -167,7 +181,9 @@ struct LayerDamage::State {
         const double reach =
             std::sqrt(std::fabs(ctm.determinant())) * bounds.width() / layer.contents_->width();
         const int margin =
-            kAntialiasMargin + 1 + static_cast<int>(std::ceil(std::isfinite(reach) ? reach : 0));
+            copiesPixelForPixel(layer, ctm)
+                ? 0
+                : kAntialiasMargin + 1 + static_cast<int>(std::ceil(std::isfinite(reach) ? reach : 0));
         for (const Rect& changed : layer.contentsDamage_) {
             const Rect part = changed.intersection(bounds);
             if (part.isNull()) continue;

@@ -26,6 +26,16 @@ int pixelsFor(double points, double scale) {
     return n >= 1 && n <= kLargestSide ? static_cast<int>(n) : 0;
 }
 
+// What one more rect of a frame's changed pixels costs to copy into the
+// picture and to send, in the pixels that cost as much: a request to the
+// display server, and the setting up of each row's copy on both sides.
+constexpr long long kRectCost = 1024;
+
+// The most rects a part drawn in place is clipped to one by one: Cairo meets
+// every drawing with each rect of a clip, at a cost that grows with their
+// number.
+constexpr std::size_t kMostClipRects = 16;
+
 double usableScale(double scale) {
     return scale > 0 && std::isfinite(scale) ? scale : 1;
 }
@@ -61,7 +71,7 @@ struct ViewHost::Frame {
 
     // Fills `rects` (rows from the top) with the background, then draws the
     // tree over them, each of their pixels as a whole frame makes it unless
-    // they are the whole picture. With `clipped` nothing is drawn outside
+    // they are the whole picture. With `clipped` nothing changes outside
     // them (for a part that no path crosses the side of); without, paths
     // may draw across the rows of the part.
     void paint(cairo_surface_t* target, const std::vector<PixelRect>& rects, const Layer* layer,
@@ -74,7 +84,16 @@ struct ViewHost::Frame {
         fillPixels(target, rects, cover);
         cairo_t* cr = cairo_create(target);
         if (clipped) {
-            for (const PixelRect& r : rects) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+            // Upright rects and images are drawn in the rects alone, and a
+            // path drawn in place lies inside one of them, so past a few
+            // rects the rect around them all is clip enough.
+            if (rects.size() <= kMostClipRects) {
+                for (const PixelRect& r : rects) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+            } else {
+                PixelRect around;
+                for (const PixelRect& r : rects) around = around.unionWith(r);
+                cairo_rectangle(cr, around.x, around.y, around.width, around.height);
+            }
             cairo_clip(cr);
         }
         std::vector<Rect> within, rows;
@@ -416,6 +435,7 @@ const PixelRegion& ViewHost::drawFrame(double time) {
         f.damage.reset();
     }
     if (whole) f.changed = PixelRegion(surface);
+    f.changed.setRectCost(kRectCost);
     f.drawnRoot = layer;
     f.lost = false;
     f.needsDisplay = false;

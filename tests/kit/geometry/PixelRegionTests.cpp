@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -180,56 +181,156 @@ std::vector<Layout> damageLayouts() {
     for (int i = 0; i < 150; ++i)
         scattered.rects.push_back({next(600), next(380), 1 + next(40), 1 + next(20)});
     layouts.push_back(scattered);
+
+    // Cables reaching past the surface's top-left corner.
+    Layout beyond{"tiles left of and above the origin", {}};
+    for (int row = 0; row < 30; ++row)
+        for (int cable = 0; cable < 4; ++cable)
+            beyond.rects.push_back({-60 + row * 5 + cable * 40, -50 + row * 8, 8 + cable * 8, 8});
+    layouts.push_back(beyond);
     return layouts;
+}
+
+// Every pixel of `added` lies in the region; the region's rects stay within
+// its cap, each is the bounding rect of the pixels added within it, and its
+// disjoint rects hold each of its pixels once. Returns the region's pixels.
+long long expectFollowsAdded(const PixelRegion& region, const std::vector<PixelRect>& added,
+                             const char* name) {
+    PixelRect around;
+    for (const PixelRect& r : added) around = around.unionWith(r);
+    EXPECT_LE(region.rects().size(), PixelRegion::maxRects) << name;
+    const PixelRect window = around.unionWith(region.bounds());
+    const auto at = [&](int x, int y) {
+        return static_cast<std::size_t>(y - window.y) * window.width + (x - window.x);
+    };
+    std::vector<int> hits(static_cast<std::size_t>(window.area()), 0);
+    std::vector<bool> inside(hits.size(), false);
+    for (const PixelRect& r : region.rects()) {
+        PixelRect tight;
+        for (const PixelRect& a : added) tight = tight.unionWith(a.intersection(r));
+        EXPECT_EQ(tight, r) << name;
+        for (int y = r.y; y < r.maxY(); ++y)
+            for (int x = r.x; x < r.maxX(); ++x) inside[at(x, y)] = true;
+    }
+    for (const PixelRect& r : region.disjointRects())
+        for (int y = r.y; y < r.maxY(); ++y)
+            for (int x = r.x; x < r.maxX(); ++x) ++hits[at(x, y)];
+    int uncovered = 0, twice = 0;
+    long long pixels = 0;
+    for (const PixelRect& r : added)
+        for (int y = r.y; y < r.maxY(); ++y)
+            for (int x = r.x; x < r.maxX(); ++x) uncovered += !inside[at(x, y)];
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        pixels += inside[i];
+        twice += hits[i] != (inside[i] ? 1 : 0);
+    }
+    EXPECT_EQ(uncovered, 0) << name;
+    EXPECT_EQ(twice, 0) << name;
+    return pixels;
 }
 
 }  // namespace
 
-TEST(PixelRegion, MergesPastItsCapAsASearchOfAllPairsWould) {
+TEST(PixelRegion, PastItsCapFollowsTheAddedPixelsTileByTile) {
+    // As a host weighs a frame's rects.
+    constexpr long long rectCost = 1024;
+    const auto weighed = [](const std::vector<PixelRect>& rects) {
+        long long cost = static_cast<long long>(rects.size()) * rectCost;
+        for (const PixelRect& r : rects) cost += r.area();
+        return cost;
+    };
     for (const Layout& layout : damageLayouts()) {
         PixelRegion region;
         for (const PixelRect& r : layout.rects) region.add(r);
-        EXPECT_LE(region.rects().size(), PixelRegion::maxRects) << layout.name;
-        EXPECT_EQ(region.rects(), mergedBySearch(layout.rects, PixelRegion::maxRects)) << layout.name;
+        EXPECT_GT(region.tiledBy(), 0) << layout.name;
+        const long long pixels = expectFollowsAdded(region, layout.rects, layout.name);
+        EXPECT_EQ(region.area(), pixels) << layout.name << ": the rects do not overlap";
+        // Fewer pixels than merging the cheapest pairs down to sixteen rects.
+        long long merged = 0;
+        for (const PixelRect& r : mergedBySearch(layout.rects, 16)) merged += r.area();
+        EXPECT_LE(region.area(), merged) << layout.name;
 
-        constexpr int width = 640, height = 400;
-        std::vector<bool> inside(width * height, false);
-        for (const PixelRect& r : region.rects()) {
-            const PixelRect c = r.intersection({0, 0, width, height});
-            for (int y = c.y; y < c.maxY(); ++y)
-                for (int x = c.x; x < c.maxX(); ++x) inside[static_cast<std::size_t>(y * width + x)] = true;
-        }
-        int uncovered = 0;
-        for (const PixelRect& r : layout.rects)
-            for (int y = r.y; y < r.maxY(); ++y)
-                for (int x = r.x; x < r.maxX(); ++x)
-                    uncovered += !inside[static_cast<std::size_t>(y * width + x)];
-        EXPECT_EQ(uncovered, 0) << layout.name;
-
-        // More rects are kept than the eight of before, and they waste no more.
-        long long before = 0;
-        for (const PixelRect& r : mergedBySearch(layout.rects, 8)) before += r.area();
-        EXPECT_LE(region.area(), before) << layout.name;
+        // Weighed, its pixels and rects come to less than merging the
+        // cheapest pairs down to the eight rects of before did, and within a
+        // few hundredths of merging them down to sixteen, a search that
+        // costs far more.
+        region.setRectCost(rectCost);
+        expectFollowsAdded(region, layout.rects, layout.name);
+        EXPECT_LT(weighed(region.rects()), weighed(mergedBySearch(layout.rects, 8))) << layout.name;
+        EXPECT_LE(weighed(region.rects()), weighed(mergedBySearch(layout.rects, 16)) * 105 / 100)
+            << layout.name;
     }
 }
 
-TEST(PixelRegion, ClippedRegionStillMergesWithinItsCap) {
+TEST(PixelRegion, ManyScatteredDotsTakeLargerTilesWithinTheCap) {
+    // Columns of dots in rows too many for runs of the finest tiles to stay
+    // under the cap.
+    std::vector<PixelRect> dots;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 40; ++x) dots.push_back({x * 100 - 300, y * 10 - 40, 2, 1});
+    PixelRegion region;
+    for (const PixelRect& r : dots) region.add(r);
+    EXPECT_GT(region.tiledBy(), PixelRegion::tileSize);
+    expectFollowsAdded(region, dots, "dots");
+}
+
+TEST(PixelRegion, ClippedRegionKeepsWhatLiesInside) {
+    struct Case {
+        const char* name;
+        std::size_t count;  // rects before the clip: kept apart, or past the cap
+    } cases[] = {{"a few rects", 10}, {"many rects", 40}};
+    const PixelRect bounds{0, 0, 500, 300};
+    for (const Case& c : cases) {
+        PixelRegion region;
+        std::vector<PixelRect> clipped;
+        for (std::size_t i = 0; i < c.count; ++i) {
+            const PixelRect r{static_cast<int>(i) * 20 - 100, static_cast<int>(i) * 11 - 20, 12, 7};
+            region.add(r);
+            if (const PixelRect inside = r.intersection(bounds); !inside.isEmpty()) clipped.push_back(inside);
+        }
+        region.clipTo(bounds);
+        EXPECT_TRUE(bounds.contains(region.bounds())) << c.name;
+        expectFollowsAdded(region, clipped, c.name);
+        // Rects added after a clip join what was left.
+        for (int i = 0; i < 40; ++i) {
+            clipped.push_back({i * 13, 290 - i * 7, 5, 9});
+            region.add(clipped.back());
+        }
+        expectFollowsAdded(region, clipped, c.name);
+    }
+}
+
+TEST(PixelRegion, AnUnboundedRectClipsToTheSurface) {
+    // Past the cap, a rect as large as a finite one can be still takes only
+    // as many tiles as the region can hold, and clips to the surface.
+    PixelRegion region;
+    for (int i = 0; i < 20; ++i) region.add({i * 30, i * 20, 5, 5});
+    region.add(PixelRect::covering(Rect(-1e300, -1e300, 2e300, 2e300), 100, 0));
+    region.clipTo({0, 0, 50, 100});
+    EXPECT_EQ(region.area(), 50 * 100);
+    EXPECT_EQ(region.bounds(), (PixelRect{0, 0, 50, 100}));
+}
+
+TEST(PixelRegion, GatheredOverManyFramesStaysWithinItsCap) {
+    // A host that shows nothing for a while gathers each frame's damage.
     PixelRegion region;
     std::vector<PixelRect> added;
-    for (int i = 0; i < 40; ++i) {
-        added.push_back({i * 20 - 100, i * 11, 12, 7});
-        region.add(added.back());
-    }
-    region.clipTo({0, 0, 500, 300});
-    std::vector<PixelRect> clipped = region.rects();
-    // Rects added after a clip are weighed against the clipped ones.
-    for (int i = 0; i < 40; ++i) {
-        added.push_back({i * 13, 290 - i * 7, 5, 9});
-        clipped.push_back(added.back());
-        region.add(added.back());
-    }
+    for (int frame = 0; frame < 200; ++frame)
+        for (int i = 0; i < 30; ++i) {
+            added.push_back(
+                {(frame * 37 + i * 53) % 600, (frame * 11 + i * 29) % 380, 3 + i % 5, 2 + frame % 4});
+            region.add(added.back());
+        }
     EXPECT_LE(region.rects().size(), PixelRegion::maxRects);
-    EXPECT_EQ(region.rects(), mergedBySearch(clipped, PixelRegion::maxRects));
+    std::vector<bool> inside(640 * 400, false);
+    for (const PixelRect& r : region.rects())
+        for (int y = r.y; y < r.maxY(); ++y)
+            for (int x = r.x; x < r.maxX(); ++x) inside[static_cast<std::size_t>(y * 640 + x)] = true;
+    int uncovered = 0;
+    for (const PixelRect& r : added)
+        for (int y = r.y; y < r.maxY(); ++y)
+            for (int x = r.x; x < r.maxX(); ++x) uncovered += !inside[static_cast<std::size_t>(y * 640 + x)];
+    EXPECT_EQ(uncovered, 0);
 }
 
 TEST(PixelRegion, ClipsToTheSurface) {

@@ -264,6 +264,46 @@ TEST(LayerDamageTest, APartialContentsUpdateDamagesOnlyItsPart) {
     EXPECT_LT(dotted.area(), kSize * kSize / 2);
 }
 
+TEST(LayerDamageTest, APartialUpdateWidensOnlyWhereImagePixelsAreNotDevicePixels) {
+    // A blue square drawn into a red picture, in the layer's space.
+    struct Case {
+        const char* name;
+        Rect frame;
+        Size image;  // pixels of the contents
+        Rect part;   // changed, in the layer's bounds
+        bool exact;  // the damage is the part's pixels and nothing more
+    } cases[] = {
+        {"pixel for pixel", {0, 0, kSize, kSize}, {kSize, kSize}, {40, 40, 10, 10}, true},
+        {"moved by whole pixels", {-7, 12, kSize, kSize}, {kSize, kSize}, {40, 40, 10, 10}, true},
+        {"half a pixel off", {0.5, 0, kSize, kSize}, {kSize, kSize}, {40, 40, 10, 10}, false},
+        {"an image stretched twice", {0, 0, kSize, kSize}, {kSize / 2, kSize / 2}, {40, 40, 10, 10}, false},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        auto layer = scene.add(c.frame, Color::clear());
+        const double scale = c.image.width / kSize;
+        BitmapContext first(c.image, 1);
+        first.setFillColor(kRed);
+        first.fillRect({0, 0, c.image.width, c.image.height});
+        layer->setContents(first.makeImage());
+        scene.collect();
+        const Image before = scene.draw();
+
+        BitmapContext second(c.image, 1);
+        second.drawImage(first.makeImage(), {0, 0, c.image.width, c.image.height});
+        second.setFillColor(kBlue);
+        second.fillRect(
+            {c.part.minX() * scale, c.part.minY() * scale, c.part.width() * scale, c.part.height() * scale});
+        layer->updateContents(second.makeImage(), c.part);
+        const PixelRegion damage = scene.collect();
+        EXPECT_GT(expectChangesCovered(before, scene.draw(), damage, c.name), 0);
+        if (c.exact)
+            EXPECT_EQ(damage.area(), c.part.width() * c.part.height()) << c.name;
+        else
+            EXPECT_GT(damage.area(), c.part.width() * c.part.height()) << c.name;
+    }
+}
+
 TEST(LayerDamageTest, ANewLayerInTheOldOnesPlaceIsNotTakenForIt) {
     Scene scene;
     scene.add({10, 10, 10, 10}, kRed);
