@@ -156,12 +156,13 @@ kit::Rect VelmarchFace::readoutBox(const Plot& plot, kit::Point point, kit::Size
                                    const kit::Rect& canvas) {
     const double offset = kReadoutOffset * plot.unit;
     const double margin = std::max(kReadoutMargin * plot.unit, kReadoutMargin);
-    // The readout's room: inside the canvas and right of the minute axis and
-    // above the hour axis, each by the margin, so that its ink never lies over
-    // theirs or their labels'.
-    const double axis = kAxisWidth / 2 * plot.unit + margin;
-    const double left = std::max(canvas.minX() + margin, plot.square.minX() + axis);
-    const double bottom = std::max(canvas.minY() + margin, plot.square.minY() + axis);
+    // The readout's room: inside the canvas, right of the minute labels and
+    // above the hour labels. It may cross the axes themselves, as it does when
+    // the point runs along them, but never the labels' boxes, so that no digit
+    // of the one lies over a digit of the other.
+    const double labels = kLabelOffset * plot.unit;
+    const double left = std::max(canvas.minX() + margin, plot.square.minX() - labels);
+    const double bottom = std::max(canvas.minY() + margin, plot.square.minY() - labels);
     const double right = canvas.maxX() - margin - size.width, top = canvas.maxY() - margin - size.height;
     if (!(left <= right) || !(bottom <= top)) return kit::Rect::null();
     const double w = size.width, h = size.height;

@@ -67,8 +67,8 @@ public:
     // Where the readout's box of `size` goes: eight units right of the
     // point's edge, centred on it vertically. Where that would cross the
     // canvas's right edge it goes as far left of the point instead. Its room
-    // is the canvas less a margin, right of the minute axis and above the
-    // hour axis, so that it never runs into them or their labels. Where neither
+    // is the canvas less a margin, right of the minute labels and above the
+    // hour labels, so that it never runs into them. Where neither
     // side of the point has that room it is pushed toward the point, on the
     // side pushed the least, as long as it stays clear of the point; else it
     // goes above the point or below it; else, null, it is left out.

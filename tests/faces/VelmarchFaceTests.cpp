@@ -225,10 +225,10 @@ const kit::Date kReadoutTimes[] = {
 
 }  // namespace
 
-// The readout, and the axes with their labels, drawn apart as the face
+// The readout and the axis labels, drawn apart as the face
 // (units of the canvas) and as the renderer (units of one point) place them:
 // no device pixel gets ink from both, at any time, and there is a readout.
-TEST(VelmarchFace, ReadoutInkNeverLiesOverTheAxesOrTheirLabels) {
+TEST(VelmarchFace, ReadoutInkNeverLiesOverTheAxisLabels) {
     for (const kit::Size size : {kit::Size{200, 150}, {320, 240}, {800, 800}, {150, 200}})
         for (const bool points : {false, true})
             for (const double scale : {1.0, 2.0}) {
@@ -239,7 +239,6 @@ TEST(VelmarchFace, ReadoutInkNeverLiesOverTheAxesOrTheirLabels) {
                 const auto labels = VelmarchFace::axisLabels(
                     FaceText::monospacedFont(VelmarchFace::labelFontSize * unit), ink);
                 const std::vector<bool> labelInk = inkMask(size, scale, [&](kit::Context& context) {
-                    VelmarchFace::drawAxes(context, p, ink);
                     VelmarchFace::drawAxisLabels(context, p, labels, canvas);
                 });
                 const kit::Font font = FaceText::monospacedFont(VelmarchFace::readoutFontSize * unit);
@@ -264,8 +263,8 @@ TEST(VelmarchFace, ReadoutInkNeverLiesOverTheAxesOrTheirLabels) {
             }
 }
 
-// Where the room inside the canvas and the axes is too small for the
-// readout, it is left out rather than laid over the axes or past the canvas. Where it fits, it never covers
+// Where the room inside the canvas and the labels is too small for the
+// readout, it is left out rather than laid over the labels or past the canvas. Where it fits, it never covers
 // the point: on views too narrow for it on either side it goes above or below.
 TEST(VelmarchFace, ReadoutKeepsClearOfThePointOrIsLeftOut) {
     const kit::Size box{77, 19};
@@ -290,9 +289,9 @@ TEST(VelmarchFace, ReadoutKeepsClearOfThePointOrIsLeftOut) {
             const double r = VelmarchFace::pointRadius;
             EXPECT_TRUE(placed.intersection(kit::Rect(point.x - r, point.y - r, 2 * r, 2 * r)).isEmpty())
                 << where;
-            // Clear of the axes, which are two points wide.
-            EXPECT_GT(placed.minX(), p.square.minX() + 1) << where;
-            EXPECT_GT(placed.minY(), p.square.minY() + 1) << where;
+            // Clear of the labels, which end ten points short of the axes.
+            EXPECT_GE(placed.minX(), p.square.minX() - 10) << where;
+            EXPECT_GE(placed.minY(), p.square.minY() - 10) << where;
             EXPECT_LE(placed.maxX(), size.width - 2) << where;
             EXPECT_LE(placed.maxY(), size.height - 2) << where;
         }
