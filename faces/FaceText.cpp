@@ -7,6 +7,8 @@
 namespace tindrel {
 
 kit::Font FaceText::monospacedFont(double size) {
+    // On a machine without fonts the shipped monospaced one stands in.
+    BundledFonts::registerAll();
     if (auto font = kit::Font::named("SF Mono", size)) return *font;
     if (auto font = kit::Font::named("Menlo", size)) return *font;
     return kit::Font::monospacedSystem(size);

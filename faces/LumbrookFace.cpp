@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "faces/BundledFonts.h"
 #include "kit/foundation/Calendar.h"
 #include "kit/text/Font.h"
 
@@ -79,6 +80,8 @@ LumbrookFace::Rotations LumbrookFace::rotations(kit::Date date, bool settled) {
 }
 
 LumbrookFace::GlyphSet::GlyphSet(const Ring& ring, double fontSize) : fontSize(fontSize) {
+    // On a machine without fonts the shipped ones stand in: numerals are all this face draws.
+    BundledFonts::registerAll();
     const kit::Font regularFont = kit::Font::lenient(std::string(regularFontName), fontSize);
     const kit::Font boldFont = kit::Font::lenient(std::string(boldFontName), fontSize);
     kit::TextLineOptions fromContext;

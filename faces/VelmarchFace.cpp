@@ -156,19 +156,36 @@ kit::Rect VelmarchFace::readoutBox(const Plot& plot, kit::Point point, kit::Size
                                    const kit::Rect& canvas) {
     const double offset = kReadoutOffset * plot.unit;
     const double margin = std::max(kReadoutMargin * plot.unit, kReadoutMargin);
-    const double left = canvas.minX() + margin, right = canvas.maxX() - margin - size.width;
-    const double bottom = canvas.minY() + margin, top = canvas.maxY() - margin - size.height;
-    double x = point.x + offset;
-    if (x > right) x = point.x - offset - size.width;
-    // A canvas with no room for the margins holds the readout at its corner.
-    x = left <= right ? std::clamp(x, left, right) : canvas.minX();
-    const double y = bottom <= top ? std::clamp(point.y - size.height / 2, bottom, top) : canvas.minY();
-    return {x, y, size.width, size.height};
+    // The readout's room: inside the canvas, right of the minute labels and
+    // above the hour labels. It may cross the axes themselves, as it does when
+    // the point runs along them, but never the labels' boxes, so that no digit
+    // of the one lies over a digit of the other.
+    const double labels = kLabelOffset * plot.unit;
+    const double left = std::max(canvas.minX() + margin, plot.square.minX() - labels);
+    const double bottom = std::max(canvas.minY() + margin, plot.square.minY() - labels);
+    const double right = canvas.maxX() - margin - size.width, top = canvas.maxY() - margin - size.height;
+    if (!(left <= right) || !(bottom <= top)) return kit::Rect::null();
+    const double w = size.width, h = size.height;
+    const double y = std::clamp(point.y - h / 2, bottom, top);
+    const double rightOf = point.x + offset, leftOf = point.x - offset - w;
+    if (rightOf <= right) return {rightOf, y, w, h};
+    if (leftOf >= left) return {leftOf, y, w, h};
+    // Neither side has the room: pushed toward the point on the side pushed
+    // the least, while it stays clear of the point, else above or below it.
+    const double clear = pointRadius * plot.unit + margin;
+    const bool rightClear = right >= point.x + clear, leftClear = left + w <= point.x - clear;
+    if (rightClear && (!leftClear || rightOf - right <= left - leftOf)) return {right, y, w, h};
+    if (leftClear) return {left, y, w, h};
+    const double x = std::clamp(point.x - w / 2, left, right);
+    if (point.y + clear <= top) return {x, point.y + clear, w, h};
+    if (point.y - clear - h >= bottom) return {x, point.y - clear - h, w, h};
+    return kit::Rect::null();
 }
 
 void VelmarchFace::drawReadout(kit::Context& context, const Plot& plot, kit::Point point,
                                const FaceText::Line& line, const kit::Rect& canvas) {
-    drawLine(context, line, readoutBox(plot, point, line.size(), canvas).origin);
+    const kit::Rect box = readoutBox(plot, point, line.size(), canvas);
+    if (!box.isNull()) drawLine(context, line, box.origin);
 }
 
 void VelmarchFace::draw(kit::Context& context, kit::Size size, double, kit::Date date,

@@ -66,9 +66,12 @@ public:
     static std::string readout(kit::Date date, bool withSeconds);
     // Where the readout's box of `size` goes: eight units right of the
     // point's edge, centred on it vertically. Where that would cross the
-    // canvas's right edge it goes as far left of the point instead, and it is
-    // kept a margin inside `canvas` (unless the canvas is smaller than it), so
-    // that it is read whole at every time on every shape of canvas.
+    // canvas's right edge it goes as far left of the point instead. Its room
+    // is the canvas less a margin, right of the minute labels and above the
+    // hour labels, so that it never runs into them. Where neither
+    // side of the point has that room it is pushed toward the point, on the
+    // side pushed the least, as long as it stays clear of the point; else it
+    // goes above the point or below it; else, null, it is left out.
     static kit::Rect readoutBox(const Plot& plot, kit::Point point, kit::Size size, const kit::Rect& canvas);
     static void drawReadout(kit::Context& context, const Plot& plot, kit::Point point,
                             const FaceText::Line& line, const kit::Rect& canvas);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "faces/BundledFonts.h"
 #include "kit/foundation/ProgrammingError.h"
 #include "rendering/renderers/AmbertollRenderer.h"
 #include "rendering/renderers/BrimseyRenderer.h"
@@ -73,6 +74,9 @@ std::shared_ptr<DisplayLinkView> ClockBundleRegistry::makeView(const std::string
                                                                std::shared_ptr<TimeProvider> timeProvider) {
     const auto it = bundles().find(clockID);
     if (it == bundles().end()) return nullptr;
+    // The shipped fonts are there before any clock looks a font up: on a
+    // machine without fonts they stand in for the ones it asks for.
+    BundledFonts::registerAll();
     return it->second.makeView(std::move(timeProvider));
 }
 

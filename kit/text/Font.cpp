@@ -1,5 +1,6 @@
 #include "kit/text/Font.h"
 
+#include <errno.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -10,8 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "kit/text/FontFace.h"
@@ -143,11 +147,44 @@ bool hasString(FcPattern* pattern, const char* object, const std::string& value)
     return false;
 }
 
+// Whether fontconfig lists no font of the machine's own: no configuration,
+// or one that names no font folder (an empty fonts.conf). Only the files the
+// program registered itself are left then, and it is said once a process on
+// standard error, as nothing else tells why text goes missing.
+bool machineHasNoFonts() {
+    FcConfig* config = FcConfigGetCurrent();
+    const FcFontSet* fonts = config ? FcConfigGetFonts(config, FcSetSystem) : nullptr;
+    if (fonts && fonts->nfont > 0) return false;
+    static std::once_flag said;
+    std::call_once(said, [] {
+        std::fprintf(stderr,
+                     "%s: fontconfig found no fonts (see FONTCONFIG_FILE and fonts-conf(5)); text is drawn "
+                     "only in the fonts that come with the program\n",
+                     program_invocation_short_name);
+        std::fflush(stderr);
+    });
+    return true;
+}
+
+// On a machine without fonts, the registered face that stands in for a
+// lenient or system lookup: upright, of one pitch where that is asked for,
+// then of the nearest weight (OpenType classes). Null when none is registered.
+std::shared_ptr<Font::Face> registeredStandIn(int weightClass, bool fixedPitch) {
+    const auto cost = [&](const Font::Face& face) {
+        return (face.italic ? 10000 : 0) + (fixedPitch && !FT_IS_FIXED_WIDTH(face.ft) ? 5000 : 0) +
+               std::abs(face.weightClass - weightClass);
+    };
+    std::shared_ptr<Font::Face> best;
+    for (const auto& face : text_detail::registeredFaces())
+        if (face->ft && (!best || cost(*face) < cost(*best))) best = face;
+    return best;
+}
+
 // The first font of fontconfig's ordering for `pattern` (best first) that
 // `accept` takes and that opens as a face. Takes ownership of the pattern.
 std::shared_ptr<Font::Face> firstMatch(FcPattern* pattern, const std::function<bool(FcPattern*)>& accept) {
     if (!pattern) return nullptr;
-    FcConfig* config = FcConfigGetCurrent();
+    FcConfig* config = machineHasNoFonts() ? nullptr : FcConfigGetCurrent();
     std::shared_ptr<Font::Face> found;
     if (config) {
         FcConfigSubstitute(config, pattern, FcMatchPattern);
@@ -242,12 +279,19 @@ std::shared_ptr<Font::Face> substitute(const std::string& name) {
         weight = FC_WEIGHT_BOLD;
     else if (contains("Medium"))
         weight = FC_WEIGHT_MEDIUM;
+    if (machineHasNoFonts()) {
+        FcPatternDestroy(pattern);
+        return registeredStandIn(weight >= 0 ? FcWeightToOpenType(weight) : 400, false);
+    }
     if (weight >= 0) FcPatternAddInteger(pattern, FC_WEIGHT, weight);
     if (contains("Italic") || contains("Oblique")) FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);
     return firstMatch(pattern, [](FcPattern*) { return true; });
 }
 
 std::shared_ptr<Font::Face> generic(const char* family, FontWeight weight) {
+    if (machineHasNoFonts())
+        return registeredStandIn(FcWeightToOpenType(fcWeight(weight)),
+                                 std::string_view(family) == "monospace");
     FcPattern* pattern = familyPattern(family);
     if (!pattern) return nullptr;
     FcPatternAddInteger(pattern, FC_WEIGHT, fcWeight(weight));

@@ -44,12 +44,13 @@ void VelmarchRenderer::tick(kit::Date date) {
     const Ink last = lastInk_;
     lastInk_ = ink;
     const kit::Rect trail = last.trail.unionWith(ink.trail), readout = last.readout.unionWith(ink.readout);
-    if (fading || trail.isNull() || readout.isNull() ||
-        trail.unionWith(readout).intersection(bounds()) == bounds()) {
+    // A readout too large for its room is left out: it has no rect.
+    if (fading || trail.isNull() || trail.unionWith(readout).intersection(bounds()) == bounds()) {
         setNeedsDisplay(bounds());
         return;
     }
-    setNeedsDisplay(std::vector<kit::Rect>{trail, readout});
+    setNeedsDisplay(readout.isNull() ? std::vector<kit::Rect>{trail}
+                                     : std::vector<kit::Rect>{trail, readout});
 }
 
 void VelmarchRenderer::themeDidChange(Theme theme) {

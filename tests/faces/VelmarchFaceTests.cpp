@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "FaceFixture.h"
 #include "faces/VelmarchFace.h"
+#include "kit/graphics/BitmapContext.h"
 
 using namespace tindrel;
 using namespace tindrel::testing;
@@ -196,5 +199,100 @@ TEST(VelmarchFace, ReadoutAndLabelsKeepInsideTheCanvasJustBeforeMidnight) {
                 for (double y = point.y - band; y < point.y + band && !readout; y += 0.5)
                     readout = std::fabs(x - point.x) > 7 * p.unit && picture.grey(x, y) > background + 0.25;
             EXPECT_TRUE(readout) << size.width << "x" << size.height << " at scale " << scale;
+        }
+}
+
+namespace {
+
+// The device pixels that a drawing leaves some ink on, row by row from the top.
+std::vector<bool> inkMask(kit::Size size, double scale, const std::function<void(kit::Context&)>& draw) {
+    kit::BitmapContext bitmap(size, scale);
+    draw(bitmap);
+    std::vector<bool> mask;
+    for (int y = 0; y < bitmap.pixelHeight(); ++y)
+        for (int x = 0; x < bitmap.pixelWidth(); ++x) mask.push_back(bitmap.pixel(x, y).alpha > 0);
+    return mask;
+}
+
+// Times that put the point near each edge and corner of the plot, and those
+// at which the readout, pushed left near the right edge, used to run over the
+// minute labels of a small canvas.
+const kit::Date kReadoutTimes[] = {
+    at(0, 0, 0),    at(0, 0, 59),  at(0, 30, 0),  at(0, 59, 59),  at(6, 15, 0), at(12, 0, 0),
+    at(12, 59, 59), at(13, 30, 0), at(13, 48, 0), at(14, 40, 0),  at(16, 0, 0), at(20, 0, 0),
+    at(23, 0, 0),   at(23, 30, 0), at(23, 59, 0), at(23, 59, 59),
+};
+
+}  // namespace
+
+// The readout and the axis labels, drawn apart as the face
+// (units of the canvas) and as the renderer (units of one point) place them:
+// no device pixel gets ink from both, at any time, and there is a readout.
+TEST(VelmarchFace, ReadoutInkNeverLiesOverTheAxisLabels) {
+    for (const kit::Size size : {kit::Size{200, 150}, {320, 240}, {800, 800}, {150, 200}})
+        for (const bool points : {false, true})
+            for (const double scale : {1.0, 2.0}) {
+                const double unit = points ? 1 : 0.8 * std::min(size.width, size.height) / 640;
+                const VelmarchFace::Plot p = VelmarchFace::plot(size, unit);
+                const kit::Rect canvas(0, 0, size.width, size.height);
+                const kit::Color ink(0, 0, 0, 1);
+                const auto labels = VelmarchFace::axisLabels(
+                    FaceText::monospacedFont(VelmarchFace::labelFontSize * unit), ink);
+                const std::vector<bool> labelInk = inkMask(size, scale, [&](kit::Context& context) {
+                    VelmarchFace::drawAxisLabels(context, p, labels, canvas);
+                });
+                const kit::Font font = FaceText::monospacedFont(VelmarchFace::readoutFontSize * unit);
+                for (const kit::Date date : kReadoutTimes) {
+                    const std::string text = VelmarchFace::readout(date, true);
+                    const FaceText::Line line(text, font, ink);
+                    const kit::Point point = VelmarchFace::position(date, p);
+                    const std::vector<bool> readoutInk = inkMask(size, scale, [&](kit::Context& context) {
+                        VelmarchFace::drawReadout(context, p, point, line, canvas);
+                    });
+                    int shared = 0, readoutPixels = 0;
+                    for (std::size_t i = 0; i < readoutInk.size(); ++i) {
+                        shared += readoutInk[i] && labelInk[i];
+                        readoutPixels += readoutInk[i];
+                    }
+                    const std::string where =
+                        std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)) +
+                        (points ? " in points" : "") + " at scale " + std::to_string(scale) + ", " + text;
+                    EXPECT_EQ(shared, 0) << where;
+                    EXPECT_GT(readoutPixels, 0) << where;
+                }
+            }
+}
+
+// Where the room inside the canvas and the labels is too small for the
+// readout, it is left out rather than laid over the labels or past the canvas. Where it fits, it never covers
+// the point: on views too narrow for it on either side it goes above or below.
+TEST(VelmarchFace, ReadoutKeepsClearOfThePointOrIsLeftOut) {
+    const kit::Size box{77, 19};
+    const VelmarchFace::Plot tiny = VelmarchFace::plot({70, 60}, 1);
+    EXPECT_TRUE(VelmarchFace::readoutBox(tiny, VelmarchFace::position(at(12, 30, 0), tiny), box,
+                                         kit::Rect(0, 0, 70, 60))
+                    .isNull());
+    for (const kit::Size size : {kit::Size{200, 150}, {150, 200}, {120, 90}, {100, 100}, {320, 240}})
+        for (const kit::Date date : kReadoutTimes) {
+            const VelmarchFace::Plot p = VelmarchFace::plot(size, 1);
+            const kit::Rect canvas(0, 0, size.width, size.height);
+            const kit::Point point = VelmarchFace::position(date, p);
+            const kit::Rect placed = VelmarchFace::readoutBox(p, point, box, canvas);
+            const std::string where = std::to_string(int(size.width)) + "x" +
+                                      std::to_string(int(size.height)) + " at " +
+                                      VelmarchFace::readout(date, true);
+            if (placed.isNull()) {
+                // Only where the room is too small for it beside, above and below the point.
+                EXPECT_LT(size.width, 150) << where;
+                continue;
+            }
+            const double r = VelmarchFace::pointRadius;
+            EXPECT_TRUE(placed.intersection(kit::Rect(point.x - r, point.y - r, 2 * r, 2 * r)).isEmpty())
+                << where;
+            // Clear of the labels, which end ten points short of the axes.
+            EXPECT_GE(placed.minX(), p.square.minX() - 10) << where;
+            EXPECT_GE(placed.minY(), p.square.minY() - 10) << where;
+            EXPECT_LE(placed.maxX(), size.width - 2) << where;
+            EXPECT_LE(placed.maxY(), size.height - 2) << where;
         }
 }

@@ -5,6 +5,7 @@
 
 #include "RendererFixture.h"
 #include "faces/VelmarchFace.h"
+#include "kit/foundation/Calendar.h"
 #include "kit/graphics/BitmapContext.h"
 #include "kit/views/ManualViewHost.h"
 #include "rendering/renderers/VelmarchRenderer.h"
@@ -290,5 +291,42 @@ TEST(VelmarchRenderer, ReadoutAndLabelsKeepInsideTheViewJustBeforeMidnight) {
                     readout = std::fabs(px / scale - point.x) > 7 &&
                               picture.pixel(px, h - 1 - py).red > background + 0.5;
             EXPECT_TRUE(readout) << size.width << "x" << size.height << " at scale " << scale;
+        }
+}
+
+// Left of the plot and below it, ten points out, lie the axis labels and
+// nothing else: whatever the time, the view there is as it is when the
+// readout stands in the middle of the plot. Small views used to get the
+// readout, pushed left of the point late in the day, over the minute labels.
+TEST(VelmarchRenderer, ReadoutNeverReachesTheAxisLabels) {
+    const kit::Date times[] = {
+        FixedClocks::utc(0, 0, 0),   FixedClocks::utc(0, 0, 59),  FixedClocks::utc(0, 30, 0),
+        FixedClocks::utc(0, 59, 59), FixedClocks::utc(12, 0, 0),  FixedClocks::utc(12, 59, 59),
+        FixedClocks::utc(13, 30, 0), FixedClocks::utc(13, 48, 0), FixedClocks::utc(14, 40, 0),
+        FixedClocks::utc(16, 0, 0),  FixedClocks::utc(20, 0, 0),  FixedClocks::utc(23, 0, 0),
+        FixedClocks::utc(23, 30, 0), FixedClocks::utc(23, 59, 0), FixedClocks::utc(23, 59, 59),
+    };
+    for (const kit::Size size : {kit::Size{200, 150}, {320, 240}, {800, 800}})
+        for (const double scale : {1.0, 2.0}) {
+            // Of the day and of the night, each with the readout in the plot's middle.
+            const kit::Image day = Shown(FixedClocks::utc(8, 30, 0), size, scale).picture();
+            const kit::Image night = Shown(FixedClocks::utc(4, 30, 0), size, scale).picture();
+            for (const kit::Date date : times) {
+                Shown shown(date, size, scale);
+                const int hour = kit::Calendar::current().hour(date);
+                const kit::Image& reference = hour >= 6 && hour < 18 ? day : night;
+                const kit::Image picture = shown.picture();
+                const kit::Rect square = shown.renderer->testing().plot.square;
+                const int w = picture.width(), h = picture.height();
+                int differing = 0;
+                for (int py = 0; py < h; ++py)
+                    for (int px = 0; px < w; ++px) {
+                        const double x = (px + 1) / scale, y = (h - py) / scale;
+                        const bool band = x <= square.minX() - 10 || y <= square.minY() - 10;
+                        differing += band && !(picture.pixel(px, py) == reference.pixel(px, py));
+                    }
+                EXPECT_EQ(differing, 0) << size.width << "x" << size.height << " at scale " << scale << ", "
+                                        << VelmarchFace::readout(date, true);
+            }
         }
 }
