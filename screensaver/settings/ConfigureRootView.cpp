@@ -373,7 +373,9 @@ void ConfigureRootView::applyAppearance() {
 }
 
 void ConfigureRootView::showTileFocus() {
-    if (!previewHost_.has_visible_focus()) {
+    // The flag, as the theme's rings follow it: while it changes,
+    // has_visible_focus() may still say what was.
+    if ((previewHost_.get_state_flags() & Gtk::StateFlags::FOCUS_VISIBLE) != Gtk::StateFlags::FOCUS_VISIBLE) {
         preview_->setFocusRing(std::nullopt);
         return;
     }

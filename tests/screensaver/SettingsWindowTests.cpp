@@ -860,6 +860,7 @@ TEST_F(SettingsWindow, TabGoesThroughTheSheetAsItReadsFromTheBrandLinkToDone) {
 }
 
 TEST_F(SettingsWindow, AFocusedTileShowsARingInsideItsRoundedEdge) {
+    if (!hasXdotool()) GTEST_SKIP() << "no xdotool";
     World world;
     Shown shown(world, "single", 5, "rims");
     ConfigureRootView& root = *shown.root;
@@ -885,8 +886,10 @@ TEST_F(SettingsWindow, AFocusedTileShowsARingInsideItsRoundedEdge) {
         });
     };
 
-    tile.grab_focus();
-    shown.window.set_focus_visible(true);
+    // Tabbed to, as a user reaches it.
+    for (int stop = 0; stop < 10 && shown.window.get_focus() != &tile; ++stop)
+        ASSERT_EQ(xdotool({"key", "Tab"}), 0);
+    ASSERT_EQ(shown.window.get_focus(), &tile);
     ASSERT_TRUE(runLoopUntil([&] { return !root.preview().focusRing()->isHidden(); }));
     const std::optional<kit::Color> ring = root.preview().focusRing()->borderColor();
     ASSERT_TRUE(ring.has_value());
@@ -899,9 +902,15 @@ TEST_F(SettingsWindow, AFocusedTileShowsARingInsideItsRoundedEdge) {
             << side.side << ", outside: " << describe(onScreen(tile, side.outsideX, side.outsideY));
     }
 
+    ASSERT_EQ(xdotool({"key", "Tab"}), 0);
+    EXPECT_TRUE(ringShows(*ring, false)) << "the ring goes with the focus";
+    EXPECT_TRUE(root.preview().focusRing()->isHidden());
+    // And with the focus no longer shown, where the keyboard left it.
+    ASSERT_EQ(xdotool({"key", "shift+Tab"}), 0);
+    ASSERT_EQ(shown.window.get_focus(), &tile);
+    EXPECT_TRUE(ringShows(*ring, true));
     shown.window.set_focus_visible(false);
     EXPECT_TRUE(ringShows(*ring, false)) << "the ring goes with the focus shown";
-    EXPECT_TRUE(root.preview().focusRing()->isHidden());
 }
 
 TEST_F(SettingsWindow, TheTilesCornersShowTheSheetAfterEverySwitchOfClock) {
