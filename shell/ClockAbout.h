@@ -27,7 +27,8 @@ struct ClockAbout {
     // one in the doc folder of the install it belongs to (a program in
     // <prefix>/bin or <prefix>/libexec/tindrel), then `sourceReadme`, which a
     // program run from the build tree opens.
-    static std::vector<std::string> readmesFor(const std::string& executable, const std::string& sourceReadme);
+    static std::vector<std::string> readmesFor(const std::string& executable,
+                                               const std::string& sourceReadme);
 
     // The catalogue title of the clock, or `clockID` when the catalogue has none.
     static std::string name(const std::string& clockID,

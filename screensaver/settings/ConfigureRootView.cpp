@@ -358,7 +358,8 @@ std::optional<bool> ConfigureRootView::themeIsDark(Gtk::Widget& widget) {
     // The current name first, then the one older themes define.
     const std::optional<kit::Color> background = themeColour(widget, {"window_bg_color", "theme_bg_color"});
     if (!background) return std::nullopt;
-    return ConfigureState::isDarkBackground(kit::Color::sRGB(background->red, background->green, background->blue));
+    return ConfigureState::isDarkBackground(
+        kit::Color::sRGB(background->red, background->green, background->blue));
 }
 
 void ConfigureRootView::applyAppearance() {

@@ -75,7 +75,8 @@ ConfigureSheetController::ConfigureSheetController(std::shared_ptr<ScreenSaverDe
         return true;
     });
     for (const char* accelerator : {"<Control>w", "<Control>q"})
-        shortcuts->add_shortcut(Gtk::Shortcut::create(Gtk::ShortcutTrigger::parse_string(accelerator), cancel));
+        shortcuts->add_shortcut(
+            Gtk::Shortcut::create(Gtk::ShortcutTrigger::parse_string(accelerator), cancel));
     window_->add_controller(shortcuts);
     // GTK would focus the first Tab stop, the maker's link, unseen: a Tab
     // would then skip it, and a space open it. With nothing focused, the

@@ -124,7 +124,8 @@ TEST_F(SettingsProgram, TheWindowsClassIsTheOneItsDesktopEntryNames) {
     ASSERT_NE(window, 0u) << program.output();
     XClassHint hint{};
     ASSERT_TRUE(XGetClassHint(x_->get(), window, &hint));
-    const std::string name = hint.res_name ? hint.res_name : "", windowClass = hint.res_class ? hint.res_class : "";
+    const std::string name = hint.res_name ? hint.res_name : "",
+                      windowClass = hint.res_class ? hint.res_class : "";
     if (hint.res_name) XFree(hint.res_name);
     if (hint.res_class) XFree(hint.res_class);
     EXPECT_EQ(windowClass, named);

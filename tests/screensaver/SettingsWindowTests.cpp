@@ -781,8 +781,8 @@ bool same(const std::optional<kit::Color>& a, const kit::Color& b, double tolera
 
 std::string describe(const std::optional<kit::Color>& c) {
     if (!c) return "nothing";
-    return std::to_string(std::lround(c->red * 255)) + ", " + std::to_string(std::lround(c->green * 255)) + ", " +
-           std::to_string(std::lround(c->blue * 255));
+    return std::to_string(std::lround(c->red * 255)) + ", " + std::to_string(std::lround(c->green * 255)) +
+           ", " + std::to_string(std::lround(c->blue * 255));
 }
 
 }  // namespace
@@ -934,11 +934,17 @@ TEST_F(SettingsWindow, TheTilesCornersShowTheSheetAfterEverySwitchOfClock) {
         EXPECT_TRUE(runLoopUntil([&] { return tile.framesDrawn() > drawn; })) << id;
         runLoopFor(0.3);
         // The two pixels at each corner that lie wholly outside its rounding.
-        for (const auto& [x, y] : {std::pair{0, 0}, {1, 1}, {w - 1, 0}, {w - 2, 1}, {0, h - 1}, {1, h - 2},
-                                   {w - 1, h - 1}, {w - 2, h - 2}}) {
+        for (const auto& [x, y] : {std::pair{0, 0},
+                                   {1, 1},
+                                   {w - 1, 0},
+                                   {w - 2, 1},
+                                   {0, h - 1},
+                                   {1, h - 2},
+                                   {w - 1, h - 1},
+                                   {w - 2, h - 2}}) {
             const std::optional<kit::Color> shownThere = onScreen(tile, x, y);
-            EXPECT_TRUE(same(shownThere, ground))
-                << "from " << from << " to " << id << ", at " << x << ", " << y << ": " << describe(shownThere);
+            EXPECT_TRUE(same(shownThere, ground)) << "from " << from << " to " << id << ", at " << x << ", "
+                                                  << y << ": " << describe(shownThere);
         }
         from = id;
     }
