@@ -35,7 +35,8 @@ LivePreviewView::LivePreviewView(Private, MakeRenderer makeRenderer)
     : makeRenderer_(std::move(makeRenderer)),
       imageLayer_(kit::Layer::make()),
       hoverPill_(kit::Layer::make()),
-      hoverPillLabel_(kit::TextLayer::make()) {}
+      hoverPillLabel_(kit::TextLayer::make()),
+      focusRing_(kit::Layer::make()) {}
 
 LivePreviewView::~LivePreviewView() = default;
 
@@ -49,6 +50,11 @@ void LivePreviewView::build() {
         imageLayer_->setContentsGravity(kit::ContentsGravity::resizeAspect);
         imageLayer_->setMasksToBounds(true);
         tile.addSublayer(imageLayer_);
+
+        focusRing_->setCornerRadius(cornerRadius);
+        focusRing_->setBorderWidth(focusRingWidth);
+        focusRing_->setHidden(true);
+        tile.addSublayer(focusRing_);
 
         hoverPill_->setBackgroundColor(kPillFill);
         hoverPill_->setBorderWidth(1);
@@ -100,7 +106,10 @@ void LivePreviewView::renderSnapshot() {
 
 void LivePreviewView::layout() {
     View::layout();
-    kit::Transaction::withoutActions([&] { imageLayer_->setFrame(bounds()); });
+    kit::Transaction::withoutActions([&] {
+        imageLayer_->setFrame(bounds());
+        focusRing_->setFrame(bounds());
+    });
     if (preview_) preview_->fit(bounds().size, backingScaleFactor());
     positionHoverPill();
 }
@@ -161,6 +170,15 @@ void LivePreviewView::setHoverPillVisible(bool visible) {
                 kit::Transaction::withoutActions([&] { self->hoverPill_->setHidden(true); });
         });
     // The window keeps drawing while the fade runs.
+    setNeedsDisplay();
+}
+
+void LivePreviewView::setFocusRing(const std::optional<kit::Color>& colour) {
+    if (focusRing_->isHidden() == !colour && (!colour || focusRing_->borderColor() == colour)) return;
+    kit::Transaction::withoutActions([&] {
+        if (colour) focusRing_->setBorderColor(*colour);
+        focusRing_->setHidden(!colour);
+    });
     setNeedsDisplay();
 }
 

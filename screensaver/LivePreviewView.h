@@ -2,7 +2,8 @@
 // selected clock running off screen, laid out at the canonical 800 points and
 // drawn at the tile's own pixels into a rounded frame, 30 times a second while
 // the tile's window is visible. A "Preview" pill fades in while the pointer is
-// over it; a click asks for the full-screen preview.
+// over it; a click asks for the full-screen preview. Its focus ring is part of
+// its picture, just inside its rounded edge.
 #pragma once
 
 #include <functional>
@@ -64,6 +65,12 @@ public:
     void mouseExited();
     void setHoverPillVisible(bool visible);
 
+    static constexpr double focusRingWidth = 2;
+    // A ring of `colour` following the tile's rounded edge on its inside,
+    // or none.
+    void setFocusRing(const std::optional<kit::Color>& colour);
+    const std::shared_ptr<kit::Layer>& focusRing() const { return focusRing_; }
+
     void layout() override;
     void viewDidMoveToWindow() override;
     void windowVisibilityDidChange() override;
@@ -82,6 +89,7 @@ private:
     std::shared_ptr<kit::Layer> imageLayer_;
     std::shared_ptr<kit::Layer> hoverPill_;
     std::shared_ptr<kit::TextLayer> hoverPillLabel_;
+    std::shared_ptr<kit::Layer> focusRing_;
     bool pillWanted_ = false;
     std::unique_ptr<kit::Timer> timer_;
 };

@@ -1,36 +1,12 @@
 #include "shell/ClockAbout.h"
 
 #include <glib.h>
-#include <unistd.h>
-
-#include <climits>
 
 #include "kit/foundation/Files.h"
+#include "kit/foundation/Paths.h"
 #include "shell/ClockApplication.h"
 
 namespace tindrel {
-
-namespace {
-
-// The folder part of a path.
-std::string folderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// <prefix>/bin/<program> finds its README in <prefix>/<docdir>.
-std::string installedReadme() {
-    const std::string docDir = TINDREL_DOC_INSTALL_DIR;
-    if (!docDir.empty() && docDir.front() == '/') return docDir + "/README.md";
-    char exe[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (length <= 0) return {};
-    return folderOf(folderOf(std::string(exe, static_cast<std::size_t>(length)))) + "/" + docDir +
-           "/README.md";
-}
-
-}  // namespace
 
 std::string ClockAbout::websiteFor(const std::string& homepage, const std::vector<std::string>& readmes) {
     if (!homepage.empty()) return homepage;
@@ -45,10 +21,19 @@ std::string ClockAbout::websiteFor(const std::string& homepage, const std::vecto
     return {};
 }
 
+std::vector<std::string> ClockAbout::readmesFor(const std::string& executable,
+                                                const std::string& sourceReadme) {
+    std::vector<std::string> readmes;
+    const std::string docFolder = kit::installedFolderFor(executable, TINDREL_DOC_INSTALL_DIR);
+    if (!docFolder.empty()) readmes.push_back(docFolder + "/README.md");
+    readmes.push_back(sourceReadme);
+    return readmes;
+}
+
 std::string ClockAbout::website() {
     // Where the program runs from does not change while it runs.
     static const std::string address =
-        websiteFor(TINDREL_HOMEPAGE, {installedReadme(), TINDREL_SOURCE_README});
+        websiteFor(TINDREL_HOMEPAGE, readmesFor(kit::executablePath(), TINDREL_SOURCE_README));
     return address;
 }
 

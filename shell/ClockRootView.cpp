@@ -8,6 +8,8 @@ namespace tindrel {
 
 ClockRendererHost::ClockRendererHost(const MakeClockView& makeView)
     : renderer_(makeView(std::make_shared<TimeProvider>())) {
+    // The clock covers the window; black where it might not, as on the saver's.
+    setBackground(kit::Color::black());
     setContentView(renderer_);
 }
 

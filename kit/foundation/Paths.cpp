@@ -101,17 +101,21 @@ std::string executablePath() {
     return length > 0 ? std::string(exe, static_cast<size_t>(length)) : std::string();
 }
 
-std::string installedResourceFolderFor(const std::string& executable) {
-    const std::string installDir = TINDREL_RESOURCE_INSTALL_DIR;
-    if (!installDir.empty() && installDir.front() == '/') return isFolder(installDir) ? installDir : std::string();
+std::string installedFolderFor(const std::string& executable, const std::string& folder) {
+    if (folder.empty()) return {};
+    if (folder.front() == '/') return isFolder(folder) ? folder : std::string();
     // The programs sit in <prefix>/bin, and the settings program one level
     // deeper in <prefix>/libexec/tindrel.
-    const std::string folder = dirName(executable);
-    for (const std::string& prefix : {dirName(folder), dirName(dirName(folder))}) {
-        const std::string candidate = prefix + "/" + installDir;
+    const std::string programFolder = dirName(executable);
+    for (const std::string& prefix : {dirName(programFolder), dirName(dirName(programFolder))}) {
+        const std::string candidate = (prefix == "/" ? "" : prefix) + "/" + folder;
         if (isFolder(candidate)) return candidate;
     }
     return {};
+}
+
+std::string installedResourceFolderFor(const std::string& executable) {
+    return installedFolderFor(executable, TINDREL_RESOURCE_INSTALL_DIR);
 }
 
 std::string resourceDirectory() {

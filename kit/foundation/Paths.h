@@ -21,9 +21,12 @@ std::string xdgDataHome();
 std::optional<std::string> resourcePath(const std::string& relative);
 // The folder resources are read from.
 std::string resourceDirectory();
-// The data folder of the install a program at `executable` belongs to
-// (<prefix>/<datadir>/tindrel, for a program in <prefix>/bin or in
-// <prefix>/libexec/tindrel); empty when there is none.
+// A folder of the install a program at `executable` belongs to, for a
+// program in <prefix>/bin or in <prefix>/libexec/tindrel: <prefix>/`folder`,
+// or `folder` itself when it is absolute; empty when there is no such folder.
+std::string installedFolderFor(const std::string& executable, const std::string& folder);
+// The data folder of that install (<prefix>/<datadir>/tindrel); empty when
+// there is none.
 std::string installedResourceFolderFor(const std::string& executable);
 // The running program's own file (from /proc/self/exe); empty when unknown.
 std::string executablePath();

@@ -41,6 +41,7 @@ public:
         visibilityDidChange();
     }
     void detach() { widget_ = nullptr; }
+    void setBackground(const Color& color) { setFrameBackground(color); }
     // Memory shared with the display server for the picture, or null to
     // return to the host's own.
     void lendFrameMemory(std::uint8_t* data, int width, int height, int stride) {
@@ -154,6 +155,13 @@ std::shared_ptr<ViewHost> ViewHostWidget::host() const {
 void ViewHostWidget::setContentView(std::shared_ptr<View> view) {
     content_ = std::move(view);
     if (get_root() != nullptr) host_->setContentView(content_);
+    requestFrame();
+}
+
+void ViewHostWidget::setBackground(const Color& color) {
+    if (color == background_) return;
+    background_ = color;
+    host_->setBackground(color);
     requestFrame();
 }
 
@@ -352,6 +360,8 @@ bool ViewHostWidget::sendFrame() {
 
 bool ViewHostWidget::canSendToWindow(int& x, int& y) {
     if (!get_mapped() || !host_->isVisible() || !host_->contentView() || renderHook_ == 0) return false;
+    // Only an opaque picture shows on its own what GTK shows.
+    if (background_.alpha < 1) return false;
     GtkNative* native = gtk_widget_get_native(gobj());
     GdkSurface* surface = native != nullptr ? gtk_native_get_surface(native) : nullptr;
     if (surface == nullptr) return false;

@@ -4,9 +4,9 @@
 // events reach the views in y-up points. While every display link sleeps
 // until a later frame and nothing animates, the frame clock rests and a
 // timeout fires the links when the first is due.
-// On X11, while nothing of GTK's is drawn over the widget, a frame's changed
-// pixels go straight to the window without a GTK frame; GTK's tiles catch up
-// when GTK next paints the window.
+// On X11, while nothing of GTK's is drawn over the widget and the picture is
+// opaque, a frame's changed pixels go straight to the window without a GTK
+// frame; GTK's tiles catch up when GTK next paints the window.
 #pragma once
 
 #include <gdk/gdk.h>
@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 
+#include "kit/graphics/Color.h"
 #include "kit/gtk/FrameTiming.h"
 #include "kit/gtk/TiledFrame.h"
 #include "kit/gtk/X11FrameSender.h"
@@ -37,6 +38,12 @@ public:
     const std::shared_ptr<View>& contentView() const { return content_; }
     // The host the views see as their window.
     std::shared_ptr<ViewHost> host() const;
+    // What lies beneath the widget, where it is one colour: the picture is
+    // drawn over it. Transparent unless set, and then only GTK shows the
+    // picture, blended with what lies beneath: pixels sent straight to the
+    // window would replace it.
+    void setBackground(const Color& color);
+    const Color& background() const { return background_; }
 
     // Frames that drew something so far (a frame whose tree did not change
     // draws nothing).
@@ -113,6 +120,7 @@ private:
     unsigned long renderHook_ = 0;
     bool stepping_ = false;
     std::shared_ptr<View> content_;
+    Color background_ = Color::clear();
     guint tickId_ = 0;
     // Ready while the links sleep, and when the layers change meanwhile.
     GSource* wakeSource_ = nullptr;

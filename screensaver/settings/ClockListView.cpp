@@ -47,6 +47,8 @@ public:
         auto click = Gtk::GestureClick::create();
         click->signal_released().connect([this](int, double, double) {
             if (onClick) onClick(item_.id);
+            // As in every list, the keys go on from the clicked row.
+            grab_focus();
         });
         add_controller(click);
         // The ring shows and goes with the keyboard focus, and with the

@@ -1,7 +1,8 @@
 // The scrolling column of clock titles on the left of the settings sheet: one
 // row per offered clock, sorted by title, the selected row filled with the
-// text colour. A click on a row selects it and reports its clock; so do Up,
-// Down, Home and End while the list has the keyboard focus.
+// text colour. A click on a row selects it, gives it the keyboard focus and
+// reports its clock; so do Up, Down, Home and End while the list has the
+// keyboard focus.
 #pragma once
 
 #include <gtkmm/box.h>

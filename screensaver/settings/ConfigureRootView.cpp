@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "faces/HourFormat.h"
 #include "kit/gtk/DesktopAppearance.h"
@@ -69,6 +70,19 @@ int whole(double points) {
 
 Glib::RefPtr<Gdk::Display> defaultDisplay() {
     return Gdk::Display::get_default();
+}
+
+// The first of the named colours that the theme GTK draws with defines.
+std::optional<kit::Color> themeColour(Gtk::Widget& widget, std::initializer_list<const char*> names) {
+    GtkStyleContext* context = gtk_widget_get_style_context(widget.gobj());
+    GdkRGBA colour;
+    for (const char* name : names) {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        const bool found = gtk_style_context_lookup_color(context, name, &colour);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        if (found) return kit::Color::sRGB(colour.red, colour.green, colour.blue, colour.alpha);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -300,6 +314,9 @@ void ConfigureRootView::wireActions() {
         },
         false);
     previewHost_.add_controller(keys);
+    // The tile draws its own ring: GTK's would be clipped by the column, and
+    // drawn over by frames that go straight to the window.
+    previewHost_.signal_state_flags_changed().connect([this](Gtk::StateFlags) { showTileFocus(); });
 
     followTheme();
 }
@@ -338,17 +355,11 @@ void ConfigureRootView::setDark(bool dark) {
 }
 
 std::optional<bool> ConfigureRootView::themeIsDark(Gtk::Widget& widget) {
-    GtkStyleContext* context = gtk_widget_get_style_context(widget.gobj());
-    GdkRGBA colour;
     // The current name first, then the one older themes define.
-    for (const char* name : {"window_bg_color", "theme_bg_color"}) {
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        const bool found = gtk_style_context_lookup_color(context, name, &colour);
-        G_GNUC_END_IGNORE_DEPRECATIONS
-        if (found)
-            return ConfigureState::isDarkBackground(kit::Color::sRGB(colour.red, colour.green, colour.blue));
-    }
-    return std::nullopt;
+    const std::optional<kit::Color> background = themeColour(widget, {"window_bg_color", "theme_bg_color"});
+    if (!background) return std::nullopt;
+    return ConfigureState::isDarkBackground(
+        kit::Color::sRGB(background->red, background->green, background->blue));
 }
 
 void ConfigureRootView::applyAppearance() {
@@ -356,7 +367,22 @@ void ConfigureRootView::applyAppearance() {
     kit::applyLabelStyle(titleLabel_, {kTitleSize, kit::FontWeight::semibold, palette.text, false});
     kit::applyLabelStyle(intervalLabel_, {kSmallSize, kit::FontWeight::regular, palette.text, false});
     list_.applyPalette(palette.text, palette.background);
+    // The tile's rounded corners show the sheet.
+    previewHost_.setBackground(palette.background);
+    showTileFocus();
     queue_draw();
+}
+
+void ConfigureRootView::showTileFocus() {
+    // The flag, as the theme's rings follow it: while it changes,
+    // has_visible_focus() may still say what was.
+    if ((previewHost_.get_state_flags() & Gtk::StateFlags::FOCUS_VISIBLE) != Gtk::StateFlags::FOCUS_VISIBLE) {
+        preview_->setFocusRing(std::nullopt);
+        return;
+    }
+    // The theme's focus colour, as the other controls' rings have it.
+    preview_->setFocusRing(themeColour(*this, {"accent_bg_color", "theme_selected_bg_color"})
+                               .value_or(ConfigureState::palette(dark_).text));
 }
 
 void ConfigureRootView::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {

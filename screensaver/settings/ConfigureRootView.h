@@ -133,6 +133,7 @@ private:
     void wireActions();
     void syncControlsToState();
     void applyAppearance();
+    void showTileFocus();
     void refreshDetail();
     void rebuildOptionRows();
     void addTarrowbyRow();

@@ -4,6 +4,7 @@
 #include <gdkmm/monitor.h>
 #include <gdkmm/surface.h>
 #include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/shortcutcontroller.h>
 
 #include <array>
 
@@ -64,6 +65,27 @@ ConfigureSheetController::ConfigureSheetController(std::shared_ptr<ScreenSaverDe
         },
         false);
     window_->add_controller(keys);
+    // Ctrl+W closes the window and Ctrl+Q ends the program, as in every GTK
+    // application: both as Cancel does.
+    auto shortcuts = Gtk::ShortcutController::create();
+    const auto cancel = Gtk::CallbackAction::create([weak](Gtk::Widget&, const Glib::VariantBase&) {
+        const auto self = weak.lock();
+        if (!self || !(*self)->root_) return false;
+        (*self)->root_->cancelClicked();
+        return true;
+    });
+    for (const char* accelerator : {"<Control>w", "<Control>q"})
+        shortcuts->add_shortcut(
+            Gtk::Shortcut::create(Gtk::ShortcutTrigger::parse_string(accelerator), cancel));
+    window_->add_controller(shortcuts);
+    // GTK would focus the first Tab stop, the maker's link, unseen: a Tab
+    // would then skip it, and a space open it. With nothing focused, the
+    // first Tab reaches it and the next the list, as the sheet reads.
+    window_->signal_show().connect(
+        [weak] {
+            if (const auto self = weak.lock()) (*self)->window_->unset_focus();
+        },
+        true);
     // Fitted to the monitor the window turns up on, and again on any it moves to.
     window_->signal_realize().connect([weak] {
         const auto self = weak.lock();

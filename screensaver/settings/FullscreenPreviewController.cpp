@@ -75,6 +75,7 @@ void FullscreenPreviewController::present(const std::string& clockID, Gtk::Windo
         window->add_css_class(SheetStyle::blackWindow);
         SheetStyle::install(*window);
         auto* host = Gtk::make_managed<kit::ViewHostWidget>();
+        host->setBackground(kit::Color::black());
         renderer->setAutoresizingMask(kit::Autoresizing::flexibleWidth | kit::Autoresizing::flexibleHeight);
         host->setContentView(renderer);
         window->set_child(*host);

@@ -1,5 +1,6 @@
 #include "screensaver/settings/SettingsProgram.h"
 
+#include <glib.h>
 #include <gtkmm/application.h>
 #include <gtkmm/window.h>
 
@@ -12,6 +13,8 @@
 namespace tindrel {
 
 int SettingsProgram::main(int argc, char** argv) {
+    // Before GTK names anything after it.
+    g_set_prgname(windowClass);
     if (!kit::openDisplay()) {
         std::fputs(
             "tindrel: cannot open a display; set DISPLAY or WAYLAND_DISPLAY to a running X or Wayland "

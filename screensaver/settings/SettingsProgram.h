@@ -8,6 +8,9 @@ namespace tindrel {
 
 struct SettingsProgram {
     static constexpr const char* applicationID = "example.tindrel.settings";
+    // The window's class on X11, by which a dock ties it to the desktop
+    // entry (its StartupWMClass): the program's name, however it was started.
+    static constexpr const char* windowClass = "tindrel-settings";
     // Status 1 with a one-line message when no display can be opened, else
     // 0 once the sheet has closed.
     static int main(int argc, char** argv);

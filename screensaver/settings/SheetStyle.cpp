@@ -20,7 +20,8 @@ constexpr const char* kStyle =
     // make the header taller; its focus ring sits just outside the text.
     "button.tindrel-link { padding: 0; margin: 0; border: none; min-height: 0; min-width: 0; }"
     "button.tindrel-link:focus-visible { outline: 2px solid @theme_selected_bg_color; outline-offset: 2px; }"
-    ".tindrel-tile:focus-visible { outline: 2px solid @theme_selected_bg_color; outline-offset: 2px; }";
+    // The live tile draws its focus ring itself.
+    ".tindrel-tile, .tindrel-tile:focus-visible { outline: none; }";
 
 }  // namespace
 

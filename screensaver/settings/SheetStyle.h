@@ -1,7 +1,7 @@
 // The few looks of the settings windows that GTK's theme has no name for: a
 // black window behind a full-screen clock, the dimmed ground of the setup
 // window and its rounded card in the day or night background, a link that is
-// only its text, and the focus ring of the live tile.
+// only its text, and no theme focus ring on the live tile, which draws its own.
 #pragma once
 
 #include <gtkmm/widget.h>

@@ -9,6 +9,7 @@
 // clang-format on
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <optional>
@@ -108,6 +109,27 @@ TEST_F(SettingsProgram, OpensOneWindowTitledTindrelTheSheetsWidthAndNotResizable
     // Still one window a moment later: nothing else opens by itself.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(x_->windowsOf(program.pid()).size(), 1u);
+}
+
+TEST_F(SettingsProgram, TheWindowsClassIsTheOneItsDesktopEntryNames) {
+    const std::string entry = kit::readFile(TINDREL_SETTINGS_ENTRY).value_or("");
+    const std::string key = "\nStartupWMClass=";
+    const std::size_t at = entry.find(key);
+    ASSERT_NE(at, std::string::npos) << "a dock could not tie the window to its entry";
+    const std::size_t start = at + key.size();
+    const std::string named = entry.substr(start, entry.find('\n', start) - start);
+
+    ChildProcess program = settingsProgram(home_.path(), screen_.name());
+    const Window window = windowOf(program);
+    ASSERT_NE(window, 0u) << program.output();
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(x_->get(), window, &hint));
+    const std::string name = hint.res_name ? hint.res_name : "",
+                      windowClass = hint.res_class ? hint.res_class : "";
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    EXPECT_EQ(windowClass, named);
+    EXPECT_EQ(name, named);
 }
 
 TEST_F(SettingsProgram, ReturnSavesTheChoicesASheetStartsWith) {

@@ -30,6 +30,7 @@
 #include "screensaver/TindrelView.h"
 #include "screensaver/settings/ConfigureSheetController.h"
 #include "tests/support/StoppedLockHolder.h"
+#include "tests/support/XDisplay.h"
 
 using namespace tindrel;
 using namespace tindrel::testing;
@@ -707,9 +708,11 @@ TEST_F(SettingsWindow, EveryTabStopShowsItsFocus) {
             int differing = 0;
             for (int y = static_cast<int>(at.origin.y) - 5; y < at.origin.y + at.size.height + 5; ++y)
                 for (int x = static_cast<int>(at.origin.x) - 5; x < at.origin.x + at.size.width + 5; ++x) {
-                    // Inside the tile the clock moves on its own.
-                    if (x >= tile.origin.x && x < tile.origin.x + tile.size.width && y >= tile.origin.y &&
-                        y < tile.origin.y + tile.size.height)
+                    // Inside the tile the clock moves on its own; its
+                    // ring is on its rim.
+                    const double rim = LivePreviewView::focusRingWidth;
+                    if (x >= tile.origin.x + rim && x < tile.origin.x + tile.size.width - rim &&
+                        y >= tile.origin.y + rim && y < tile.origin.y + tile.size.height - rim)
                         continue;
                     const kit::Color a = hidden.at(x, y), b = shownFocus.at(x, y);
                     differing += std::abs(a.red - b.red) + std::abs(a.green - b.green) +
@@ -729,6 +732,222 @@ TEST_F(SettingsWindow, EveryTabStopShowsItsFocus) {
                                  << at.origin.y << " shows no focus";
     }
     EXPECT_GE(seen.size(), 5u) << "the link, the list, the tile, the controls, the buttons";
+}
+
+namespace {
+
+// The row of a clock's title in the list.
+Gtk::Widget* rowTitled(Gtk::Widget& list, const std::string& title) {
+    for (Gtk::Widget* child = list.get_first_child(); child; child = child->get_next_sibling()) {
+        if (auto* label = dynamic_cast<Gtk::Label*>(child); label && std::string(label->get_text()) == title)
+            return label->get_parent();
+        if (Gtk::Widget* found = rowTitled(*child, title)) return found;
+    }
+    return nullptr;
+}
+
+// A sheet over the scratch settings, shown and active, that counts its closings.
+struct ActiveSheet {
+    ConfigureSheetController sheet;
+    int closed = 0;
+
+    explicit ActiveSheet(const std::shared_ptr<ScreenSaverDefaults>& defaults) : sheet(defaults) {
+        sheet.onClosed = [this] { ++closed; };
+        sheet.window()->present();
+        runLoopUntil([&] { return sheet.window()->is_active() && sheet.root()->get_width() > 0; });
+        runLoopFor(0.2);
+    }
+    ConfigureRootView& root() { return *sheet.root(); }
+    Gtk::Window& window() { return *sheet.window(); }
+};
+
+// A pixel of a widget (counted from its top-left one) as it is on the
+// screen: what GTK drew there, or what went straight to the window since.
+std::optional<kit::Color> onScreen(Gtk::Widget& widget, int x, int y) {
+    double sx = 0, sy = 0;
+    if (!screenPoint(widget, x, y, sx, sy)) return std::nullopt;
+    XDisplay display;
+    const std::optional<std::uint32_t> pixel = display.pixel(
+        DefaultRootWindow(display.get()), static_cast<int>(std::floor(sx)), static_cast<int>(std::floor(sy)));
+    if (!pixel) return std::nullopt;
+    return kit::Color::sRGB(((*pixel >> 16) & 0xff) / 255.0, ((*pixel >> 8) & 0xff) / 255.0,
+                            (*pixel & 0xff) / 255.0);
+}
+
+bool same(const std::optional<kit::Color>& a, const kit::Color& b, double tolerance = 2.5 / 255) {
+    return a && std::abs(a->red - b.red) <= tolerance && std::abs(a->green - b.green) <= tolerance &&
+           std::abs(a->blue - b.blue) <= tolerance;
+}
+
+std::string describe(const std::optional<kit::Color>& c) {
+    if (!c) return "nothing";
+    return std::to_string(std::lround(c->red * 255)) + ", " + std::to_string(std::lround(c->green * 255)) +
+           ", " + std::to_string(std::lround(c->blue * 255));
+}
+
+}  // namespace
+
+TEST_F(SettingsWindow, AClickedClockTakesTheKeysSoDownAndReturnSaveTheOneBelowIt) {
+    if (!hasXdotool()) GTEST_SKIP() << "no xdotool";
+    ActiveSheet open(settings.defaults);
+    ConfigureRootView& root = open.root();
+    const std::vector<ClockListItem> items = ClockListLayout::sorted(root.items());
+    ASSERT_GE(items.size(), 3u);
+    // A row that is not selected yet, with another below it.
+    const std::size_t clicked = items[0].id == root.selectedID ? 1 : 0;
+    Gtk::Widget* row = rowTitled(root.list(), items[clicked].title);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(xdotool(pointerTo(*row, row->get_width() / 2.0, row->get_height() / 2.0) +
+                      std::vector<std::string>{"click", "1"}),
+              0);
+    ASSERT_TRUE(runLoopUntil([&] { return root.selectedID == items[clicked].id; }));
+    EXPECT_EQ(open.window().get_focus(), row) << "the clicked row has the keys";
+
+    ASSERT_EQ(xdotool({"key", "Down"}), 0);
+    EXPECT_TRUE(runLoopUntil([&] { return root.selectedID == items[clicked + 1].id; })) << root.selectedID;
+    EXPECT_TRUE(open.window().get_focus() && open.window().get_focus()->is_ancestor(root.list()));
+    ASSERT_EQ(xdotool({"key", "Return"}), 0);
+    ASSERT_TRUE(runLoopUntil([&] { return open.closed == 1; }));
+    ScreenSaverDefaults stored(settings.defaultsFile());
+    EXPECT_EQ(stored.string("SelectedClockID"), items[clicked + 1].id);
+}
+
+TEST_F(SettingsWindow, ControlWAndControlQCloseAsCancelDoes) {
+    if (!hasXdotool()) GTEST_SKIP() << "no xdotool";
+    for (const char* key : {"ctrl+w", "ctrl+q"}) {
+        ActiveSheet open(settings.defaults);
+        ConfigureRootView& root = open.root();
+        root.list().clickRow("tarrowby");
+        root.modeControl().segment(2).set_active(true);
+        ASSERT_EQ(xdotool({"key", key}), 0);
+        EXPECT_TRUE(runLoopUntil([&] { return open.closed == 1; })) << key;
+        EXPECT_FALSE(open.window().get_visible()) << key;
+        EXPECT_FALSE(kit::fileExists(settings.defaultsFile())) << key << ": saved nothing";
+    }
+}
+
+TEST_F(SettingsWindow, TabGoesThroughTheSheetAsItReadsFromTheBrandLinkToDone) {
+    if (!hasXdotool()) GTEST_SKIP() << "no xdotool";
+    ActiveSheet open(settings.defaults);
+    ConfigureRootView& root = open.root();
+    EXPECT_EQ(open.window().get_focus(), nullptr) << "nothing focused unseen, for a space to activate";
+    std::vector<Gtk::Widget*> stops;
+    for (int stop = 0; stop < 40; ++stop) {
+        ASSERT_EQ(xdotool({"key", "Tab"}), 0);
+        Gtk::Widget* focus = open.window().get_focus();
+        ASSERT_NE(focus, nullptr);
+        if (std::find(stops.begin(), stops.end(), focus) != stops.end()) break;  // round once
+        stops.push_back(focus);
+    }
+    const auto at = [&](const std::function<bool(Gtk::Widget*)>& is) {
+        const auto found = std::find_if(stops.begin(), stops.end(), is);
+        return found == stops.end() ? -1 : static_cast<int>(found - stops.begin());
+    };
+    // The link top right, the list, the tile, the column, Cancel, Done.
+    const int brand = at([&](Gtk::Widget* w) { return w == &root.brandLink(); });
+    const int list = at([&](Gtk::Widget* w) { return w->is_ancestor(root.list()); });
+    const int tile = at([&](Gtk::Widget* w) { return w == &root.previewHost(); });
+    const int mode = at([&](Gtk::Widget* w) { return w->is_ancestor(root.modeControl()); });
+    const int cancel = at([&](Gtk::Widget* w) { return w == &root.cancelButton(); });
+    const int done = at([&](Gtk::Widget* w) { return w == &root.okButton(); });
+    EXPECT_EQ(brand, 0) << "the first Tab reaches the link";
+    EXPECT_EQ(list, 1) << "the next the list";
+    EXPECT_LT(list, tile);
+    EXPECT_LT(tile, mode);
+    EXPECT_LT(mode, cancel);
+    EXPECT_EQ(cancel, done - 1);
+    EXPECT_EQ(done, static_cast<int>(stops.size()) - 1) << "Done ends the round";
+}
+
+TEST_F(SettingsWindow, AFocusedTileShowsARingInsideItsRoundedEdge) {
+    if (!hasXdotool()) GTEST_SKIP() << "no xdotool";
+    World world;
+    Shown shown(world, "single", 5, "rims");
+    ConfigureRootView& root = *shown.root;
+    ASSERT_TRUE(runLoopUntil([&] { return shown.window.is_active(); }));
+    kit::ViewHostWidget& tile = root.previewHost();
+    const int w = tile.get_width(), h = tile.get_height();
+    const kit::Color ground = ConfigureState::palette(root.isDark()).background;
+    // Midway along each side, on the ring's inner pixel; and just outside.
+    const struct {
+        const char* side;
+        int x, y, outsideX, outsideY;
+    } sides[] = {
+        {"top", w / 2, 1, w / 2, -3},
+        {"bottom", w / 2, h - 2, w / 2, h + 2},
+        {"left", 1, h / 2, -3, h / 2},
+        {"right", w - 2, h / 2, w + 2, h / 2},
+    };
+    const auto ringShows = [&](const kit::Color& ring, bool shows) {
+        return runLoopUntil([&] {
+            for (const auto& side : sides)
+                if (same(onScreen(tile, side.x, side.y), ring) != shows) return false;
+            return true;
+        });
+    };
+
+    // Tabbed to, as a user reaches it.
+    for (int stop = 0; stop < 10 && shown.window.get_focus() != &tile; ++stop)
+        ASSERT_EQ(xdotool({"key", "Tab"}), 0);
+    ASSERT_EQ(shown.window.get_focus(), &tile);
+    ASSERT_TRUE(runLoopUntil([&] { return !root.preview().focusRing()->isHidden(); }));
+    const std::optional<kit::Color> ring = root.preview().focusRing()->borderColor();
+    ASSERT_TRUE(ring.has_value());
+    EXPECT_FALSE(same(*ring, ground, 0.1)) << "a ring that shows on the sheet";
+    EXPECT_TRUE(ringShows(*ring, true));
+    for (const auto& side : sides) {
+        EXPECT_TRUE(same(onScreen(tile, side.x, side.y), *ring))
+            << side.side << ": " << describe(onScreen(tile, side.x, side.y));
+        EXPECT_TRUE(same(onScreen(tile, side.outsideX, side.outsideY), ground))
+            << side.side << ", outside: " << describe(onScreen(tile, side.outsideX, side.outsideY));
+    }
+
+    ASSERT_EQ(xdotool({"key", "Tab"}), 0);
+    EXPECT_TRUE(ringShows(*ring, false)) << "the ring goes with the focus";
+    EXPECT_TRUE(root.preview().focusRing()->isHidden());
+    // And with the focus no longer shown, where the keyboard left it.
+    ASSERT_EQ(xdotool({"key", "shift+Tab"}), 0);
+    ASSERT_EQ(shown.window.get_focus(), &tile);
+    EXPECT_TRUE(ringShows(*ring, true));
+    shown.window.set_focus_visible(false);
+    EXPECT_TRUE(ringShows(*ring, false)) << "the ring goes with the focus shown";
+}
+
+TEST_F(SettingsWindow, TheTilesCornersShowTheSheetAfterEverySwitchOfClock) {
+    ActiveSheet open(settings.defaults);
+    ConfigureRootView& root = open.root();
+    kit::ViewHostWidget& tile = root.previewHost();
+    const kit::Color ground = ConfigureState::palette(root.isDark()).background;
+    std::vector<std::string> ids;
+    for (const ClockListItem& item : ClockListLayout::sorted(root.items())) ids.push_back(item.id);
+    ASSERT_FALSE(ids.empty());
+    // Every clock in turn, and from the last back to the first: each is
+    // switched from once.
+    ids.push_back(ids.front());
+    std::string from = root.selectedID;
+    const int w = tile.get_width(), h = tile.get_height();
+    for (const std::string& id : ids) {
+        root.list().clickRow(id);
+        ASSERT_EQ(root.preview().currentID, id);
+        // The new clock's picture has gone to the window.
+        const std::uint64_t drawn = tile.framesDrawn();
+        EXPECT_TRUE(runLoopUntil([&] { return tile.framesDrawn() > drawn; })) << id;
+        runLoopFor(0.3);
+        // The two pixels at each corner that lie wholly outside its rounding.
+        for (const auto& [x, y] : {std::pair{0, 0},
+                                   {1, 1},
+                                   {w - 1, 0},
+                                   {w - 2, 1},
+                                   {0, h - 1},
+                                   {1, h - 2},
+                                   {w - 1, h - 1},
+                                   {w - 2, h - 2}}) {
+            const std::optional<kit::Color> shownThere = onScreen(tile, x, y);
+            EXPECT_TRUE(same(shownThere, ground)) << "from " << from << " to " << id << ", at " << x << ", "
+                                                  << y << ": " << describe(shownThere);
+        }
+        from = id;
+    }
 }
 
 TEST_F(SettingsWindow, ClickingTheTileShowsTheClockFullScreen) {

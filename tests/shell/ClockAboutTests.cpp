@@ -84,6 +84,41 @@ TEST(ClockAbout, TheWebsiteIsTheHomepageOrAReadmeThatExists) {
             << c.homepage << " " << c.readmes[0];
 }
 
+// The applications run from <prefix>/bin, the settings program (whose brand
+// link opens the same page) from <prefix>/libexec/tindrel; both open the
+// README of their own install, however far the source tree is.
+TEST(ClockAbout, AnInstalledProgramOpensTheReadmeOfItsOwnPrefix) {
+    const testing::TemporaryFolder folder;
+    const std::string prefix = folder / "prefix";
+    const std::string bare = folder / "bare";
+    const std::string build = folder / "build";
+    std::filesystem::create_directories(prefix + "/share/doc/tindrel");
+    ASSERT_TRUE(kit::writeFileAtomically(prefix + "/share/doc/tindrel/README.md", "# tindrel\n"));
+    std::filesystem::create_directories(folder / "source");
+    const std::string source = folder / "source/README.md";
+    ASSERT_TRUE(kit::writeFileAtomically(source, "# tindrel\n"));
+    const std::string moved = folder / "moved/README.md";
+    const std::string installed = "file://" + prefix + "/share/doc/tindrel/README.md";
+    const struct {
+        std::string executable;
+        std::string sourceReadme;
+        std::string website;
+    } cases[] = {
+        {prefix + "/bin/Ambertoll", source, installed},
+        {prefix + "/bin/Ambertoll", moved, installed},
+        {prefix + "/libexec/tindrel/tindrel-settings", source, installed},
+        {prefix + "/libexec/tindrel/tindrel-settings", moved, installed},
+        // The build tree, and an install that left out its doc folder.
+        {build + "/screensaver/tindrel-settings", source, "file://" + source},
+        {build + "/apps/ambertoll/Ambertoll", source, "file://" + source},
+        {bare + "/libexec/tindrel/tindrel-settings", source, "file://" + source},
+        {build + "/screensaver/tindrel-settings", moved, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClockAbout::websiteFor("", ClockAbout::readmesFor(c.executable, c.sourceReadme)), c.website)
+            << c.executable << " with " << c.sourceReadme;
+}
+
 // The applications install no options backing: the Tarrowby window's
 // renderer takes its block from the shared options file.
 TEST(ClockAppScene, TheTarrowbyRendererReadsItsBlockFromTheOptionsFile) {

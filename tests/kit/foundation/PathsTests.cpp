@@ -111,5 +111,28 @@ TEST(Paths, AnInstalledProgramFindsItsPrefixsDataFromBinOrLibexec) {
     EXPECT_EQ(installedResourceFolderFor(bare / "libexec/tindrel/tindrel-settings"), "");
 }
 
+TEST(Paths, AnyFolderOfAnInstallIsFoundFromEitherProgramFolder) {
+    const TemporaryFolder installed;
+    std::filesystem::create_directories(installed / "share/doc/tindrel");
+    const std::string doc = installed / "share/doc/tindrel";
+    const struct {
+        std::string executable;
+        std::string folder;
+        std::string found;
+    } cases[] = {
+        {installed / "bin/Ambertoll", "share/doc/tindrel", doc},
+        {installed / "libexec/tindrel/tindrel-settings", "share/doc/tindrel", doc},
+        // Only one or two folders up from the program.
+        {installed / "share/doc/tindrel/x/y/program", "share/doc/tindrel", ""},
+        {installed / "bin/Ambertoll", "share/doc/missing", ""},
+        {installed / "bin/Ambertoll", "", ""},
+        // An absolute folder is the install's wherever the program is.
+        {"/elsewhere/bin/tindrel", doc, doc},
+        {installed / "bin/Ambertoll", installed / "missing", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(installedFolderFor(c.executable, c.folder), c.found) << c.executable << ", " << c.folder;
+}
+
 }  // namespace
 }  // namespace kit

@@ -1,8 +1,11 @@
 // The GTK host in real windows on the test display.
+#include <gdkmm/display.h>
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/init.h>
 #include <gtkmm/overlay.h>
+#include <gtkmm/stylecontext.h>
 #include <gtkmm/window.h>
 
 #include <cstdlib>
@@ -93,6 +96,8 @@ protected:
         widget_.emplace();
         window_.emplace();
         view_ = std::make_shared<RecordingView>();
+        // The view is opaque white: what lies beneath never shows.
+        widget_->setBackground(Color::white());
         widget_->setContentView(view_);
         window_->set_default_size(320, 240);
     }
@@ -339,6 +344,42 @@ TEST_F(ViewHostWidgetTest, FramesGoStraightToTheWindowOnlyWhileNothingLiesOverTh
     const std::uint64_t drawnWhileCovered = widget_->framesDrawn();
     ASSERT_TRUE(waitUntil([&] { return widget_->framesDrawn() > drawnWhileCovered + 5; }));
     EXPECT_EQ(widget_->framesSent(), sent);
+}
+
+TEST_F(ViewHostWidgetTest, ATranslucentPictureIsShownOnlyByGtkOverWhatLiesBeneath) {
+    // A view that leaves its left half bare, on a window of another colour.
+    view_->layer()->setBackgroundColor(std::nullopt);
+    const std::shared_ptr<Layer> right = Layer::make();
+    right->setBackgroundColor(Color::white());
+    view_->layer()->insertSublayer(right, 0);
+    auto style = Gtk::CssProvider::create();
+    style->load_from_data("window.tindrel-test-ground { background-color: rgb(0, 128, 0); }");
+    Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), style,
+                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    window_->add_css_class("tindrel-test-ground");
+    widget_->setBackground(Color::clear());
+    view_->moveMarker = true;
+    showWindow();
+    right->setFrame(Rect(widget_->get_width() / 2.0, 0, widget_->get_width() / 2.0, widget_->get_height()));
+    const std::uint64_t drawn = widget_->framesDrawn();
+    ASSERT_TRUE(waitUntil([&] { return widget_->framesDrawn() > drawn + 5; }));
+    EXPECT_EQ(widget_->framesSent(), 0u) << "pixels sent straight would hide the window beneath";
+    tindrel::testing::XDisplay x;
+    int left = 0, top = 0;
+    windowOrigin(left, top);
+    const int y = widget_->get_height() / 2;
+    const auto shownAt = [&](int column) { return x.pixel(windowID(), left + column, top + y).value_or(0); };
+    EXPECT_EQ(shownAt(widget_->get_width() / 4), 0x008000u) << "the window shows through the bare half";
+    EXPECT_EQ(shownAt(widget_->get_width() * 3 / 4), 0xffffffu);
+
+    // Over a background of that colour the picture is whole, and goes straight.
+    widget_->setBackground(Color::sRGB(0, 128.0 / 255, 0));
+    EXPECT_TRUE(waitUntil([&] { return widget_->framesSent() > 3; }));
+    view_->moveMarker = false;
+    pump(0.2);
+    EXPECT_EQ(pixelsUnlikeThePicture(), 0);
+    EXPECT_EQ(shownAt(widget_->get_width() / 4), 0x008000u);
+    Gtk::StyleContext::remove_provider_for_display(Gdk::Display::get_default(), style);
 }
 
 TEST_F(ViewHostWidgetTest, PointerAndKeyEventsArriveInYUpPoints) {
