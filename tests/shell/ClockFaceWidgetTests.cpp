@@ -177,6 +177,8 @@ TEST_F(ClockFaceWidgetTest, ADimmedFaceFollowsASetClockOrANewZoneWithinTwoSecond
     auto face = show<FrameFace>(std::nullopt, wall);
     widget_->setLuminanceReduced(true);
     ASSERT_TRUE(runLoopUntil([&] { return widget_->shownDate().secondsSince1970 == minuteOf(wall()); }, 5));
+    // The window manager may still move or size the window.
+    runLoopFor(1);
     std::size_t drawn = face->drawings.size();
     runLoopFor(2.5);
     EXPECT_EQ(face->drawings.size(), drawn) << "the looks between minutes drew";
