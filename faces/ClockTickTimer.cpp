@@ -26,12 +26,12 @@ ClockTickTimer::ClockTickTimer(ClockTickSchedule::Mode mode, kit::Calendar calen
                                MonotonicClock monotonic)
     : mode_(mode), calendar_(std::move(calendar)), wall_(std::move(wall)), monotonic_(std::move(monotonic)) {
     const kit::Date now = wall_();
-    restart(now, monotonic_());
+    restart(now, monotonic_(), offset(now));
 }
 
-void ClockTickTimer::restart(kit::Date now, double monotonic) {
+void ClockTickTimer::restart(kit::Date now, double monotonic, double offset) {
     anchor_ = {now.secondsSince1970, monotonic};
-    offset_ = offset(now);
+    offset_ = offset;
     entries_.emplace(ClockTickSchedule::entries(now, mode_, calendar_));
     shown_ = entries_->next();
     next_ = entries_->next();
@@ -66,14 +66,15 @@ std::optional<kit::Date> ClockTickTimer::wake() {
     const kit::Date now = wall_();
     const double monotonic = monotonic_();
     const bool set = anchor_.movedApart(now.secondsSince1970, monotonic);
+    const double offsetNow = offset(now);
     // Offsets a day apart are the same, read on either side of midnight.
     const bool zoneChanged =
-        std::abs(std::remainder(offset(now) - offset_, kDay)) > kit::ClockAnchor::tolerance;
+        std::abs(std::remainder(offsetNow - offset_, kDay)) > kit::ClockAnchor::tolerance;
     // A wake later than a whole step (a busy loop) shows the latest entry
     // that has come, not every one it missed.
     const bool late = now.secondsSince1970 - next_.secondsSince1970 > step();
     if (set || zoneChanged || late) {
-        restart(now, monotonic);
+        restart(now, monotonic, offsetNow);
         return shown_;
     }
     anchor_ = {now.secondsSince1970, monotonic};

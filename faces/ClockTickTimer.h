@@ -44,7 +44,8 @@ public:
 
 private:
     double step() const;
-    void restart(kit::Date now, double monotonic);
+    // `offset`: the zone's, at `now`.
+    void restart(kit::Date now, double monotonic, double offset);
     void catchUp(kit::Date now);
     // Seconds the calendar's time zone is ahead of UTC at `date`.
     double offset(kit::Date date) const;
