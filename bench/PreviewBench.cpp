@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "kit/foundation/Date.h"
 #include "kit/foundation/MediaTime.h"
 #include "kit/graphics/BitmapContext.h"
 #include "kit/layers/LayerTree.h"
@@ -35,9 +36,11 @@ public:
         media_ += 1 / kTileRate;
         kit::LayerTree::advance(media_);
     }
+    // A wall clock from the present on, running with the media clock.
     std::shared_ptr<tindrel::TimeProvider> provider() {
-        return std::make_shared<tindrel::TimeProvider>(
-            tindrel::TimeProvider::defaultNow(), [this] { return media_; }, false, [this] { return media_; });
+        const double startMs = kit::Date::now().milliseconds() - media_ * 1000;
+        return std::make_shared<tindrel::TimeProvider>([this, startMs] { return startMs + media_ * 1000; },
+                                                       [this] { return media_; });
     }
 
 private:

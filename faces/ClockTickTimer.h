@@ -1,9 +1,10 @@
 // A ClockTickSchedule followed on the wall clock by a host whose timers run on
 // the monotonic clock: the entry to show at each wake and how long to wait for
-// the next. A wall clock set back or forward between two wakes (by NTP, by
-// the user, across a suspend) starts the schedule afresh at the present, so
-// the face is right again at the first wake after the step, at no cost that
-// grows with the step.
+// the next. The host is woken at least once a second, entry or not, to compare
+// the clocks: a wall clock set back or forward (by NTP, by the user, across a
+// suspend), or a change of time zone, starts the schedule afresh at the
+// present, so the face is right again within a second however far apart its
+// entries are, at no cost that grows with the step.
 #pragma once
 
 #include <functional>
@@ -25,9 +26,8 @@ public:
     static WallClock systemWallClock();
     static MonotonicClock systemMonotonicClock();
 
-    // Below this, the clocks differ by drift and by the moments between the
-    // two readings; beyond it the wall clock was set.
-    static constexpr double stepTolerance = 0.1;
+    // The longest the host waits between two looks at the clocks.
+    static constexpr double lookInterval = 1;
 
     // Starts the schedule at the present.
     ClockTickTimer(ClockTickSchedule::Mode mode, kit::Calendar calendar, WallClock wall = systemWallClock(),
@@ -35,22 +35,29 @@ public:
 
     // The entry to show: the latest that has come.
     kit::Date shown() const { return shown_; }
-    // Seconds from now until the next entry, at most one step of the schedule.
+    // Seconds from now until the host wakes the timer: the next entry, or a
+    // look at the clocks before it, at most lookInterval away.
     double wait() const;
-    // The wait is over: moves on to the entry to show and returns it.
-    kit::Date wake();
+    // The wait is over: moves on to the entry to show and returns it, or
+    // nothing when this was a look that found nothing new to show.
+    std::optional<kit::Date> wake();
 
 private:
     double step() const;
-    void restart(kit::Date now, double monotonic);
+    // `offset`: the zone's, at `now`.
+    void restart(kit::Date now, double monotonic, double offset);
     void catchUp(kit::Date now);
+    // Seconds the calendar's time zone is ahead of UTC at `date`.
+    double offset(kit::Date date) const;
 
     ClockTickSchedule::Mode mode_;
     kit::Calendar calendar_;
     WallClock wall_;
     MonotonicClock monotonic_;
-    // The clocks as read at the last start or wake.
+    // The clocks as read at the last start or wake, and the zone's offset
+    // then: a face shows another time for the same moment once it changes.
     kit::ClockAnchor anchor_;
+    double offset_ = 0;
     std::optional<ClockTickSchedule::Entries> entries_;
     kit::Date shown_;
     kit::Date next_;

@@ -1,6 +1,7 @@
 #include "rendering/TimeProvider.h"
 
 #include <cmath>
+#include <utility>
 
 #include "kit/foundation/MediaTime.h"
 
@@ -14,30 +15,25 @@ TimeProvider::Clock TimeProvider::defaultMonotonic() {
     return [] { return kit::MediaTime::now(); };
 }
 
-TimeProvider::Clock TimeProvider::defaultBoot() {
-    return [] { return kit::MediaTime::bootNow(); };
+TimeProvider::TimeProvider(Clock now, Clock monotonic, bool reducedMotion)
+    : reducedMotion(reducedMotion), nowMs_(std::move(now)), monotonic_(std::move(monotonic)) {
+    const double wallMs = nowMs_();
+    anchor(wallMs, monotonic_());
 }
 
-TimeProvider::TimeProvider(Clock now, const Clock& monotonic, bool reducedMotion, Clock boot)
-    : reducedMotion(reducedMotion), nowMs_(std::move(now)), boot_(std::move(boot)) {
-    anchorMs_ = nowMs_();
-    anchorMonotonic_ = monotonic();
-    bootAnchor_ = {boot_(), anchorMonotonic_};
-}
-
-void TimeProvider::anchor(double t) {
-    anchorMs_ = nowMs_();
-    anchorMonotonic_ = t;
-    bootAnchor_ = {boot_(), t};
+void TimeProvider::anchor(double wallMs, double monotonic) {
+    anchorMs_ = wallMs;
+    clocks_ = {wallMs / 1000.0, monotonic};
 }
 
 kit::Date TimeProvider::wallTime(double t) {
-    if (t - anchorMonotonic_ > reanchorIntervalSec) {
-        anchor(t);
-    } else if (t >= anchorMonotonic_ && bootAnchor_.drift(boot_(), t) > suspendDriftSec) {
-        anchor(t);
-    }
-    double ms = (t - anchorMonotonic_) * 1000.0 + anchorMs_;
+    // Read together, the clocks tell whether the anchor still holds; t is
+    // the frame's target, a little ahead of them.
+    const double wallMs = nowMs_();
+    const double monotonic = monotonic_();
+    if (clocks_.movedApart(wallMs / 1000.0, monotonic) || monotonic - clocks_.monotonic > reanchorIntervalSec)
+        anchor(wallMs, monotonic);
+    double ms = (t - clocks_.monotonic) * 1000.0 + anchorMs_;
     if (reducedMotion) ms = std::floor(ms / 1000.0) * 1000.0;
     return kit::Date::fromMilliseconds(ms);
 }

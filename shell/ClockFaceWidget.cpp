@@ -131,7 +131,9 @@ void ClockFaceWidget::waitForNextEntry() {
 }
 
 bool ClockFaceWidget::entryDue() {
-    show(ticks_->wake());
+    // A look at the clocks between entries draws only when it found the
+    // clock set or a new time zone.
+    if (const std::optional<kit::Date> entry = ticks_->wake()) show(*entry);
     waitForNextEntry();
     return false;
 }

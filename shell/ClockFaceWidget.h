@@ -1,8 +1,8 @@
 // A GTK 4 widget that shows one face and keeps it current: at the moments of
-// the face's tick schedule (GLib timers, following the wall clock even when it
-// is set) or at every display frame (the frame clock), as its ClockFaceView
-// decides from moment to moment, with the turn between two fixed themes ended
-// by a timer of its own.
+// the face's tick schedule (GLib timers, following the wall clock and the time
+// zone within a second when either is changed) or at every display frame (the
+// frame clock), as its ClockFaceView decides from moment to moment, with the
+// turn between two fixed themes ended by a timer of its own.
 #pragma once
 
 #include <gdk/gdk.h>

@@ -99,13 +99,13 @@ std::unique_ptr<Zone> zoneOfFile(const std::string& path) {
     return nullptr;
 }
 
-// Where /etc/localtime points, else the identity of that file.
-std::string localtimeKey() {
+// Where a local time file points, else the identity of that file.
+std::string fileKey(const std::string& path) {
     char target[PATH_MAX];
-    const ssize_t length = readlink(kLocaltime, target, sizeof target);
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
     if (length > 0) return "L" + std::string(target, static_cast<size_t>(length));
     struct stat st {};
-    if (stat(kLocaltime, &st) == 0) {
+    if (stat(path.c_str(), &st) == 0) {
         return "F" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
                std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
                std::to_string(st.st_size);
@@ -117,12 +117,21 @@ std::string localtimeKey() {
 // value is UTC, a path names a zone file, a name is looked up in the zoneinfo
 // database, and anything else is a POSIX rule.
 std::unique_ptr<Zone> zoneForKey(const std::string& key) {
-    const std::string value = key.substr(1);
+    // A TZ naming a file is followed by that file's own key.
+    const std::string value = key.substr(1, key.find('\0') - 1);
     switch (key.front()) {
         case 'T': {
             const std::string tz = !value.empty() && value.front() == ':' ? value.substr(1) : value;
             if (tz.empty()) return icuZone("UTC");
             if (tz.front() == '/') {
+                // The link as the key read it, as for /etc/localtime below.
+                const size_t file = key.find('\0');
+                if (file != std::string::npos && key.compare(file + 1, 1, "L") == 0) {
+                    const std::string named = Calendar::zoneIDFromZoneinfoPath(key.substr(file + 2));
+                    if (isSystemZone(named)) {
+                        if (auto zone = icuZone(named)) return zone;
+                    }
+                }
                 if (auto zone = zoneOfFile(tz)) return zone;
                 return libcZone(tz);
             }
@@ -169,23 +178,36 @@ public:
 
 private:
     // A key that changes whenever the system's zone may have: the TZ text,
-    // else what localtimeKey() read. A frame asks several times; the file is
-    // looked at again once a second, so a change of the system's zone shows
-    // within a second without a system call in every frame.
+    // and what fileKey() read of the local time file, /etc/localtime or the
+    // one TZ names (":/etc/localtime" is a common setting). A frame asks
+    // several times; the file is looked at again once a second, so a change
+    // of the system's zone shows within a second without a system call in
+    // every frame.
     std::string currentZoneKey() {
-        if (const char* tz = std::getenv("TZ")) return std::string("T") + tz;
+        const char* tz = std::getenv("TZ");
+        std::string file = kLocaltime;
+        if (tz != nullptr) {
+            const std::string_view value = tz[0] == ':' ? tz + 1 : tz;
+            if (value.empty() || value.front() != '/') return std::string("T") + tz;
+            file = value;
+        }
+        // A new TZ reads its file at once.
+        const std::string_view tzText = tz != nullptr ? tz : "";
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        if (localtimeKey_.empty() || now.tv_sec != localtimeRead_) {
-            localtimeKey_ = localtimeKey();
-            localtimeRead_ = now.tv_sec;
+        if (fileKey_.empty() || now.tv_sec != fileRead_ || tzText != keyedTZ_) {
+            fileKey_ = fileKey(file);
+            keyedTZ_ = tzText;
+            fileRead_ = now.tv_sec;
         }
-        return localtimeKey_;
+        if (tz == nullptr) return fileKey_;
+        return std::string("T") + tz + '\0' + fileKey_;
     }
 
     static constexpr size_t maxZones = 64;
-    std::string localtimeKey_;
-    time_t localtimeRead_ = 0;
+    std::string keyedTZ_;
+    std::string fileKey_;
+    time_t fileRead_ = 0;
     std::mutex mutex_;
     std::unordered_map<std::string, std::unique_ptr<Zone>> zones_;
 };

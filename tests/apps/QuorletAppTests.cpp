@@ -15,6 +15,8 @@
 #include "rendering/AnalogClockMath.h"
 #include "tests/apps/SessionMenus.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FaketimeClock.h"
+#include "tests/support/QuorletHourHand.h"
 #include "tests/support/Wait.h"
 #include "tests/support/XDisplay.h"
 
@@ -106,6 +108,49 @@ TEST_F(QuorletApp, ShowsOneFullScreenDialInTheThemeOfTheHour) {
     for (const int minimum : {minWidth, minHeight}) {
         EXPECT_GE(minimum, 400);
         EXPECT_LE(minimum, 420);
+    }
+}
+
+// A clock set an hour either way shows within two seconds, as in the saver.
+// The clock starts at 10:20, where the hour hand stands far from the others.
+TEST_F(QuorletApp, AClockSetAnHourEitherWayShowsWithinTwoSeconds) {
+    if (!testing::FaketimeClock::available())
+        GTEST_SKIP() << "no libfaketime at " << testing::FaketimeClock::library;
+    constexpr double kBound = 2;
+    testing::FaketimeClock clock;
+    clock.setTo(10, 20, 5);
+    ChildProcess app({QUORLET_PROGRAM}, {.environment = clock.environment()});
+    ASSERT_NE(fullScreenWindow(app), 0u) << app.output();
+    const double ink = Theme(Theme::day).foreground().red;
+    XDisplay::Grab grab;
+    // The hour hand stands where it does at `at`, and not an hour away.
+    const auto showsHourOf = [&](kit::Date at, double away) {
+        grab = x_.grabScreen();
+        const auto isInk = [&](int x, int y) { return near(grab.at(x, y), ink, 40); };
+        return testing::quorletHourHandInk(isInk, grab.width, grab.height, at) >= 0.9 &&
+               testing::quorletHourHandInk(isInk, grab.width, grab.height, at.adding(away)) <= 0.2;
+    };
+    ASSERT_TRUE(waitUntil([&] { return showsHourOf(clock.now(), 3600); })) << app.output();
+
+    const struct {
+        const char* what;
+        double by;
+    } steps[] = {{"forward an hour", 3600}, {"back an hour", -3600}};
+    for (const auto& step : steps) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        clock.set(clock.offset() + step.by);
+        const auto setAt = std::chrono::steady_clock::now();
+        const auto since = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - setAt).count();
+        };
+        bool shows = false;
+        while (!shows && since() < kBound) {
+            shows = showsHourOf(clock.now(), -step.by);
+            if (!shows) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!shows) grab.save(::testing::TempDir() + "quorlet-set-clock.png");
+        EXPECT_TRUE(shows) << step.what << ": not shown " << kBound
+                           << " s after (the screen saved as quorlet-set-clock.png in the test temp folder)";
     }
 }
 

@@ -68,8 +68,7 @@ public:
     // Wall time `at` corresponds to media time `mediaAt`.
     std::shared_ptr<TimeProvider> provider(kit::Date at, double mediaAt = 0) {
         const double ms = at.milliseconds();
-        return std::make_shared<TimeProvider>([ms] { return ms; }, [mediaAt] { return mediaAt; }, false,
-                                              [this] { return media; });
+        return std::make_shared<TimeProvider>([ms] { return ms; }, [mediaAt] { return mediaAt; });
     }
 
     double media = 0;

@@ -137,7 +137,8 @@ TEST(SkellanRenderer, DrawsAxisMarksAndHandsOnWholePixels) {
 TEST(SkellanRenderer, DrawsAtTwiceThePointSizeWithoutAWindow) {
     FixedClocks clocks;
     clocks.media = kRunningStart;
-    auto renderer = std::make_shared<SkellanRenderer>(clocks.provider(FixedClocks::utc(15, 30, 45)));
+    auto renderer =
+        std::make_shared<SkellanRenderer>(clocks.provider(FixedClocks::utc(15, 30, 45), kRunningStart));
     renderer->setFrame(kit::Rect(0, 0, 300, 200));
     renderer->displayIfNeeded();
     ASSERT_TRUE(renderer->layer()->contents());

@@ -9,7 +9,9 @@
 
 #include <X11/Xlib.h>
 #include <signal.h>
+#include <stdio.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,12 +31,16 @@
 #include "rendering/ClockBundleRegistry.h"
 #include "tests/rendering/ScratchOptions.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FaketimeClock.h"
+#include "tests/support/QuorletHourHand.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/Wait.h"
 #include "tests/support/XDisplay.h"
 #include "tools/snapshot/ClockSnapshot.h"
 
 using tindrel::testing::ChildProcess;
+using tindrel::testing::FaketimeClock;
 using tindrel::testing::TemporaryFolder;
 using tindrel::testing::waitUntil;
 using tindrel::testing::XDisplay;
@@ -441,6 +447,84 @@ TEST(TindrelProgramArguments, ErrorTextsArePrintableAndShort) {
                 << "byte " << int(byte) << " in " << error.substr(0, 200);
         }
     }
+}
+
+// A clock set an hour either way shows in the window within two seconds: the
+// saver compares the wall clock with the monotonic clock at every frame; and
+// so does a time zone an hour east, the local time file changed under it. The
+// clock starts at 10:20, where Quorlet's hour hand stands far from its other
+// hands before and after each step.
+TEST_F(TindrelProgram, AClockSetAnHourEitherWayOrANewZoneShowsWithinTwoSeconds) {
+    if (!FaketimeClock::available()) GTEST_SKIP() << "no libfaketime at " << FaketimeClock::library;
+    constexpr int width = 480, height = 360;
+    constexpr double kBound = 2;
+    // The saver's zone is read from a file the test changes; the test reads
+    // the time in UTC, where the file starts.
+    TemporaryFolder zones;
+    const std::string localtime = zones / "localtime";
+    const auto pointAt = [&](const std::string& zone) {
+        const std::string next = zones / "localtime.next";
+        ASSERT_EQ(symlink(("/usr/share/zoneinfo/" + zone).c_str(), next.c_str()), 0);
+        ASSERT_EQ(rename(next.c_str(), localtime.c_str()), 0);
+    };
+    pointAt("Etc/UTC");
+    tindrel::testing::ScopedEnv tz("TZ", "UTC");
+    FaketimeClock clock;
+    clock.setTo(10, 20, 5);
+    ChildProcess::Environment env = clock.environment();
+    env.emplace_back("TZ", ":" + localtime);
+    // How far the saver's zone is east of the test's.
+    double east = 0;
+    const Window window = display.makeWindow(0, 0, width, height);
+    Saver saver({"-window-id", std::to_string(window)}, env,
+                {{"tindrel/screensaver.json", R"({"Mode": "single", "SelectedClockID": "quorlet"})"}});
+    std::vector<std::uint32_t> shown;
+    // The hour hand stands where it does at `at`, and not an hour away.
+    const auto showsHourOf = [&](kit::Date at, double away) {
+        shown = display.grab(window).xrgb;
+        if (shown.size() != std::size_t(width) * height) return false;
+        const auto isInk = [&](int x, int y) {
+            return near(shown[std::size_t(y) * width + x], inkGrey(10), 40);
+        };
+        return tindrel::testing::quorletHourHandInk(isInk, width, height, at) >= 0.9 &&
+               tindrel::testing::quorletHourHandInk(isInk, width, height, at.adding(away)) <= 0.2;
+    };
+    ASSERT_TRUE(
+        waitUntil([&] { return !saver.running() || showsHourOf(clock.now(), 3600); }, kFirstFrameTimeout))
+        << saver.output();
+    ASSERT_TRUE(saver.running()) << saver.output();
+
+    const struct {
+        const char* what;
+        double by;
+        const char* zone;
+    } steps[] = {{"forward an hour", 3600, nullptr},
+                 {"back an hour", -3600, nullptr},
+                 {"a zone an hour east", 3600, "Etc/GMT-1"}};
+    for (const auto& step : steps) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (step.zone) {
+            pointAt(step.zone);
+            east += step.by;
+        } else {
+            clock.set(clock.offset() + step.by);
+        }
+        const auto setAt = Clock::now();
+        bool shows = false;
+        while (!shows && secondsSince(setAt) < kBound) {
+            shows = showsHourOf(clock.now().adding(east), -step.by);
+            if (!shows) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!shows) {
+            XDisplay::Grab grab{width, height, shown};
+            grab.save(::testing::TempDir() + "tindrel-set-clock.png");
+        }
+        EXPECT_TRUE(shows) << step.what << ": not shown " << kBound
+                           << " s after (the window saved as tindrel-set-clock.png in the test temp folder)";
+    }
+    kill(saver.pid(), SIGTERM);
+    EXPECT_TRUE(endsBy(saver, SIGTERM));
+    XDestroyWindow(display.get(), window);
 }
 
 // No display needed: a malformed id is refused before any connection.

@@ -15,6 +15,7 @@
 #include "shell/ClockFaceWidget.h"
 #include "tests/faces/RecordingFace.h"
 #include "tests/support/GtkTest.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/Wait.h"
 
 namespace tindrel {
@@ -154,6 +155,58 @@ TEST_F(ClockFaceWidgetTest, AWallClockSetEitherWayIsFollowedAtOnce) {
         EXPECT_LT(std::abs(behind()), 2) << step.what;
     }
     EXPECT_NEAR(face->drawings.back().date.secondsSince1970, wall().secondsSince1970, 2);
+}
+
+// The dimmed face draws once a minute, yet shows a clock that was set, or a
+// new time zone, within the bound of two seconds: between its minutes the
+// widget looks at the clocks each second, and a look that finds nothing new
+// draws nothing.
+TEST_F(ClockFaceWidgetTest, ADimmedFaceFollowsASetClockOrANewZoneWithinTwoSeconds) {
+    constexpr double kBound = 2;
+    tindrel::testing::ScopedEnv tz("TZ", "UTC");
+    // The system's clock, set by the test, and always some 20 s into a
+    // minute after a step, so that no minute's own entry draws meanwhile.
+    double offset = 0;
+    const auto wall = [&offset] { return kit::Date::now().adding(offset); };
+    const auto minuteOf = [](kit::Date date) { return std::floor(date.secondsSince1970 / 60) * 60; };
+    const auto setBy = [&](double seconds) {
+        const double landsAt = wall().secondsSince1970 + seconds;
+        offset += seconds + 20 - (landsAt - minuteOf(kit::Date{landsAt}));
+    };
+    setBy(0);
+    auto face = show<FrameFace>(std::nullopt, wall);
+    widget_->setLuminanceReduced(true);
+    ASSERT_TRUE(runLoopUntil([&] { return widget_->shownDate().secondsSince1970 == minuteOf(wall()); }, 5));
+    // The window manager may still move or size the window.
+    runLoopFor(1);
+    std::size_t drawn = face->drawings.size();
+    runLoopFor(2.5);
+    EXPECT_EQ(face->drawings.size(), drawn) << "the looks between minutes drew";
+
+    const struct {
+        const char* what;
+        double by;
+    } steps[] = {{"forward an hour", 3600}, {"back an hour", -3600}, {"back a year", -365 * 86400.0}};
+    for (const auto& step : steps) {
+        const kit::Date old = widget_->shownDate();
+        setBy(step.by);
+        EXPECT_TRUE(runLoopUntil(
+            [&] {
+                return widget_->shownDate().secondsSince1970 == minuteOf(wall()) &&
+                       face->drawings.back().date == widget_->shownDate();
+            },
+            kBound))
+            << step.what << ": shows " << widget_->shownDate().secondsSince1970 - old.secondsSince1970
+            << " s on from before the step";
+        runLoopFor(0.5);
+    }
+
+    // Half an hour on, for the same moment.
+    drawn = face->drawings.size();
+    const kit::Date shown = widget_->shownDate();
+    tz.set("Asia/Kolkata");
+    EXPECT_TRUE(runLoopUntil([&] { return face->drawings.size() > drawn; }, kBound)) << "a new zone";
+    EXPECT_EQ(face->drawings.back().date, shown);
 }
 
 }  // namespace

@@ -30,8 +30,7 @@ std::unique_ptr<OffscreenClock> OffscreenClock::make(const SnapshotRequest& requ
     const double lastFrame = kStartMedia + (frames - 1) * kFrame;
     const double wallMs = request.date.milliseconds();
     auto timeProvider =
-        std::make_shared<TimeProvider>([wallMs] { return wallMs; }, [lastFrame] { return lastFrame; }, false,
-                                       [self] { return self->media_; });
+        std::make_shared<TimeProvider>([wallMs] { return wallMs; }, [lastFrame] { return lastFrame; });
     self->view_ = ClockBundleRegistry::makeView(request.clockID, timeProvider);
     if (!self->view_) return nullptr;
 

@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "kit/foundation/Calendar.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/Wait.h"
 
 namespace kit {
 namespace {
 
 using tindrel::testing::ScopedEnv;
+using tindrel::testing::TemporaryFolder;
+using tindrel::testing::waitUntil;
 
 Calendar paris() {
     return *Calendar::inTimeZone("Europe/Paris");
@@ -167,6 +174,27 @@ TEST(Calendar, CurrentFollowsTheTimeZoneAtEachCall) {
     }
     tz.set("Europe/Paris");
     EXPECT_EQ(Calendar::current().timeZoneID(), "Europe/Paris");
+}
+
+// A TZ naming a file (":/etc/localtime" is a common setting) is followed as
+// /etc/localtime is: a change of the file shows within a second.
+TEST(Calendar, CurrentFollowsTheFileTZNamesWhenItChanges) {
+    const TemporaryFolder folder;
+    const std::string file = folder / "localtime";
+    const auto pointAt = [&](const std::string& zone) {
+        const std::string next = folder / "localtime.next";
+        ASSERT_EQ(symlink(("/usr/share/zoneinfo/" + zone).c_str(), next.c_str()), 0);
+        ASSERT_EQ(rename(next.c_str(), file.c_str()), 0);
+    };
+    ScopedEnv tz("TZ", std::nullopt);
+    for (const std::string prefix : {"", ":"}) {
+        pointAt("Europe/Paris");
+        tz.set(prefix + file);
+        EXPECT_EQ(Calendar::current().timeZoneID(), "Europe/Paris") << prefix;
+        pointAt("Asia/Tokyo");
+        EXPECT_TRUE(waitUntil([] { return Calendar::current().timeZoneID() == "Asia/Tokyo"; }, 2)) << prefix;
+        EXPECT_EQ(Calendar::current().hour(Date{1774785600}), 21) << prefix;
+    }
 }
 
 TEST(Calendar, FixedZones) {
