@@ -1,9 +1,10 @@
 # Run by `cmake --install` twice: first (TINDREL_INSTALL_STEP=before), before
-# anything is put in place, to note which folders of the install's
-# destinations are missing; last (after), to note what each installed file
-# holds. The uninstall target reads both: it removes only files that still
-# hold what this install wrote (another install, or the user, may have
-# replaced one since), and only the folders this install made, once empty.
+# anything is put in place, to note which of the folders the install may make
+# are missing; last (after), to keep of those the ones it did make, and to
+# note what each installed file holds. The uninstall target reads both: it
+# removes only files that still hold what this install wrote (another
+# install, or the user, may have replaced one since), and only the folders
+# this install made, once empty.
 #
 # Expects TINDREL_INSTALL_STEP and TINDREL_BUILD_DIR; the record lives in the
 # build folder beside install_manifest.txt.
@@ -11,7 +12,9 @@ set(folders_record "${TINDREL_BUILD_DIR}/install_folders.txt")
 set(contents_record "${TINDREL_BUILD_DIR}/install_contents.txt")
 
 if(TINDREL_INSTALL_STEP STREQUAL "before")
-  # Every destination the install scripts name, as they name it.
+  # Every destination the install scripts name, as they name it, and every
+  # folder a directory install copies into one: a destination that exists
+  # already may still get new folders inside it.
   file(GLOB_RECURSE scripts "${TINDREL_BUILD_DIR}/cmake_install.cmake")
   set(destinations "")
   foreach(script IN LISTS scripts)
@@ -20,6 +23,31 @@ if(TINDREL_INSTALL_STEP STREQUAL "before")
       string(REGEX REPLACE ".*DESTINATION \"([^\"]+)\".*" "\\1" destination "${line}")
       string(CONFIGURE "${destination}" destination)
       list(APPEND destinations "$ENV{DESTDIR}${destination}")
+    endforeach()
+    file(READ "${script}" text)
+    string(REGEX MATCHALL "DESTINATION \"[^\"]+\" TYPE DIRECTORY FILES[ \t\n]+(\"[^\"]+\"[ \t\n]*)+"
+           directory_installs "${text}")
+    foreach(directory_install IN LISTS directory_installs)
+      string(REGEX REPLACE "^DESTINATION \"([^\"]+)\".*" "\\1" destination "${directory_install}")
+      string(CONFIGURE "${destination}" destination)
+      string(REGEX REPLACE "^[^\n]* FILES[ \t\n]+" "" sources "${directory_install}")
+      string(REGEX MATCHALL "\"[^\"]+\"" sources "${sources}")
+      foreach(source IN LISTS sources)
+        string(REGEX REPLACE "^\"(.*)\"$" "\\1" source "${source}")
+        # "folder/" copies what the folder holds, "folder" the folder itself.
+        set(into "$ENV{DESTDIR}${destination}")
+        if(NOT source MATCHES "/$")
+          cmake_path(GET source FILENAME name)
+          string(APPEND into "/${name}")
+          list(APPEND destinations "${into}")
+        endif()
+        file(GLOB_RECURSE inside LIST_DIRECTORIES true RELATIVE "${source}" "${source}/*")
+        foreach(entry IN LISTS inside)
+          if(IS_DIRECTORY "${source}/${entry}")
+            list(APPEND destinations "${into}/${entry}")
+          endif()
+        endforeach()
+      endforeach()
     endforeach()
   endforeach()
   set(missing "")
@@ -45,6 +73,18 @@ if(TINDREL_INSTALL_STEP STREQUAL "before")
   string(REPLACE ";" "\n" missing "${missing}")
   file(WRITE "${folders_record}" "${missing}\n")
 elseif(TINDREL_INSTALL_STEP STREQUAL "after")
+  # Of the folders that were missing, those the install made; one it left
+  # out (an excluded folder) is not its to remove should someone make it later.
+  file(STRINGS "${folders_record}" missing)
+  set(made "")
+  foreach(folder IN LISTS missing)
+    if(IS_DIRECTORY "${folder}" AND NOT IS_SYMLINK "${folder}")
+      list(APPEND made "${folder}")
+    endif()
+  endforeach()
+  string(REPLACE ";" "\n" made "${made}")
+  file(WRITE "${folders_record}" "${made}\n")
+
   set(contents "")
   foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
     if(EXISTS "${file}" AND NOT IS_SYMLINK "${file}")

@@ -40,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(store->synchronize());
         kit::MainQueue::drain();
     }
-    SettingsCloudFile reader(path, center);
+    // The file as another machine's store reads it (through the same
+    // defaults, without a monitor of its own to start and stop).
+    kit::Defaults reader(path);
     FUZZ_CHECK(reader.string(ClockSettings::askedKey) == "yes");
     // Strings the mirror seeded may have filled keys that were missing; what
     // was there stays.
@@ -48,5 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (read[key] && std::string(key) != ClockSettings::askedKey)
             FUZZ_CHECK(reader.string(key) == read[key]);
     kit::MainQueue::drain();
+    removeKeptAside(path);
     return 0;
 }

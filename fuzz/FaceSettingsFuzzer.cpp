@@ -39,5 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ClockSettings::readout(reader) == ClockSettings::readoutAfter(readout));
     FUZZ_CHECK(ClockSettings::hours(reader) == hours && ClockSettings::cable(reader) == cable);
     FUZZ_CHECK(reader.string(ClockSettings::askedKey) == asked);
+    removeKeptAside(path);
     return 0;
 }

@@ -3,6 +3,7 @@
 // invariant breaks.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kit/foundation/Defaults.h"
 #include "kit/foundation/Files.h"
 
 namespace tindrel::fuzz {
@@ -39,11 +41,29 @@ inline const std::string& scratchFolder() {
 }
 
 // Puts the bytes in a file of the scratch folder, as a user's file would be.
+// The same file each time, rewritten in place: the harness reads it, it is no
+// write under test.
 inline std::string fileHolding(const std::string& name, const std::string& bytes) {
     const std::string path = scratchFolder() + "/" + name;
-    if (!kit::createDirectories(path.substr(0, path.find_last_of('/')))) std::abort();
-    if (!kit::writeFileAtomically(path, bytes)) std::abort();
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 && kit::createDirectories(path.substr(0, path.find_last_of('/'))))
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) std::abort();
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0) std::abort();
+        done += static_cast<std::size_t>(wrote);
+    }
+    ::close(fd);
     return path;
+}
+
+// A settings file that could not be read is kept aside when it is saved over,
+// under the first free name of path + ".unreadable", "-2", ...: the harness
+// takes it away after each input, or every input after would look through
+// all the earlier ones (and they would fill the memory the folder is in).
+inline void removeKeptAside(const std::string& path) {
+    ::unlink((path + kit::Defaults::unreadableSuffix).c_str());
 }
 
 // One line of plain ASCII: what a message may echo to a terminal.

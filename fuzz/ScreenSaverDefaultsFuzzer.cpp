@@ -1,8 +1,5 @@
 // The screen saver's defaults file, as hand edits or another version may
 // leave it: every key reads as something, and a save keeps what it merges.
-#include <filesystem>
-#include <string_view>
-
 #include "fuzz/FuzzInput.h"
 #include "rendering/SaverClockPool.h"
 #include "screensaver/SaverClockChoice.h"
@@ -35,11 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScreenSaverDefaults reader(path);
     FUZZ_CHECK(reader.string("Option.fennick.readout") == "date");
     FUZZ_CHECK(!reader.object("Mode").has_value());
-    // A file that could not be read is kept aside under a new name each
-    // time: clear them, or every run looks through all the earlier ones.
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(scratchFolder(), error))
-        if (std::string_view(entry.path().filename().native()).starts_with("screensaver.json.unreadable"))
-            std::filesystem::remove(entry.path(), error);
+    removeKeptAside(path);
     return 0;
 }

@@ -1,6 +1,8 @@
 // The snapshot tool's command line, split at NULs: whatever comes in, the
 // outcome is a request whose numbers are in range and whose date exists, or
 // one printable, short line of complaint.
+#include <cctype>
+
 #include "fuzz/FuzzInput.h"
 #include "tools/snapshot/ClockSnapshot.h"
 #include "tools/snapshot/SnapshotArguments.h"
@@ -32,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(parsed.clockID.empty() != parsed.faceID.empty());
     FUZZ_CHECK(!parsed.out.empty() && parseDateTime(parsed.time).has_value());
+    // The name says what is written: .png, or .svg for shapes, in any case.
+    std::string ending = parsed.out.substr(parsed.out.size() >= 4 ? parsed.out.size() - 4 : 0);
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    FUZZ_CHECK(ending == (parsed.shapes ? ".svg" : ".png"));
     FUZZ_CHECK(parsed.scale >= 1 && parsed.scale <= 8 && parsed.frames >= 1 && parsed.frames <= 100000);
     const long width = parsed.width * parsed.scale, height = parsed.height * parsed.scale;
     FUZZ_CHECK(width >= 1 && height >= 1 && width <= kLargestPictureSide && height <= kLargestPictureSide);

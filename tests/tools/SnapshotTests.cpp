@@ -2,6 +2,7 @@
 // tests and benchmarks share. Every run of the tool reads its clock options
 // from a scratch file, never from the user's own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,9 @@ struct Outcome {
 
 class Snapshot : public ::testing::Test {
 protected:
+    // Every clock with its default options until a test says otherwise.
+    Snapshot() { folder.write("options.json", "{}"); }
+
     // The tool with these arguments (split at spaces), its options in the
     // scratch folder; its exit status and all it wrote.
     Outcome run(const std::string& arguments) {
@@ -40,6 +44,10 @@ protected:
     Outcome run(const std::vector<std::string>& arguments) {
         std::vector<std::string> command{SNAPSHOT_PROGRAM, "--options", folder / "options.json"};
         command.insert(command.end(), arguments.begin(), arguments.end());
+        return runCommand(command);
+    }
+    // Any command, the tool somewhere in it.
+    static Outcome runCommand(const std::vector<std::string>& command) {
         ChildProcess tool(command, {.output = ChildProcess::Output::all});
         const int status = tool.waitForExit(300).value_or(-1);
         return {status, tool.output()};
@@ -48,6 +56,14 @@ protected:
 
     tindrel::testing::TemporaryFolder folder;
 };
+
+// One line naming the cause, the status telling a wrong command line (2) from
+// a picture that could not be written (1).
+void expectOneLine(const Outcome& r, int status, const std::string& says, const std::string& label) {
+    EXPECT_EQ(r.status, status) << label << ": " << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << label << ": " << r.output;
+    EXPECT_NE(r.output.find(says), std::string::npos) << label << ": " << r.output;
+}
 
 }  // namespace
 
@@ -115,7 +131,6 @@ TEST_F(Snapshot, EachBadArgumentIsOneQuotedLineAndStatusTwo) {
         {{"--clock", "quorlet", "--clock", "skellan"}, "--clock given twice"},
         {{"--colour", "red"}, "unknown option \"--colour\""},
         {{"--out"}, "missing value after --out"},
-        {{"--out", folder / "no-such-folder/x.png"}, "cannot write \""},
     };
     for (const auto& c : cases) {
         // The good arguments, with the case's in place of those of the same name.
@@ -154,7 +169,7 @@ TEST_F(Snapshot, ThePictureReplacesTheFileWhole) {
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"kept.png"})) << "a temporary stayed beside it";
+    EXPECT_EQ(names, (std::vector<std::string>{"kept.png", "options.json"})) << "a temporary stayed beside it";
 }
 
 // An .svg name keeps a clock as shapes, the size of its picture; a face has
@@ -175,6 +190,117 @@ TEST_F(Snapshot, AClockKeptAsShapesIsAnSvgDocument) {
     EXPECT_EQ(face.status, 2);
     EXPECT_EQ(face.output, "tindrel-snapshot: a face is drawn only as pixels: give --out a .png name\n");
     EXPECT_FALSE(kit::fileExists(folder / "face.svg"));
+}
+
+// An --options file is read as the clocks' options or refused, with the
+// reason, before anything is drawn: the defaults drawn from a file that could
+// not be read would pass for what it holds. A device or a pipe is not waited on.
+TEST_F(Snapshot, AnOptionsFileThatCannotBeReadAsOptionsIsRefused) {
+    const std::string fifo = folder / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    folder.write("folder.json/inside", "{}");
+    const struct {
+        std::string file;
+        std::string contents;  // written first, unless empty and named "-"
+        int status;
+        std::string says;
+    } cases[] = {
+        {"missing.json", "-", 2,
+         "cannot read --options \"" + folder / "missing.json" + "\": there is no such file"},
+        {"folder.json", "-", 2,
+         "cannot read --options \"" + folder / "folder.json" + "\": it is not a regular file"},
+        {"/dev/zero", "-", 2, "cannot read --options \"/dev/zero\": it is not a regular file"},
+        {"fifo.json", "-", 2, "cannot read --options \"" + fifo + "\": it is not a regular file"},
+        {"large.json", std::string(5 * 1024 * 1024, ' ') + "{}", 2, "it is larger than 4 MB"},
+        {"empty.json", "", 2, "\": it is empty, not a JSON object"},
+        {"broken.json", "{\"fennick\":{\"readout\":\"date\"}", 2, "\": it is not JSON"},
+        {"array.json", "[{\"fennick\":{\"readout\":\"date\"}}]", 2, "\": it is JSON, but not an object"},
+        {"valid.json", "{\"fennick\":{\"readout\":\"date\"}}", 0, ""},
+        {"other.json", "{\"fennick\":7,\"quorlet\":{\"x\":[1]}}", 0, ""},  // entries not ours are passed over
+    };
+    for (const auto& c : cases) {
+        const std::string options = c.file.starts_with("/") ? c.file : folder / c.file;
+        if (c.contents != "-") folder.write(c.file, c.contents);
+        const std::string out = temporaryPNG("options");
+        std::filesystem::remove(out);
+        const Outcome r = runCommand({SNAPSHOT_PROGRAM, "--options", options, "--clock", "fennick", "--time",
+                                      "2026-12-16T10:08:42", "--size", "100x80", "--out", out});
+        if (c.status == 0) {
+            EXPECT_EQ(r.status, 0) << c.file << ": " << r.output;
+            EXPECT_EQ(r.output, "") << c.file;
+            EXPECT_TRUE(kit::Image::loadPNG(out)) << c.file;
+            continue;
+        }
+        expectOneLine(r, c.status, c.says, c.file);
+        EXPECT_FALSE(kit::fileExists(out)) << c.file << ": drew the defaults";
+    }
+}
+
+// The --out name says what the file holds: .png in any case, .svg for a clock
+// kept as shapes; another is refused before anything is drawn. A picture that
+// cannot be written is status 1, with the system's reason.
+TEST_F(Snapshot, TheOutNameSaysWhatIsWrittenAndAFailedWriteIsStatusOne) {
+    folder.write("file", "x");
+    const struct {
+        std::string out;
+        int status;
+        std::string says;  // the picture's first bytes when it was written
+    } cases[] = {
+        {"x.jpg", 2, "bad --out \"" + folder / "x.jpg" + "\": the picture is PNG, so the name ends in .png"},
+        {"x", 2, "bad --out"},
+        {"x.png.tmp", 2, "bad --out"},
+        {"x.PNG", 0, "\x89PNG"},
+        {"x.Png", 0, "\x89PNG"},
+        {"x.svg", 0, "<?xml"},
+        {"x.SVG", 0, "<?xml"},
+        {"no-such-folder/x.png", 1,
+         "cannot write \"" + folder / "no-such-folder/x.png" + "\": No such file or directory"},
+        {"file/x.png", 1, "cannot write \"" + folder / "file/x.png" + "\": Not a directory"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = folder / c.out;
+        const Outcome r =
+            run({"--clock", "quorlet", "--time", "2026-12-16T10:08:42", "--size", "100x80", "--out", out});
+        if (c.status == 0) {
+            EXPECT_EQ(r.status, 0) << c.out << ": " << r.output;
+            const auto written = kit::readFile(out);
+            ASSERT_TRUE(written) << c.out;
+            EXPECT_TRUE(written->starts_with(c.says)) << c.out;
+            continue;
+        }
+        expectOneLine(r, c.status, c.says, c.out);
+        EXPECT_FALSE(kit::fileExists(out)) << c.out;
+    }
+    EXPECT_EQ(tindrel::testing::TemporaryFolder::list(folder.path()),
+              (std::vector<std::string>{"file", "options.json", "x.PNG", "x.Png", "x.SVG", "x.svg"}))
+        << "a temporary stayed behind";
+}
+
+// A full disk and a read-only folder, each a small file system mounted for the
+// one run in a mount namespace of its own, so nothing outside sees it.
+TEST_F(Snapshot, AFullDiskOrAReadOnlyFolderIsStatusOne) {
+    if (runCommand({"unshare", "--user", "--map-root-user", "--mount", "true"}).status != 0)
+        GTEST_SKIP() << "no user and mount namespaces here";
+    const std::string mount = folder / "mount";
+    ASSERT_TRUE(kit::createDirectories(mount));
+    const struct {
+        std::string setUp;  // run in the namespace, the mount point as $0
+        std::string says;
+    } cases[] = {
+        // Filled to the last block by a file before the picture comes.
+        {"mount -t tmpfs -o size=16k tmpfs \"$0\" && { cat /dev/zero >\"$0/fill\"; true; } 2>/dev/null",
+         ": No space left on device"},
+        {"mount -t tmpfs -o ro tmpfs \"$0\"", ": Read-only file system"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = mount + "/x.png";
+        const Outcome r = runCommand({"unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
+                                      c.setUp + " && exec \"$@\"", mount, SNAPSHOT_PROGRAM, "--options",
+                                      folder / "options.json", "--clock", "quorlet", "--time",
+                                      "2026-12-16T10:08:42", "--size", "200x200", "--out", out});
+        expectOneLine(r, 1, "tindrel-snapshot: cannot write \"" + out + "\"" + c.says, c.says);
+    }
+    EXPECT_EQ(tindrel::testing::TemporaryFolder::list(mount), std::vector<std::string>{});
 }
 
 TEST(SnapshotTime, ReadsOnlyDatesAndTimesThatExistAsWritten) {

@@ -1,7 +1,9 @@
 #include "tools/snapshot/SnapshotArguments.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <string_view>
 
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/Messages.h"
@@ -28,6 +30,13 @@ std::optional<long> wholeNumber(const std::string& text, long saturation) {
 
 std::string quoted(const std::string& text) {
     return kit::quotedForMessage(text);
+}
+
+// Whether the name ends in the suffix, in any case: X.PNG is as much a PNG name as x.png.
+bool endsWith(const std::string& name, std::string_view suffix) {
+    return name.size() >= suffix.size() &&
+           std::equal(suffix.begin(), suffix.end(), name.end() - std::ptrdiff_t(suffix.size()),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
 }  // namespace
@@ -70,6 +79,12 @@ SnapshotArguments parseSnapshotArguments(const std::vector<std::string>& args) {
     if (result.time.empty()) return refuse("needs --time (see --help)");
     if (size.empty()) return refuse("needs --size (see --help)");
     if (result.out.empty()) return refuse("needs --out (see --help)");
+    // The name says what the file holds; a picture under another name would
+    // be taken for what it is not.
+    result.shapes = endsWith(result.out, ".svg");
+    if (!result.shapes && !endsWith(result.out, ".png"))
+        return refuse("bad --out " + quoted(result.out) +
+                      ": the picture is PNG, so the name ends in .png (or .svg to keep a clock as shapes)");
 
     const std::size_t by = size.find('x');
     const auto width =

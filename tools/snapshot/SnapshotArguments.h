@@ -21,8 +21,9 @@ struct SnapshotArguments {
     std::string time;  // checked to name a date that exists; read in the zone later
     std::string zone;  // empty: the system's zone
     std::string options;
-    std::string out;
-    long width = 0;  // points
+    std::string out;      // ends in .png, or .svg for a clock kept as shapes (either in any case)
+    bool shapes = false;  // out ends in .svg
+    long width = 0;       // points
     long height = 0;
     int scale = 1;
     int frames = 1;
