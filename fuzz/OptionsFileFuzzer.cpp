@@ -33,10 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(block.duration() >= 1 && block.duration() <= 1440);
 
     // A change keeps every other value read, in both copies.
-    ClockOptions::set("fennick", "readout", "date");
+    FUZZ_CHECK(ClockOptions::set("fennick", "readout", "date").ok());
     OptionsTable expected = table;
     expected["fennick"]["readout"] = "date";
     FUZZ_CHECK(ClockOptionsFileStore{{first}}.read() == expected);
     FUZZ_CHECK(ClockOptionsFileStore{{second}}.read() == expected);
+    // A copy that could not be read is kept as it was, under a new name each
+    // time: clear them, or every run looks through all the earlier ones.
+    const std::string kept = first + ".unreadable";
+    if (kit::fileExists(kept)) {
+        FUZZ_CHECK(table.empty() && kit::readFile(kept) == text(data, size));
+        std::remove(kept.c_str());
+    }
     return 0;
 }

@@ -1,16 +1,21 @@
 #include "rendering/ClockOptions.h"
 
+#include <errno.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <tuple>
+#include <utility>
 
 #include "faces/TarrowbyBlock.h"
 #include "kit/foundation/FileLock.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/SettingsFile.h"
 
 namespace tindrel {
 
@@ -31,10 +36,8 @@ struct Document {
 
 // Any JSON object decodes; of it, each string in a clock's object is an
 // option value. One malformed entry costs only itself, not every clock's.
-std::optional<Document> decode(const std::string& bytes) {
-    std::optional<kit::Json> json = kit::parseJson(bytes);
-    if (!json || !json->is_object()) return std::nullopt;
-    Document document{std::move(*json), {}};
+Document decode(kit::Json json) {
+    Document document{std::move(json), {}};
     for (const auto& [clockID, options] : document.json.items()) {
         if (!options.is_object()) continue;
         auto& inner = document.table[clockID];
@@ -44,12 +47,29 @@ std::optional<Document> decode(const std::string& bytes) {
     return document;
 }
 
+// A copy as a writer finds it, by the name it is written under.
+struct Copy {
+    std::string path;
+    kit::SettingsFileContents contents;
+};
+
+std::vector<Copy> readCopies(const std::vector<std::string>& files) {
+    std::vector<Copy> copies;
+    for (const std::string& file : files) copies.push_back({file, kit::readSettingsFile(file)});
+    return copies;
+}
+
 std::optional<Document> readFirst(const std::vector<std::string>& urls) {
     for (const std::string& url : urls) {
-        const std::optional<std::string> bytes = kit::readFile(url);
-        if (!bytes) continue;
-        if (std::optional<Document> document = decode(*bytes)) return document;
+        kit::SettingsFileContents contents = kit::readSettingsFile(url);
+        if (contents.object) return decode(std::move(*contents.object));
     }
+    return std::nullopt;
+}
+
+std::optional<Document> firstDocument(const std::vector<Copy>& copies) {
+    for (const Copy& copy : copies)
+        if (copy.contents.object) return decode(*copy.contents.object);
     return std::nullopt;
 }
 
@@ -73,18 +93,20 @@ kit::Json merged(kit::Json json, const OptionsTable& before, const OptionsTable&
     return json;
 }
 
-// The locations that are distinct files, in order: a folder reached under
-// two names (a link, or one configuration folder inside the other) is
-// written, and locked, once. Folders are made on the way.
-std::vector<std::string> distinctFiles(const std::vector<std::string>& urls) {
+// The locations that are distinct files, in order: a file reached under two
+// names (a link to the other copy, a folder linked to the other, or one
+// configuration folder inside the other) is written, and locked, once.
+// A writer makes the folders on the way.
+enum class Folders { leave, make };
+std::vector<std::string> distinctFiles(const std::vector<std::string>& urls, Folders folders) {
     std::vector<std::string> files;
     std::vector<std::tuple<dev_t, ino_t, std::string>> seen;
     for (const std::string& url : urls) {
-        const std::string folder = kit::parentFolder(url);
-        kit::createDirectories(folder);
+        if (folders == Folders::make) kit::createDirectories(kit::parentFolder(url));
+        const std::string file = kit::followLinks(url).value_or(url);
         struct stat st {};
-        if (::stat(folder.c_str(), &st) == 0) {
-            auto identity = std::make_tuple(st.st_dev, st.st_ino, url.substr(folder.size()));
+        if (::stat(kit::parentFolder(file).c_str(), &st) == 0) {
+            auto identity = std::make_tuple(st.st_dev, st.st_ino, file.substr(file.find_last_of('/') + 1));
             if (std::find(seen.begin(), seen.end(), identity) != seen.end()) continue;
             seen.push_back(std::move(identity));
         } else if (std::find(files.begin(), files.end(), url) != files.end()) {
@@ -95,15 +117,60 @@ std::vector<std::string> distinctFiles(const std::vector<std::string>& urls) {
     return files;
 }
 
-kit::SaveResult writeEverywhere(const std::vector<std::string>& files, const kit::Json& json) {
+kit::SaveResult failure(const std::string& file, const std::string& why) {
+    return {"Could not save " + file + ": " + why + "."};
+}
+
+// Puts `json` into every copy or into none. Whatever can fail without
+// changing anything goes first: every copy's new bytes are made ready beside
+// it, then the other store writes. Only then is a copy that could not be
+// read kept aside and the new bytes put in place, each by a rename; a copy
+// that fails even so brings the earlier ones and the other store back.
+kit::SaveResult writeEverywhere(const std::vector<Copy>& copies, const kit::Json& json,
+                                const ClockOptionsFileStore::OtherStore& other) {
     const std::optional<std::string> bytes = kit::writeJson(json);
-    if (!bytes) return {"Could not save " + files.front() + ": a value cannot be written as JSON."};
+    if (!bytes) return failure(copies.front().path, "a value cannot be written as JSON");
+    for (const Copy& copy : copies)
+        if (copy.contents.isFolder) return failure(copy.path, std::strerror(EISDIR));
+    std::vector<kit::PreparedWrite> writes;
+    writes.reserve(copies.size());
+    for (const Copy& copy : copies) {
+        writes.emplace_back(copy.path, *bytes);
+        if (!writes.back().isReady()) return failure(copy.path, std::strerror(writes.back().error()));
+    }
+    if (other.write)
+        if (std::string why = other.write(); !why.empty()) return {std::move(why)};
+
+    // What brings each step back, last first.
+    std::vector<std::function<void()>> undo;
+    if (other.undo) undo.push_back(other.undo);
+    const auto fail = [&undo](kit::SaveResult result) {
+        for (auto step = undo.rbegin(); step != undo.rend(); ++step) (*step)();
+        return result;
+    };
     kit::SaveResult result;
-    // A location that fails does not keep the next from being written.
-    for (const std::string& file : files) {
-        int error = 0;
-        if (!kit::writeFileAtomically(file, *bytes, &error) && result.ok())
-            result.failure = "Could not save " + file + ": " + std::strerror(error) + ".";
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        const Copy& copy = copies[i];
+        kit::PreparedWrite& write = writes[i];
+        const std::string target = write.target();
+        if (copy.contents.unreadable) {
+            const std::optional<std::string> aside = kit::keepAside(copy.path);
+            if (!aside)
+                return fail(
+                    failure(copy.path, *copy.contents.unreadable + ", and it could not be kept aside"));
+            // Renamed back over the new file, it is as it was.
+            undo.push_back([target, kept = *aside] { ::rename(kept.c_str(), target.c_str()); });
+            if (!result.notice.empty()) result.notice += " ";
+            result.notice += copy.path + " could not be read (" + *copy.contents.unreadable +
+                             "); it is kept as " + *aside + ".";
+        }
+        if (!write.commit()) return fail(failure(copy.path, std::strerror(write.error())));
+        if (copy.contents.unreadable) continue;
+        if (copy.contents.bytes)
+            undo.push_back(
+                [target, before = *copy.contents.bytes] { kit::writeFileAtomically(target, before); });
+        else
+            undo.push_back([target] { ::unlink(target.c_str()); });
     }
     return result;
 }
@@ -134,27 +201,40 @@ OptionsTable ClockOptionsFileStore::read() const {
 
 kit::SaveResult ClockOptionsFileStore::write(const OptionsTable& table) const {
     if (urls.empty()) return {};
-    const std::optional<Document> document = readFirst(urls);
+    const std::vector<Copy> copies = readCopies(distinctFiles(urls, Folders::make));
+    const std::optional<Document> document = firstDocument(copies);
     const kit::Json json =
         document ? merged(document->json, document->table, table) : merged(kit::Json::object(), {}, table);
-    return writeEverywhere(distinctFiles(urls), json);
+    return writeEverywhere(copies, json, {});
 }
 
-kit::SaveResult ClockOptionsFileStore::update(const std::function<void(OptionsTable&)>& change) const {
-    if (urls.empty()) return {};
-    const std::vector<std::string> files = distinctFiles(urls);
+kit::SaveResult ClockOptionsFileStore::update(const std::function<void(OptionsTable&)>& change,
+                                              const OtherStore& other) const {
+    if (urls.empty()) return {other.write ? other.write() : std::string()};
+    const std::vector<std::string> files = distinctFiles(urls, Folders::make);
     // Taken in the order of the locations, the same in every process.
     std::vector<kit::FileLock> locks;
     locks.reserve(files.size());
     for (const std::string& file : files) {
         locks.emplace_back(file);
-        if (locks.back().isBusy()) return {"Could not save " + file + ": it is locked by another program."};
+        if (locks.back().isBusy()) return failure(file, "it is locked by another program");
     }
-    const std::optional<Document> document = readFirst(urls);
+    const std::vector<Copy> copies = readCopies(files);
+    const std::optional<Document> document = firstDocument(copies);
     const OptionsTable before = document ? document->table : OptionsTable{};
     OptionsTable after = before;
     change(after);
-    return writeEverywhere(files, merged(document ? document->json : kit::Json::object(), before, after));
+    return writeEverywhere(copies, merged(document ? document->json : kit::Json::object(), before, after),
+                           other);
+}
+
+std::vector<ClockOptionsFileStore::UnreadableCopy> ClockOptionsFileStore::unreadableCopies() const {
+    std::vector<UnreadableCopy> found;
+    for (const std::string& url : distinctFiles(urls, Folders::leave)) {
+        const kit::SettingsFileContents contents = kit::readSettingsFile(url);
+        if (contents.unreadable) found.push_back({url, *contents.unreadable, contents.isFolder});
+    }
+    return found;
 }
 
 const ClockOptionsFileStore& ClockOptions::fileStore() {
@@ -187,14 +267,15 @@ std::string ClockOptions::value(const ClockOption& option, const std::string& cl
 
 kit::SaveResult ClockOptions::set(const std::string& clockID, const std::string& key,
                                   const std::string& value) {
-    std::string backingFailure;
-    if (backing) {
-        backing->write(clockID, key, value);
-        backingFailure = backing->writeFailure();
+    ClockOptionsFileStore::OtherStore other;
+    if (const std::shared_ptr<ClockOptionsBacking> store = backing) {
+        other.write = [&, store] {
+            store->write(clockID, key, value);
+            return store->writeFailure();
+        };
+        other.undo = [store] { store->undoLastWrite(); };
     }
-    kit::SaveResult result = fileStore().update([&](OptionsTable& table) { table[clockID][key] = value; });
-    if (result.ok()) result.failure = std::move(backingFailure);
-    return result;
+    return fileStore().update([&](OptionsTable& table) { table[clockID][key] = value; }, other);
 }
 
 TarrowbyBlock TarrowbyBlock::current() {

@@ -17,9 +17,28 @@ std::optional<std::string> ClockOptionsDefaultsBacking::read(const std::string& 
 
 void ClockOptionsDefaultsBacking::write(const std::string& clockID, const std::string& key,
                                         const std::string& value) {
+    lastWrite_.reset();
     if (!defaults_) return;
-    defaults_->setString(defaultsKey(clockID, key), value);
-    defaults_->synchronize();
+    const std::string name = defaultsKey(clockID, key);
+    Write write{name, defaults_->object(name)};
+    defaults_->setString(name, value);
+    save(name);
+    if (defaults_->saveFailure().empty()) lastWrite_ = std::move(write);
+}
+
+void ClockOptionsDefaultsBacking::undoLastWrite() {
+    if (!defaults_ || !lastWrite_) return;
+    const Write write = std::move(*lastWrite_);
+    lastWrite_.reset();
+    if (write.before)
+        defaults_->set(write.name, *write.before);
+    else
+        defaults_->removeObject(write.name);
+    save(write.name);
+}
+
+void ClockOptionsDefaultsBacking::save(const std::string& name) {
+    if (!defaults_->synchronize()) defaults_->discardUnsavedChange(name);
 }
 
 std::string ClockOptionsDefaultsBacking::writeFailure() const {

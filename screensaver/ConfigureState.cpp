@@ -77,6 +77,14 @@ ConfigureState::OptionRows ConfigureState::fitOptionRows(double available,
     return {count, false};
 }
 
+std::string ConfigureState::unreadableNotice(const std::string& file, const std::string& reason,
+                                             bool isFolder, const std::string& keptAs,
+                                             const std::string& saved) {
+    if (isFolder) return file + " is a folder: " + saved + " cannot be saved until it is moved away.";
+    return file + " could not be read (" + reason + "). It is kept as " + keptAs + " when " + saved +
+           " are saved.";
+}
+
 std::string ConfigureState::tarrowbyReadout(const TarrowbyBlock& block, bool uses24Hour) {
     return HourFormat::string(block.startMin, uses24Hour) + " to " +
            HourFormat::string(block.endMin, uses24Hour);

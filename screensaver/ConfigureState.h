@@ -68,6 +68,13 @@ struct ConfigureState {
     static OptionRows fitOptionRows(double available, const std::vector<double>& controlWidths,
                                     const std::vector<double>& captionWidths);
 
+    // What the sheet says before anything is saved of a settings file it
+    // could not read: that saving `saved` ("the new settings", "options")
+    // keeps it aside as `keptAs`, or, for a folder, which nothing moves,
+    // that they cannot be saved until the user moves it away.
+    static std::string unreadableNotice(const std::string& file, const std::string& reason, bool isFolder,
+                                        const std::string& keptAs, const std::string& saved);
+
     // "09:00 to 17:00", or in the 12-hour style of the locale.
     static std::string tarrowbyReadout(const TarrowbyBlock& block, bool uses24Hour);
 

@@ -1,6 +1,6 @@
 #include "kit/foundation/Defaults.h"
 
-#include <sys/stat.h>
+#include <errno.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +13,7 @@
 #include "kit/foundation/FileLock.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/SettingsFile.h"
 
 namespace kit {
 
@@ -74,21 +75,10 @@ Defaults::~Defaults() {
 }
 
 Json Defaults::readFileObject() const {
-    unreadable_.reset();
-    const std::optional<std::string> bytes = readFile(path_);
-    if (!bytes) {
-        // Missing is simply empty; anything else is someone's file we cannot take in.
-        unreadable_ = whyUnreadable(path_);
-        return Json::object();
-    }
-    // An empty file holds nothing to lose.
-    if (bytes->empty()) return Json::object();
-    std::optional<Json> json = parseJson(*bytes);
-    if (!json || !json->is_object()) {
-        unreadable_ = "it does not hold settings (not a JSON object)";
-        return Json::object();
-    }
-    return std::move(*json);
+    SettingsFileContents contents = readSettingsFile(path_);
+    unreadable_ = std::move(contents.unreadable);
+    unreadableIsFolder_ = contents.isFolder;
+    return contents.object ? std::move(*contents.object) : Json::object();
 }
 
 void Defaults::loadIfNeeded() const {
@@ -192,13 +182,15 @@ bool Defaults::synchronize() {
     if (lock.isBusy()) return fail("it is locked by another program");
     takeIn(readFileObject());
     if (unreadable_) {
-        struct stat st {};
+        int error = 0;
+        const std::optional<std::string> aside = keepAside(path_, &error);
         // A folder in the way is the user's to move, not ours.
-        if (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(std::strerror(EISDIR));
-        const std::optional<std::string> aside = moveAside(path_, unreadableSuffix);
-        if (!aside) return fail(*unreadable_ + ", and it could not be kept aside");
+        if (!aside)
+            return fail(error == EISDIR ? std::strerror(EISDIR)
+                                        : *unreadable_ + ", and it could not be kept aside");
         keptAside_ = aside;
         unreadable_.reset();
+        unreadableIsFolder_ = false;
     }
     Json merged = persistent_;
     for (const auto& [key, value] : pending_) {

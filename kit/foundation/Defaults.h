@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kit/foundation/Json.h"
+#include "kit/foundation/SettingsFile.h"
 
 namespace kit {
 
@@ -63,8 +64,10 @@ public:
     // this process's view. A missing file counts as empty. One that exists but
     // cannot be read (too large, not a regular file, not a JSON object) counts
     // as empty too, and is never lost: the write first moves it aside under
-    // its name + unreadableSuffix. False when the write failed (saveFailure()
-    // says why); the changes then stay unsaved for the next call.
+    // its name + unreadableSuffix. A folder there is never moved, so no write
+    // gets past it. A link stays a link to the file it leads to. False when
+    // the write failed (saveFailure() says why); the changes then stay unsaved
+    // for the next call.
     bool synchronize();
     // Why the last synchronize() could not save, in one line naming the file;
     // empty after one that saved.
@@ -73,9 +76,14 @@ public:
     const std::string& saveFailureReason() const { return saveFailureReason_; }
     // Why the file could not be read when it was last read, or nothing.
     const std::optional<std::string>& unreadable() const;
+    // Whether what could not be read is a folder, which no save moves aside.
+    bool unreadableIsFolder() const {
+        unreadable();
+        return unreadableIsFolder_;
+    }
     // Where the last save moved an unreadable file, or nothing.
     const std::optional<std::string>& keptAside() const { return keptAside_; }
-    static constexpr const char* unreadableSuffix = ".unreadable";
+    static constexpr const char* unreadableSuffix = kUnreadableSuffix;
     // Takes in the file as it is now without saving anything; unsaved changes
     // stay laid over it.
     void reload();
@@ -100,6 +108,7 @@ private:
     std::map<std::string, Json> registered_;
     bool outsideChanges_ = false;
     mutable std::optional<std::string> unreadable_;
+    mutable bool unreadableIsFolder_ = false;
     std::optional<std::string> keptAside_;
     std::string saveFailure_;
     std::string saveFailureReason_;

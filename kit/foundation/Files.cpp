@@ -10,6 +10,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -89,7 +90,7 @@ FileDescriptor createTemporaryBeside(const std::string& path, std::string& tempo
     return FileDescriptor(-1);
 }
 
-// Removed when it goes out of scope, unless it was renamed into place.
+// Removed when it goes out of scope, unless it was released.
 class TemporaryFile {
 public:
     explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
@@ -98,11 +99,8 @@ public:
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
-    bool renameTo(const std::string& target) {
-        if (::rename(path_.c_str(), target.c_str()) != 0) return false;
-        path_.clear();
-        return true;
-    }
+    // Its path, no longer removed here.
+    std::string release() { return std::exchange(path_, std::string()); }
 
 private:
     std::string path_;
@@ -134,6 +132,18 @@ void removeStaleTemporaries(const std::string& path) {
     ::closedir(dir);
 }
 
+// The path with its folder as the system names it, without "." or ".." or
+// links on the way, so that a user told of the file reads where it is; as it
+// is when the folder is not there.
+std::string withRealFolder(const std::string& path) {
+    const auto [folder, name] = splitPath(path);
+    char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (real == nullptr) return path;
+    std::string tidy = real;
+    std::free(real);
+    return tidy + (tidy.back() == '/' ? "" : "/") + name;
+}
+
 }  // namespace
 
 std::optional<std::string> readFile(const std::string& path) {
@@ -160,32 +170,93 @@ std::optional<std::string> readFile(const std::string& path) {
     }
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes, int* error) {
-    const auto fail = [error](int number) {
-        if (error) *error = number;
-        return false;
-    };
-    if (path.empty() || path.back() == '/') return fail(EISDIR);
-    removeStaleTemporaries(path);
+std::optional<std::string> followLinks(const std::string& path) {
+    // As many links as the system itself follows in one name.
+    constexpr int kMostLinks = 40;
+    std::string current = path;
+    for (int followed = 0; followed <= kMostLinks; ++followed) {
+        struct stat st {};
+        // Missing, or not to be looked at: the write itself will find out.
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string target(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 256, '\0');
+        for (;;) {
+            const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+            if (length < 0) return current;
+            if (static_cast<std::size_t>(length) < target.size()) {
+                target.resize(static_cast<std::size_t>(length));
+                break;
+            }
+            target.resize(target.size() * 2);  // changed meanwhile, or a file system that gives no size
+        }
+        if (target.empty()) return current;
+        current = target.front() == '/' ? target : splitPath(current).first + target;
+        current = withRealFolder(current);
+    }
+    return std::nullopt;
+}
+
+PreparedWrite::PreparedWrite(const std::string& path, const std::string& bytes) {
+    if (path.empty() || path.back() == '/') {
+        error_ = EISDIR;
+        return;
+    }
+    const std::optional<std::string> target = followLinks(path);
+    if (!target) {
+        error_ = ELOOP;
+        return;
+    }
+    target_ = *target;
+    removeStaleTemporaries(target_);
     std::string temporaryPath;
-    FileDescriptor fd = createTemporaryBeside(path, temporaryPath);
-    if (!fd.valid()) return fail(errno);
+    FileDescriptor fd = createTemporaryBeside(target_, temporaryPath);
+    if (!fd.valid()) {
+        error_ = errno;
+        return;
+    }
     TemporaryFile temporary(temporaryPath);
 
     // A file the user restricted keeps its permissions across the rewrite.
     struct stat existing {};
-    const bool keepMode = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool keepMode = ::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     bool ok = !keepMode || ::fchmod(fd.get(), existing.st_mode & 07777) == 0;
     ok = ok && writeAll(fd.get(), bytes);
     ok = ok && ::fsync(fd.get()) == 0;
     ok = fd.close() && ok;
-    if (!ok) return fail(errno);
-    if (!temporary.renameTo(path)) return fail(errno);
+    if (!ok) {
+        error_ = errno;
+        return;
+    }
+    temporaryPath_ = temporary.release();
+}
+
+PreparedWrite::PreparedWrite(PreparedWrite&& other) noexcept
+    : target_(std::move(other.target_)),
+      temporaryPath_(std::exchange(other.temporaryPath_, std::string())),
+      error_(other.error_) {}
+
+PreparedWrite::~PreparedWrite() {
+    if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+}
+
+bool PreparedWrite::commit() {
+    if (!isReady()) return false;
+    if (::rename(temporaryPath_.c_str(), target_.c_str()) != 0) {
+        error_ = errno;
+        return false;
+    }
+    temporaryPath_.clear();
     // The rename itself is durable only once the folder is flushed; a folder
     // that cannot be opened or synced still holds the new file.
-    FileDescriptor folder(::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder(::open(parentFolder(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.valid()) ::fsync(folder.get());
     return true;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, int* error) {
+    PreparedWrite write(path, bytes);
+    if (write.commit()) return true;
+    if (error) *error = write.error();
+    return false;
 }
 
 std::optional<std::string> whyUnreadable(const std::string& path) {
@@ -197,6 +268,7 @@ std::optional<std::string> whyUnreadable(const std::string& path) {
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return std::string(std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return std::string("it is a folder");
     if (!S_ISREG(st.st_mode)) return std::string("it is not a regular file");
     if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) > kLargestReadableFile)
         return "it is larger than " + std::to_string(kLargestReadableFile / (1024 * 1024)) + " MB";

@@ -55,6 +55,14 @@ kit::LabelStyle small() {
     return {kSmallSize, kit::FontWeight::regular, std::nullopt, false};
 }
 
+// The segment of the option's stored value for the clock.
+int storedSegment(const ClockOption& option, const std::string& clockID) {
+    const std::string stored = ClockOptions::value(option, clockID);
+    const auto chosen = std::find_if(option.choices.begin(), option.choices.end(),
+                                     [&](const ClockOption::Choice& c) { return c.value == stored; });
+    return chosen == option.choices.end() ? 0 : static_cast<int>(chosen - option.choices.begin());
+}
+
 Gtk::Label* makeSmallLabel(const std::string& text, bool secondary) {
     auto* label = Gtk::make_managed<Gtk::Label>(text);
     label->set_xalign(0);
@@ -438,11 +446,7 @@ void ConfigureRootView::rebuildOptionRows() {
         for (const ClockOption::Choice& choice : option.choices) labels.push_back(choice.label);
         auto* control = Gtk::make_managed<SegmentedControl>(labels, kControlSize);
         control->set_valign(Gtk::Align::CENTER);
-        const std::string current = ClockOptions::value(option, selectedID);
-        const auto chosen = std::find_if(option.choices.begin(), option.choices.end(),
-                                         [&](const ClockOption::Choice& c) { return c.value == current; });
-        control->setSelectedSegment(
-            chosen == option.choices.end() ? 0 : static_cast<int>(chosen - option.choices.begin()));
+        control->setSelectedSegment(storedSegment(option, selectedID));
         const int tag = static_cast<int>(i);
         control->signalSelected().connect([this, tag](int segment) { optionChanged(tag, segment); });
         int minimum = 0, natural = 0, minimumBaseline = 0, naturalBaseline = 0;
@@ -535,8 +539,16 @@ void ConfigureRootView::optionChanged(int tag, int segment) {
     // Stored now, not at Done.
     const kit::SaveResult saved =
         ClockOptions::set(selectedID, option.key, option.choices[static_cast<std::size_t>(segment)].value);
-    if (!saved.ok())
+    if (!saved.ok()) {
+        // Stored nowhere: the control shows again what is stored, and the
+        // message stays until a change is saved.
         showMessage(saved.failure);
+        optionControls_[static_cast<std::size_t>(tag)].control->setSelectedSegment(
+            storedSegment(option, selectedID));
+        return;
+    }
+    if (!saved.notice.empty())
+        showMessage(saved.notice, MessageKind::notice);
     else if (message_.has_css_class("error"))
         showMessage({});
     preview_->currentID.reset();

@@ -10,10 +10,12 @@
 
 #include "kit/foundation/Files.h"
 #include "kit/foundation/MainQueue.h"
+#include "kit/foundation/SettingsFile.h"
 #include "kit/gtk/WindowHelpers.h"
 #include "rendering/ClockRegistry.h"
 #include "screensaver/ClockListLayout.h"
 #include "screensaver/ClockOptionsDefaultsBacking.h"
+#include "screensaver/ConfigureState.h"
 #include "screensaver/TindrelView.h"
 
 namespace tindrel {
@@ -153,13 +155,18 @@ void ConfigureSheetController::reload() {
     };
     if (monitorHeight_ >= 0) root->limitHeight(monitorHeight_);
     // A file we could not read is not replaced in silence.
+    std::string notices;
+    const auto notice = [&notices](const std::string& text) {
+        notices += (notices.empty() ? "" : " ") + text;
+    };
     if (defaults_ && defaults_->unreadable())
-        root->showMessage(
-            fileName(defaults_->path()) + " could not be read (" + *defaults_->unreadable() +
-                "). It is kept as " +
-                fileName(kit::freeAsideName(defaults_->path(), ScreenSaverDefaults::unreadableSuffix)) +
-                " when the new settings are saved.",
-            ConfigureRootView::MessageKind::notice);
+        notice(ConfigureState::unreadableNotice(
+            fileName(defaults_->path()), *defaults_->unreadable(), defaults_->unreadableIsFolder(),
+            fileName(kit::keptAsideName(defaults_->path())), "the new settings"));
+    for (const ClockOptionsFileStore::UnreadableCopy& copy : ClockOptions::fileStore().unreadableCopies())
+        notice(ConfigureState::unreadableNotice(copy.path, copy.reason, copy.isFolder,
+                                                kit::keptAsideName(copy.path), "options"));
+    if (!notices.empty()) root->showMessage(notices, ConfigureRootView::MessageKind::notice);
     // The window takes the root's natural height at the sheet's width.
     window_->set_child(*root);
     root_ = std::move(root);

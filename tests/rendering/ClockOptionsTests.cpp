@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <utility>
 
 #include "faces/TarrowbyBlock.h"
 #include "kit/foundation/FileLock.h"
@@ -245,6 +250,278 @@ TEST(ClockOptionsFileStore, AFailedWriteNamesTheFileAndTheReason) {
     ASSERT_TRUE(kit::writeFileAtomically(options.folder / "config/tindrel", "not a folder"));
     const kit::SaveResult saved = ClockOptions::set("fennick", "readout", "date");
     EXPECT_EQ(saved.failure, "Could not save " + options.file() + ": Not a directory.");
+}
+
+// --- all or nothing, and never less than was there -------------------------------------------
+
+namespace {
+
+// Each file's bytes, nothing for one that cannot be read: what a failed set must leave alone.
+std::vector<std::optional<std::string>> bytesOf(const std::vector<std::string>& paths) {
+    std::vector<std::optional<std::string>> bytes;
+    for (const std::string& path : paths) bytes.push_back(kit::readFile(path));
+    return bytes;
+}
+
+// The temporaries a write left in the folders under `root`.
+std::vector<std::string> temporariesUnder(const std::string& root) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+            found.push_back(entry.path());
+    return found;
+}
+
+// A host store whose write fails, or does something while the update is
+// halfway; it takes back its last write when told to.
+class ScriptedBacking : public MemoryBacking {
+public:
+    void write(const std::string& clockID, const std::string& key, const std::string& value) override {
+        if (duringWrite) duringWrite();
+        if (!failure.empty()) return;
+        const auto it = values.find(clockID + "." + key);
+        before = {clockID + "." + key, it == values.end() ? std::nullopt : std::optional(it->second)};
+        MemoryBacking::write(clockID, key, value);
+    }
+    std::string writeFailure() const override { return failure; }
+    void undoLastWrite() override {
+        ++undone;
+        if (before.second)
+            values[before.first] = *before.second;
+        else
+            values.erase(before.first);
+    }
+
+    std::string failure;
+    std::function<void()> duringWrite;
+    int undone = 0;
+
+private:
+    std::pair<std::string, std::optional<std::string>> before;
+};
+
+const std::string kOtherClocks = R"({"tarrowby":{"block":"1320-360"},"yarrowet":{"cable":"cut"}})";
+
+}  // namespace
+
+TEST_F(ClockOptionsTest, ABackingThatCannotKeepTheValueLeavesTheFileAsItWas) {
+    options.store(kOtherClocks);
+    auto backing = std::make_shared<ScriptedBacking>();
+    backing->failure = "Could not save screensaver.json: it is locked by another program.";
+    ClockOptions::backing = backing;
+    const kit::SaveResult saved = ClockOptions::set("fennick", "readout", "date");
+    EXPECT_EQ(saved.failure, backing->failure);
+    EXPECT_EQ(bytesOf({first, second}),
+              (std::vector<std::optional<std::string>>{kOtherClocks, std::nullopt}));
+    EXPECT_EQ(temporariesUnder(options.folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(ClockOptions::value(kReadout, "fennick"), "time");
+}
+
+TEST_F(ClockOptionsTest, ACopyThatFailsLastBringsBackTheEarlierOneAndTheBacking) {
+    const struct {
+        const char* name;
+        std::optional<std::string> first;  // nothing: no file
+    } cases[] = {
+        {"a readable first copy", kOtherClocks},
+        {"a first copy that could not be read", std::string("[1, 2]")},
+        {"no first copy", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(options.folder / "group");
+        std::filesystem::remove_all(options.folder / "home");
+        if (c.first) options.store(*c.first);
+        auto backing = std::make_shared<ScriptedBacking>();
+        backing->values["fennick.readout"] = "time";
+        // Every copy is ready when the backing writes; a folder turning up then
+        // at the second copy fails its rename, after the first is in place.
+        backing->duringWrite = [&] { std::filesystem::create_directories(second); };
+        ClockOptions::backing = backing;
+
+        const kit::SaveResult saved = ClockOptions::set("fennick", "readout", "date");
+        EXPECT_EQ(saved.failure, "Could not save " + second + ": Is a directory.") << c.name;
+        EXPECT_EQ(kit::readFile(first), c.first) << c.name;
+        EXPECT_EQ(kit::fileExists(first), c.first.has_value()) << c.name;
+        EXPECT_FALSE(kit::fileExists(first + ".unreadable")) << c.name << ": put back where it was";
+        EXPECT_EQ(backing->undone, 1) << c.name;
+        EXPECT_EQ(backing->values["fennick.readout"], "time") << c.name;
+        EXPECT_EQ(temporariesUnder(options.folder.path()), std::vector<std::string>{}) << c.name;
+    }
+}
+
+TEST_F(ClockOptionsTest, AnOptionsFileThatCannotBeReadIsKeptAsideAndSaid) {
+    kit::Json big = *kit::parseJson(kOtherClocks);
+    big["padding"] = std::string(5 * 1024 * 1024, 'x');
+    const struct {
+        const char* name;
+        std::string bytes;  // empty: a named pipe
+        const char* reason;
+    } bad[] = {
+        {"a trailing comma", kOtherClocks.substr(0, kOtherClocks.size() - 1) + ",}", "not a JSON object"},
+        {"a top-level array", "[" + kOtherClocks + "]", "not a JSON object"},
+        {"NUL junk", kOtherClocks + std::string("\0\0\0junk", 7), "not a JSON object"},
+        {"a 5 MB file", big.dump(), "larger than 4 MB"},
+        {"a named pipe", "", "not a regular file"},
+    };
+    enum class Second { readable, alike, linkedToFirst };
+    const auto make = [&](const std::string& path, const std::string& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        if (bytes.empty())
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+        else
+            ASSERT_TRUE(kit::writeFileAtomically(path, bytes)) << path;
+    };
+    const auto isKept = [](const std::string& kept, const std::string& bytes) {
+        if (bytes.empty()) return std::filesystem::is_fifo(kept);
+        std::ifstream file(kept, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()) == bytes;
+    };
+    for (const auto& c : bad)
+        for (const Second variant : {Second::readable, Second::alike, Second::linkedToFirst}) {
+            const std::string name =
+                std::string(c.name) + (variant == Second::readable ? ", the other copy readable"
+                                       : variant == Second::alike  ? ", both copies alike"
+                                                                   : ", the second linked to it");
+            std::filesystem::remove_all(options.folder / "group");
+            std::filesystem::remove_all(options.folder / "home");
+            make(first, c.bytes);
+            if (variant == Second::readable) options.store(kOtherClocks, 1);
+            if (variant == Second::alike) make(second, c.bytes);
+            if (variant == Second::linkedToFirst) {
+                std::filesystem::create_directories(std::filesystem::path(second).parent_path());
+                std::filesystem::create_symlink(first, second);
+            }
+            // What the window warns of before the change.
+            std::vector<ClockOptionsFileStore::UnreadableCopy> expected{{first, "", false}};
+            if (variant == Second::alike) expected.push_back({second, "", false});
+            std::vector<ClockOptionsFileStore::UnreadableCopy> found =
+                ClockOptions::fileStore().unreadableCopies();
+            for (auto& copy : found) {
+                EXPECT_NE(copy.reason.find(c.reason), std::string::npos) << name << ": " << copy.reason;
+                copy.reason.clear();
+            }
+            EXPECT_EQ(found, expected) << name;
+
+            const auto start = std::chrono::steady_clock::now();
+            const kit::SaveResult saved = ClockOptions::set("fennick", "readout", "date");
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            EXPECT_LT(took.count(), 10 * kit::FileLock::defaultWaitSeconds)
+                << name << ": never waits on a pipe";
+            ASSERT_TRUE(saved.ok()) << name << ": " << saved.failure;
+
+            // Kept, as it was, and said: the other clocks' options are in it.
+            EXPECT_TRUE(isKept(first + ".unreadable", c.bytes)) << name;
+            EXPECT_NE(saved.notice.find(first + " could not be read ("), std::string::npos) << saved.notice;
+            EXPECT_NE(saved.notice.find(c.reason), std::string::npos) << name << ": " << saved.notice;
+            EXPECT_NE(saved.notice.find("it is kept as " + first + ".unreadable."), std::string::npos)
+                << saved.notice;
+            if (variant == Second::alike) {
+                EXPECT_TRUE(isKept(second + ".unreadable", c.bytes)) << name;
+                EXPECT_NE(saved.notice.find("it is kept as " + second + ".unreadable."), std::string::npos)
+                    << saved.notice;
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(second + ".unreadable")))
+                    << name;
+                EXPECT_EQ(saved.notice.find(second + ".unreadable"), std::string::npos) << saved.notice;
+            }
+            // The copies hold the change and whatever a copy that could be read held.
+            const OptionsTable after = variant == Second::readable
+                                           ? OptionsTable{{"fennick", {{"readout", "date"}}},
+                                                          {"tarrowby", {{"block", "1320-360"}}},
+                                                          {"yarrowet", {{"cable", "cut"}}}}
+                                           : OptionsTable{{"fennick", {{"readout", "date"}}}};
+            EXPECT_EQ(ClockOptionsFileStore{{first}}.read(), after) << name;
+            EXPECT_EQ(ClockOptionsFileStore{{second}}.read(), after) << name;
+            if (variant == Second::linkedToFirst) {
+                EXPECT_TRUE(std::filesystem::is_symlink(second)) << name;
+            }
+            EXPECT_EQ(ClockOptions::fileStore().unreadableCopies(),
+                      std::vector<ClockOptionsFileStore::UnreadableCopy>{})
+                << name;
+
+            // The next one that cannot be read never replaces the first kept.
+            std::filesystem::remove(std::filesystem::path(first));
+            make(first, c.bytes);
+            ASSERT_TRUE(ClockOptions::set("fennick", "readout", "time").ok()) << name;
+            EXPECT_TRUE(isKept(first + ".unreadable", c.bytes)) << name;
+            EXPECT_TRUE(isKept(first + ".unreadable-2", c.bytes)) << name;
+        }
+}
+
+TEST_F(ClockOptionsTest, AFolderAtACopyIsNeverMovedAndNothingIsWritten) {
+    options.store(kOtherClocks);
+    std::filesystem::create_directories(second + "/inside");
+    EXPECT_EQ(ClockOptions::fileStore().unreadableCopies(),
+              (std::vector<ClockOptionsFileStore::UnreadableCopy>{{second, "it is a folder", true}}));
+    const kit::SaveResult saved = ClockOptions::set("fennick", "readout", "date");
+    EXPECT_EQ(saved.failure, "Could not save " + second + ": Is a directory.");
+    EXPECT_EQ(kit::readFile(first), kOtherClocks);
+    EXPECT_TRUE(std::filesystem::exists(second + "/inside"));
+    EXPECT_FALSE(std::filesystem::exists(second + ".unreadable"));
+    EXPECT_EQ(temporariesUnder(options.folder.path()), std::vector<std::string>{});
+}
+
+// A dotfiles folder holds the file, or one copy is a link to the other.
+TEST(ClockOptionsFileStore, LinkedCopiesStayLinksAndWhatTheyLeadToTakesTheValue) {
+    const struct {
+        const char* name;
+        // Each link and what it holds ("@" for the scratch folder).
+        std::vector<std::pair<std::string, std::string>> links;
+        const char* existing;  // a file there before, with the other clocks' options, or none
+    } cases[] = {
+        {"the first copy in a dotfiles folder",
+         {{"config/tindrel/options.json", "@/dotfiles/options.json"}},
+         "dotfiles/options.json"},
+        {"the second copy in a dotfiles folder, relatively",
+         {{"share/tindrel/options.json", "../../dotfiles/options.json"}},
+         "dotfiles/options.json"},
+        {"both copies in a dotfiles folder",
+         {{"config/tindrel/options.json", "@/dotfiles/options.json"},
+          {"share/tindrel/options.json", "@/dotfiles/options.json"}},
+         "dotfiles/options.json"},
+        {"the second copy linked to the first",
+         {{"share/tindrel/options.json", "@/config/tindrel/options.json"}},
+         "config/tindrel/options.json"},
+        {"the second copy linked to the first, relatively",
+         {{"share/tindrel/options.json", "../../config/tindrel/options.json"}},
+         "config/tindrel/options.json"},
+        {"the first copy linked to the second",
+         {{"config/tindrel/options.json", "@/share/tindrel/options.json"}},
+         "share/tindrel/options.json"},
+        {"the second linked to a first not there yet",
+         {{"share/tindrel/options.json", "@/config/tindrel/options.json"}},
+         nullptr},
+        {"a link to a file not there yet",
+         {{"config/tindrel/options.json", "@/dotfiles/options.json"}},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        ScratchOptions options({"config/tindrel/options.json", "share/tindrel/options.json"});
+        for (const char* folder : {"config/tindrel", "share/tindrel", "dotfiles"})
+            std::filesystem::create_directories(options.folder / folder);
+        if (c.existing) {
+            ASSERT_TRUE(kit::writeFileAtomically(options.folder / c.existing, kOtherClocks));
+        }
+        const auto held = [&](const std::string& text) {
+            return text.front() == '@' ? options.folder.path() + text.substr(1) : text;
+        };
+        for (const auto& [link, text] : c.links)
+            std::filesystem::create_symlink(held(text), options.folder / link);
+
+        const kit::SaveResult saved = ClockOptions::set("fennick", "readout", "date");
+        ASSERT_TRUE(saved.ok()) << c.name << ": " << saved.failure;
+        EXPECT_EQ(saved.notice, "") << c.name;
+        for (const auto& [link, text] : c.links) {
+            ASSERT_TRUE(std::filesystem::is_symlink(options.folder / link)) << c.name << ": " << link;
+            EXPECT_EQ(std::filesystem::read_symlink(options.folder / link), held(text)) << c.name;
+        }
+        OptionsTable expected{{"fennick", {{"readout", "date"}}}};
+        if (c.existing)
+            expected.insert({{"tarrowby", {{"block", "1320-360"}}}, {"yarrowet", {{"cable", "cut"}}}});
+        for (std::size_t copy = 0; copy < 2; ++copy)
+            EXPECT_EQ(ClockOptionsFileStore{{options.file(copy)}}.read(), expected)
+                << c.name << ", copy " << copy;
+        EXPECT_EQ(temporariesUnder(options.folder.path()), std::vector<std::string>{}) << c.name;
+    }
 }
 
 // Every other test replaces the store; these are the places the programs meet.

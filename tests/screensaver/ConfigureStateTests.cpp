@@ -114,3 +114,31 @@ TEST(ConfigureState, AThemeIsDarkWhenItsWindowBackgroundIs) {
         EXPECT_EQ(ConfigureState::isDarkBackground(c.background), c.dark)
             << c.background.red << ", " << c.background.green << ", " << c.background.blue;
 }
+
+TEST(ConfigureState, AFileThatCannotBeReadIsNamedWithWhatASaveWillDoToIt) {
+    const struct {
+        const char* file;
+        const char* reason;
+        bool isFolder;
+        const char* keptAs;
+        const char* saved;
+        const char* notice;
+    } cases[] = {
+        {"screensaver.json", "it is larger than 4 MB", false, "screensaver.json.unreadable",
+         "the new settings",
+         "screensaver.json could not be read (it is larger than 4 MB). It is kept as "
+         "screensaver.json.unreadable when the new settings are saved."},
+        {"/c/tindrel/options.json", "it is not a regular file", false, "/c/tindrel/options.json.unreadable-2",
+         "options",
+         "/c/tindrel/options.json could not be read (it is not a regular file). It is kept as "
+         "/c/tindrel/options.json.unreadable-2 when options are saved."},
+        // Never moved, so never promised aside.
+        {"screensaver.json", "it is a folder", true, "screensaver.json.unreadable", "the new settings",
+         "screensaver.json is a folder: the new settings cannot be saved until it is moved away."},
+        {"/c/tindrel/options.json", "it is a folder", true, "", "options",
+         "/c/tindrel/options.json is a folder: options cannot be saved until it is moved away."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConfigureState::unreadableNotice(c.file, c.reason, c.isFolder, c.keptAs, c.saved),
+                  c.notice);
+}

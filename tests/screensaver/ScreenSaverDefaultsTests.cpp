@@ -178,12 +178,52 @@ TEST(ScreenSaverDefaults, ASaveThatCannotBeDoneSaysWhyAndWritesNothing) {
     for (const auto& c : cases) {
         c.make();
         ScreenSaverDefaults defaults(c.file);
+        EXPECT_EQ(defaults.unreadableIsFolder(), std::string(c.name) == "a folder at the file") << c.name;
         defaults.setString("Mode", "cycle");
         EXPECT_FALSE(defaults.synchronize()) << c.name;
         EXPECT_EQ(defaults.saveFailure(), "Could not save " + c.file + ": " + c.reason + ".") << c.name;
         EXPECT_FALSE(defaults.keptAside()) << c.name;
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder / "a/screensaver.json")) << "the folder is the user's";
+}
+
+// A dotfiles folder holds the file; the configuration folder holds a link to it.
+TEST(ScreenSaverDefaults, ALinkedFileStaysALinkToTheFileThatTakesTheSave) {
+    const struct {
+        const char* name;
+        const char* before;
+        kit::Json after;
+        bool keptAside;
+    } cases[] = {
+        {"a settings file",
+         R"({"Mode":"single","Extra":"kept"})",
+         {{"Mode", "cycle"}, {"Extra", "kept"}},
+         false},
+        {"one that cannot be read", "[1, 2]", {{"Mode", "cycle"}}, true},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        const std::string target = folder / "dotfiles/screensaver.json";
+        const std::string link = folder / "config/tindrel/screensaver.json";
+        std::filesystem::create_directories(folder / "dotfiles");
+        std::filesystem::create_directories(folder / "config/tindrel");
+        ASSERT_TRUE(kit::writeFileAtomically(target, c.before));
+        std::filesystem::create_symlink("../../dotfiles/screensaver.json", link);
+
+        ScreenSaverDefaults defaults(link);
+        defaults.setString("Mode", "cycle");
+        ASSERT_TRUE(defaults.synchronize()) << c.name << ": " << defaults.saveFailure();
+        ASSERT_TRUE(std::filesystem::is_symlink(link)) << c.name;
+        EXPECT_EQ(std::filesystem::read_symlink(link), "../../dotfiles/screensaver.json") << c.name;
+        EXPECT_EQ(kit::parseJson(kit::readFile(target).value_or("")), c.after) << c.name;
+        EXPECT_EQ(TemporaryFolder::list(folder / "config/tindrel"),
+                  (std::vector<std::string>{".screensaver.json.lock", "screensaver.json"}))
+            << c.name;
+        if (c.keptAside) {
+            EXPECT_EQ(defaults.keptAside(), target + ".unreadable") << c.name;
+            EXPECT_EQ(kit::readFile(target + ".unreadable"), c.before) << c.name;
+        }
+    }
 }
 
 TEST(ScreenSaverDefaults, IntegersReadAsTheFileHoldsThem) {

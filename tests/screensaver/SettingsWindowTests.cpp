@@ -17,6 +17,7 @@
 #include <functional>
 #include <numbers>
 #include <optional>
+#include <utility>
 
 #include "faces/HourFormat.h"
 #include "faces/TarrowbyBlockGeometry.h"
@@ -609,9 +610,80 @@ TEST_F(SettingsWindow, AnOptionThatCannotBeSavedSaysSoUntilOneIs) {
     EXPECT_TRUE(root.message().get_visible());
     EXPECT_EQ(std::string(root.message().get_text()),
               "Could not save " + settings.optionsFile() + ": Is a directory.");
+    EXPECT_EQ(root.optionControls()[0].control->selectedSegment(), 0) << "back to what is stored";
     std::filesystem::remove(settings.optionsFile());
-    root.optionControls()[0].control->segment(0).set_active(true);
+    root.optionControls()[0].control->segment(1).set_active(true);
     EXPECT_FALSE(root.message().get_visible()) << "saved now";
+    EXPECT_EQ(root.optionControls()[0].control->selectedSegment(), 1);
+}
+
+// A writer stopped while it holds the lock of the saver's settings, or of the
+// options file: the option is stored nowhere, the control shows the stored
+// value again, and the message stays; nothing slips in later.
+TEST_F(SettingsWindow, AnOptionThatCannotBeSavedGoesBackToTheStoredValueAndTheMessageStays) {
+    const std::string settingsBefore = R"({"Mode":"single"})";
+    const std::string optionsBefore = R"({"fennick":{"readout":"time"},"yarrowet":{"rim":"circle"}})";
+    for (const std::string& locked : {settings.defaultsFile(), settings.optionsFile()}) {
+        ClockOptions::backing.reset();
+        ASSERT_TRUE(kit::writeFileAtomically(settings.defaultsFile(), settingsBefore));
+        ASSERT_TRUE(kit::writeFileAtomically(settings.optionsFile(), optionsBefore));
+        std::optional<StoppedLockHolder> holder(std::in_place, locked);
+        ASSERT_TRUE(holder->isHolding());
+        {
+            OpenSheet open(settings.defaultsFile());
+            open.root().list().clickRow("fennick");
+            ASSERT_EQ(open.root().optionControls().size(), 1u);
+            SegmentedControl& readout = *open.root().optionControls()[0].control;
+            ASSERT_EQ(readout.selectedSegment(), 0) << "Time";
+            readout.segment(1).set_active(true);
+            const std::string failure = "Could not save " + locked + ": it is locked by another program.";
+            EXPECT_EQ(open.message(), failure) << locked;
+            EXPECT_TRUE(open.root().message().has_css_class("error"));
+            EXPECT_EQ(readout.selectedSegment(), 0) << locked << ": back to what is stored";
+            runLoopFor(0.3);
+            EXPECT_EQ(open.message(), failure) << locked << ": the message stays";
+            EXPECT_EQ(readout.selectedSegment(), 0) << locked;
+            open.root().cancelButton().activate();
+            EXPECT_TRUE(runLoopUntil([&] { return open.closed == 1; })) << locked;
+        }
+        holder.reset();
+        ClockOptions::backing.reset();  // the saver's settings' last save, on the way out
+        EXPECT_EQ(kit::readFile(settings.defaultsFile()), settingsBefore) << locked;
+        EXPECT_EQ(kit::readFile(settings.optionsFile()), optionsBefore) << locked;
+    }
+}
+
+TEST_F(SettingsWindow, AnOptionsFileThatCannotBeReadIsNamedAndKeptAsideByTheNextChange) {
+    const std::string unreadable = R"({"tarrowby":{"block":"1320-360"},"yarrowet":{"cable":"cut"},})";
+    ASSERT_TRUE(kit::writeFileAtomically(settings.optionsFile(), unreadable));
+    const std::string file = settings.optionsFile(), kept = file + ".unreadable";
+    const std::string reason = "it does not hold settings (not a JSON object)";
+    OpenSheet open(settings.defaultsFile());
+    EXPECT_EQ(open.message(), file + " could not be read (" + reason + "). It is kept as " + kept +
+                                  " when options are saved.");
+    EXPECT_TRUE(open.root().message().has_css_class("warning"));
+    open.root().list().clickRow("fennick");
+    ASSERT_EQ(open.root().optionControls().size(), 1u);
+    open.root().optionControls()[0].control->segment(1).set_active(true);
+    EXPECT_EQ(open.message(), file + " could not be read (" + reason + "); it is kept as " + kept + ".");
+    EXPECT_TRUE(open.root().message().has_css_class("warning"));
+    EXPECT_EQ(open.root().optionControls()[0].control->selectedSegment(), 1);
+    EXPECT_EQ(kit::readFile(kept), unreadable) << "nothing of it lost";
+    EXPECT_EQ(kit::readFile(file), R"({"fennick":{"readout":"date"}})");
+}
+
+TEST_F(SettingsWindow, AFolderAtTheSettingsFileIsNamedAsOneAndNeverPromisedAside) {
+    const std::string file = settings.options.folder / "a/screensaver.json";
+    std::filesystem::create_directories(file + "/inside");
+    OpenSheet open(file);
+    EXPECT_EQ(open.message(),
+              "screensaver.json is a folder: the new settings cannot be saved until it is moved away.");
+    open.root().okButton().activate();
+    runLoopFor(0.3);
+    EXPECT_EQ(open.closed, 0);
+    EXPECT_EQ(open.message(), "Could not save " + file + ": Is a directory.");
+    EXPECT_TRUE(std::filesystem::exists(file + "/inside")) << "the folder is the user's";
+    EXPECT_FALSE(std::filesystem::exists(file + ".unreadable"));
 }
 
 // --- the layout and the keyboard -------------------------------------------------------------------

@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -6,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <utility>
 
 #include "kit/foundation/Files.h"
 #include "tests/support/ChildProcess.h"
@@ -168,6 +170,110 @@ TEST(Files, AWriteThatFailsHalfwayLeavesNoTemporary) {
     EXPECT_FALSE(written);
     EXPECT_EQ(readFile(folder / "options.json"), "old");
     EXPECT_EQ(TemporaryFolder::list(folder.path()), Names{"options.json"});
+}
+
+// What a folder holds that a write left behind: temporaries of any file.
+Names temporariesIn(const std::string& folder) {
+    Names found;
+    for (const std::string& name : TemporaryFolder::list(folder))
+        if (name.find(".tmp-") != std::string::npos) found.push_back(name);
+    return found;
+}
+
+std::string linkText(const std::string& path) {
+    std::string text(4096, '\0');
+    const ssize_t length = readlink(path.c_str(), text.data(), text.size());
+    text.resize(length < 0 ? 0 : static_cast<size_t>(length));
+    return text;
+}
+
+TEST(Files, AWriteThroughALinkReplacesWhatItLeadsToAndLeavesTheLink) {
+    const struct {
+        const char* name;
+        // Links made in order (name, what it holds), in the folder "mine";
+        // the first is written.
+        std::vector<std::pair<std::string, std::string>> links;
+        const char* target;  // where the bytes land, relative to the scratch folder
+        bool targetExists;
+    } cases[] = {
+        {"an absolute link", {{"options.json", "@/dotfiles/options.json"}}, "dotfiles/options.json", true},
+        {"a relative link", {{"options.json", "../dotfiles/options.json"}}, "dotfiles/options.json", true},
+        {"a chain of links",
+         {{"options.json", "second.json"}, {"second.json", "../dotfiles/options.json"}},
+         "dotfiles/options.json",
+         true},
+        {"a link to a file not there yet",
+         {{"options.json", "../dotfiles/new.json"}},
+         "dotfiles/new.json",
+         false},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        ASSERT_TRUE(createDirectories(folder / "mine"));
+        ASSERT_TRUE(createDirectories(folder / "dotfiles"));
+        if (c.targetExists) {
+            ASSERT_TRUE(writeFileAtomically(folder / c.target, "old"));
+            chmod((folder / c.target).c_str(), 0600);
+        }
+        for (const auto& [name, text] : c.links) {
+            const std::string held = text.front() == '@' ? folder.path() + text.substr(1) : text;
+            ASSERT_EQ(symlink(held.c_str(), (folder / ("mine/" + name)).c_str()), 0) << c.name;
+        }
+        const std::string written = folder / ("mine/" + c.links.front().first);
+        EXPECT_EQ(followLinks(written), folder / c.target) << c.name;
+
+        ASSERT_TRUE(writeFileAtomically(written, "new")) << c.name;
+        for (const auto& [name, text] : c.links) {
+            const std::string link = folder / ("mine/" + name);
+            struct stat st {};
+            ASSERT_EQ(lstat(link.c_str(), &st), 0) << c.name;
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.name << ": " << name << " is still a link";
+            EXPECT_EQ(linkText(link), text.front() == '@' ? folder.path() + text.substr(1) : text) << c.name;
+        }
+        EXPECT_EQ(readFile(folder / c.target), "new") << c.name;
+        if (c.targetExists) {
+            EXPECT_EQ(permissions(folder / c.target), 0600u) << c.name;
+        }
+        EXPECT_EQ(temporariesIn(folder / "mine"), Names{}) << c.name;
+        EXPECT_EQ(temporariesIn(folder / "dotfiles"), Names{}) << c.name;
+    }
+}
+
+TEST(Files, LinksThatLeadInACircleAreNotWritten) {
+    TemporaryFolder folder;
+    ASSERT_EQ(symlink("b", (folder / "a").c_str()), 0);
+    ASSERT_EQ(symlink("a", (folder / "b").c_str()), 0);
+    EXPECT_EQ(followLinks(folder / "a"), std::nullopt);
+    int error = 0;
+    EXPECT_FALSE(writeFileAtomically(folder / "a", "x", &error));
+    EXPECT_EQ(error, ELOOP);
+    EXPECT_EQ(linkText(folder / "a"), "b") << "the links stay as they were";
+    EXPECT_EQ(TemporaryFolder::list(folder.path()), (Names{"a", "b"}));
+    EXPECT_EQ(followLinks(folder / "plain"), folder / "plain") << "no link: the name itself";
+}
+
+TEST(Files, APreparedWriteChangesNothingUntilItIsCommitted) {
+    TemporaryFolder folder;
+    const std::string target = folder / "options.json";
+    ASSERT_TRUE(writeFileAtomically(target, "old"));
+    {
+        PreparedWrite write(target, "dropped");
+        ASSERT_TRUE(write.isReady());
+        EXPECT_EQ(readFile(target), "old");
+    }
+    EXPECT_EQ(readFile(target), "old");
+    EXPECT_EQ(TemporaryFolder::list(folder.path()), Names{"options.json"}) << "the temporary went with it";
+
+    PreparedWrite write(target, "kept");
+    PreparedWrite moved(std::move(write));
+    EXPECT_FALSE(write.commit()) << "moved from: nothing to put in place";
+    EXPECT_TRUE(moved.commit());
+    EXPECT_EQ(readFile(target), "kept");
+    EXPECT_EQ(TemporaryFolder::list(folder.path()), Names{"options.json"});
+
+    const PreparedWrite nowhere(folder / "missing/options.json", "x");
+    EXPECT_FALSE(nowhere.isReady());
+    EXPECT_EQ(nowhere.error(), ENOENT);
 }
 
 TEST(Files, CreateDirectories) {
