@@ -41,6 +41,9 @@ constexpr std::array<MagnetSpec, 3> kMagnets{{
     {0.42, 45, 28, 20},
 }};
 constexpr double kPolarity = -1;
+// The share of the view that the needles and labels a frame changes may
+// cover and still go to the host part by part.
+constexpr double kPartsShare = 0.2;
 // A magnet closer than this to a needle does not pull it.
 constexpr double kDeadZone = 1;
 constexpr double kFalloff = 0.01;
@@ -215,7 +218,20 @@ void RessarinRenderer::damageWhatChanges() {
             if (meetsLabels(squares[i], lastLabelRects_, plan_.labelRects)) damage_.push_back(squares[i]);
         }
     }
-    if (!damage_.empty()) setNeedsDisplay(damage_);
+    if (damage_.empty()) return;
+    // Parts that add up to much of the view cost the host more to gather
+    // and send one by one than the pixels they spare: then the rect around
+    // them goes, which the frame still paints only where needles moved.
+    double area = 0;
+    kit::Rect around = kit::Rect::null();
+    for (const kit::Rect& part : damage_) {
+        area += part.width() * part.height();
+        around = around.unionWith(part);
+    }
+    if (area >= kPartsShare * bounds().width() * bounds().height())
+        setNeedsDisplay(around);
+    else
+        setNeedsDisplay(damage_);
 }
 
 // --- theme -------------------------------------------------------------------------

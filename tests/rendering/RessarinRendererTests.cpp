@@ -409,7 +409,7 @@ kit::Rect needleReach(kit::Point p, double scale) {
 
 // A frame costs what moves: a tick of the same moment damages nothing, a
 // needle left cut by a redraw of a part of it is then the one thing redrawn,
-// and a frame later only the needles that turned and the labels with the
+// and a moment later only the needles that turned and the labels with the
 // needles around them are damaged, far less than the view, and the picture
 // is still a whole redraw of its moment.
 TEST(RessarinRenderer, AFrameDamagesOnlyTheNeedlesThatTurnAndTheLabels) {
@@ -453,7 +453,8 @@ TEST(RessarinRenderer, AFrameDamagesOnlyTheNeedlesThatTurnAndTheLabels) {
         // pixels, far fewer than all, and the labels.
         const std::vector<RessarinRenderer::Particle> before = needles;
         const Magnets was = RessarinRenderer::magnets(size, shown.renderer->testing().currentDate);
-        const kit::PixelRegion& damage = frame(31 / 60.0);
+        // Two milliseconds on, as a host faster than the display may draw.
+        const kit::PixelRegion& damage = frame(30 / 60.0 + 0.002);
         const Magnets is = RessarinRenderer::magnets(size, shown.renderer->testing().currentDate);
         PixelMask allowed(width, height);
         for (std::size_t i = 0; i < needles.size(); ++i)
@@ -475,7 +476,8 @@ TEST(RessarinRenderer, AFrameDamagesOnlyTheNeedlesThatTurnAndTheLabels) {
             meets += any;
         }
         EXPECT_EQ(meets, int(damage.rects().size())) << label;
-        EXPECT_LT(damage.area(), static_cast<long long>(width) * height * 3 / 4) << label;
+        EXPECT_FALSE(damage.isEmpty()) << label;
+        EXPECT_LT(damage.area(), static_cast<long long>(width) * height / 3) << label;
         EXPECT_EQ(tindrel::testing::firstDifferingPixel(shown.host->frameImage(), shown.redrawnWhole()), "")
             << label;
     }
