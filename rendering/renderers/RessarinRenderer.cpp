@@ -94,7 +94,8 @@ kit::Rect inkOf(const kit::TextLine& line, kit::Point origin) {
 }
 
 // Whether `r` meets any of the labels' rects, last drawn or to be drawn.
-bool meetsLabels(const kit::Rect& r, const std::array<kit::Rect, 3>& last, const std::array<kit::Rect, 3>& next) {
+bool meetsLabels(const kit::Rect& r, const std::array<kit::Rect, 3>& last,
+                 const std::array<kit::Rect, 3>& next) {
     for (const std::array<kit::Rect, 3>* rects : {&last, &next})
         for (const kit::Rect& label : *rects)
             if (!label.isNull() && label.intersects(r)) return true;
@@ -102,8 +103,8 @@ bool meetsLabels(const kit::Rect& r, const std::array<kit::Rect, 3>& last, const
 }
 
 bool covers(const kit::Rect& outer, const kit::Rect& inner) {
-    return !outer.isNull() && !inner.isNull() && outer.minX() <= inner.minX() && outer.minY() <= inner.minY() &&
-           outer.maxX() >= inner.maxX() && outer.maxY() >= inner.maxY();
+    return !outer.isNull() && !inner.isNull() && outer.minX() <= inner.minX() &&
+           outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() && outer.maxY() >= inner.maxY();
 }
 
 }  // namespace
@@ -361,7 +362,8 @@ RessarinRenderer::NeedleInk RessarinRenderer::needleInk(const kit::AffineTransfo
         const std::array<double, 2> fixed{device.x * kGrid, device.y * kGrid};
         for (std::size_t j = 0; j < 2; ++j) {
             const double v = fixed[j], whole = std::floor(v), part = v - whole;
-            if (!(std::fabs(v) < kLargest) || std::fabs(part - 0.5) < kHair) return {NeedleInk::State::undecided};
+            if (!(std::fabs(v) < kLargest) || std::fabs(part - 0.5) < kHair)
+                return {NeedleInk::State::undecided};
             // Clear of a half, to the nearest as llround would.
             ink.corners[2 * i + j] = (long long)whole + (part > 0.5);
         }
@@ -462,7 +464,8 @@ void RessarinRenderer::planFrame(const kit::AffineTransform& ctm) {
         needle.angle = pull.angle;
         needle.hidden = pull.cleared;
         const Triangle triangle = needleTriangle(i, ctm);
-        if (compared && triangle.ink.state != NeedleInk::State::unknown && triangle.ink == needleInk_[i]) continue;
+        if (compared && triangle.ink.state != NeedleInk::State::unknown && triangle.ink == needleInk_[i])
+            continue;
         plan_.moved.push_back(triangle);
     }
 
@@ -506,8 +509,8 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
     // transform) paints all of it.
     const bool keeps = !context.isCTMSingular() && ctm == inkTransform_ &&
                        needleInk_.size() == particles_.size() && squaresApart(backingScaleFactor());
-    const bool overLastPicture =
-        keeps && (parts.empty() ? !covers(dirty, whole) && onPixels(dirty) : std::all_of(parts.begin(), parts.end(), onPixels));
+    const bool overLastPicture = keeps && (parts.empty() ? !covers(dirty, whole) && onPixels(dirty)
+                                                         : std::all_of(parts.begin(), parts.end(), onPixels));
     if (!parts.empty() && !overLastPicture) {
         // All of it, but inside the parts alone.
         std::vector<kit::Rect> device;
@@ -518,16 +521,19 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
     // needle is what the picture holds.
     auto paintedWhole = [&](const kit::Rect& square) {
         if (parts.empty()) return covers(dirty, square);
-        return std::any_of(parts.begin(), parts.end(), [&](const kit::Rect& part) { return covers(part, square); });
+        return std::any_of(parts.begin(), parts.end(),
+                           [&](const kit::Rect& part) { return covers(part, square); });
     };
     auto painted = [&](const kit::Rect& square) {
         if (parts.empty()) return dirty.intersects(square);
-        return std::any_of(parts.begin(), parts.end(), [&](const kit::Rect& part) { return part.intersects(square); });
+        return std::any_of(parts.begin(), parts.end(),
+                           [&](const kit::Rect& part) { return part.intersects(square); });
     };
     context.setFillColor(kBackground);
     if (!overLastPicture) context.fillRect(whole);
     // What the tick found, unless the picture or the moment moved on since.
-    const bool planned = plan_.valid && plan_.afterDraw == draws_ && plan_.date == currentDate_ && plan_.ctm == ctm;
+    const bool planned =
+        plan_.valid && plan_.afterDraw == draws_ && plan_.date == currentDate_ && plan_.ctm == ctm;
     if (!planned && size.width > 0 && size.height > 0) planFrame(ctm);
     ++draws_;
     needleInk_.resize(particles_.size());

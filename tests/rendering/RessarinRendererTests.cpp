@@ -393,7 +393,8 @@ struct PixelMask {
         for (const kit::PixelRect& r : region.rects())
             for (int y = r.y; y < r.maxY(); ++y)
                 for (int x = r.x; x < r.maxX(); ++x)
-                    if (!marked[std::size_t(y) * width + x]) return std::to_string(x) + "," + std::to_string(y);
+                    if (!marked[std::size_t(y) * width + x])
+                        return std::to_string(x) + "," + std::to_string(y);
         return "";
     }
 };
@@ -443,7 +444,8 @@ TEST(RessarinRenderer, AFrameDamagesOnlyTheNeedlesThatTurnAndTheLabels) {
         shown.renderer->displayIfNeeded();
         shown.renderer->tick(shown.renderer->testing().currentDate);
         const kit::PixelRegion redrawn = shown.host->drawFrame(shown.clocks.media);
-        const int width = int(std::lround(size.width * scale)), height = int(std::lround(size.height * scale));
+        const int width = int(std::lround(size.width * scale)),
+                  height = int(std::lround(size.height * scale));
         PixelMask around(width, height);
         around.mark(needleReach(p, scale), scale);
         EXPECT_FALSE(redrawn.isEmpty()) << label;
@@ -491,7 +493,7 @@ TEST(RessarinRenderer, TheGridKeepsToTheHostsPixelBudget) {
     constexpr std::int64_t budget = 1920 * 1080;
     const struct {
         kit::Size size;
-        double scale;  // as the host gives it: its own, times the budget's fit
+        double scale;         // as the host gives it: its own, times the budget's fit
         std::size_t needles;  // 0: within the budget's bound, else exactly
     } cases[] = {
         {{1920, 1080}, 1, 64 * 36},
