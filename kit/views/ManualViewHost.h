@@ -4,6 +4,8 @@
 // as the screen hosts do (drawFrame), or whole as shapes (vectorSnapshot).
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -19,11 +21,15 @@ public:
     Size contentSize() const override { return size_; }
     double backingScaleFactor() const override { return scale_; }
     bool isVisible() const override { return visible_; }
+    std::int64_t pixelBudget() const override { return pixelBudget_; }
     void setContentSize(Size size);
     // Tells the views (viewDidChangeBackingProperties) when the scale changes.
     void setBackingScaleFactor(double scale);
     // Visible by default; while hidden, fire() does nothing.
     void setVisible(bool visible);
+    // None by default. A budget alone changes no scale: a test that plays a
+    // host fitting a large window sets the scale that host would.
+    void setPixelBudget(std::int64_t pixels) { pixelBudget_ = pixels; }
 
     // One display frame: every valid link that is due is called with
     // `targetTime` as its target timestamp (and one frame interval earlier as
@@ -41,6 +47,7 @@ private:
     Size size_;
     double scale_;
     bool visible_ = true;
+    std::int64_t pixelBudget_ = std::numeric_limits<std::int64_t>::max();
 };
 
 }  // namespace kit

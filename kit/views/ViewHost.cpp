@@ -221,6 +221,10 @@ struct ViewHost::Frame {
 
 ViewHost::ViewHost() : frame_(std::make_unique<Frame>()) {}
 
+std::int64_t ViewHost::pixelBudget() const {
+    return std::numeric_limits<std::int64_t>::max();
+}
+
 ViewHost::~ViewHost() {
     // The views hear that they left the window; window() is already null.
     if (contentView_) contentView_->moveToWindow({});

@@ -39,6 +39,11 @@ public:
     virtual double backingScaleFactor() const = 0;
     // Shown and not fully covered.
     virtual bool isVisible() const = 0;
+    // The most pixels a picture of the content may have: a host with a
+    // budget lowers the backing scale of a window larger than it and
+    // stretches the picture over the window. None (the largest count) unless
+    // the host says.
+    virtual std::int64_t pixelBudget() const;
 
     // --- the view tree ---------------------------------------------------------
     // The root view, framed to (0, 0, contentSize()). The old root leaves the

@@ -77,7 +77,7 @@ public:
     int endSignal() const { return endSignal_; }
 
     // The most pixels a picture may have: the largest screen of the server.
-    std::int64_t pixelBudget() const { return pixelBudget_; }
+    std::int64_t pixelBudget() const override { return pixelBudget_; }
 
     // Called when the connection to the server breaks (the server ended or
     // dropped it). Xlib lets no program carry on from there: the handler

@@ -11,6 +11,7 @@
 #include "kit/graphics/Context.h"
 #include "kit/graphics/FlatMaskFill.h"
 #include "kit/text/TextLine.h"
+#include "kit/views/ViewHost.h"
 
 namespace tindrel {
 
@@ -40,6 +41,9 @@ constexpr std::array<MagnetSpec, 3> kMagnets{{
     {0.42, 45, 28, 20},
 }};
 constexpr double kPolarity = -1;
+// The share of the view that the needles and labels a frame changes may
+// cover and still go to the host part by part.
+constexpr double kPartsShare = 0.2;
 // A magnet closer than this to a needle does not pull it.
 constexpr double kDeadZone = 1;
 constexpr double kFalloff = 0.01;
@@ -89,6 +93,20 @@ kit::Rect inkOf(const kit::TextLine& line, kit::Point origin) {
     return glyphs.isEmpty() ? kit::Rect::null() : glyphs.offsetBy(origin.x, origin.y);
 }
 
+// Whether `r` meets any of the labels' rects, last drawn or to be drawn.
+bool meetsLabels(const kit::Rect& r, const std::array<kit::Rect, 3>& last,
+                 const std::array<kit::Rect, 3>& next) {
+    for (const std::array<kit::Rect, 3>* rects : {&last, &next})
+        for (const kit::Rect& label : *rects)
+            if (!label.isNull() && label.intersects(r)) return true;
+    return false;
+}
+
+bool covers(const kit::Rect& outer, const kit::Rect& inner) {
+    return !outer.isNull() && !inner.isNull() && outer.minX() <= inner.minX() &&
+           outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() && outer.maxY() >= inner.maxY();
+}
+
 }  // namespace
 
 RessarinRenderer::RessarinRenderer(std::shared_ptr<TimeProvider> timeProvider)
@@ -111,8 +129,15 @@ void RessarinRenderer::regenerateParticlesIfNeeded() {
 
     // Only a change of size rebuilds: a move to a screen of another scale
     // keeps the grid it has.
-    const double gridScale = window() ? std::max(std::round(backingScaleFactor()), 1.0) : kWindowlessScale;
-    const double g = kSpacing * gridScale;
+    const std::shared_ptr<kit::ViewHost> host = window();
+    const double gridScale = host ? std::max(std::round(backingScaleFactor()), 1.0) : kWindowlessScale;
+    double g = kSpacing * gridScale;
+    // A host keeps a picture of a window larger than its pixel budget at
+    // fewer pixels and stretches it over the window. The grid is held to the
+    // same budget, one needle to a square of the spacing, so that what the
+    // renderer keeps and computes every frame does not grow with a window
+    // that the picture does not grow with.
+    if (host) g = std::max(g, kSpacing * std::sqrt(size.width * size.height / double(host->pixelBudget())));
 
     std::vector<Particle> grid;
     const double columns = std::ceil(size.width / g), rows = std::ceil(size.height / g);
@@ -121,13 +146,93 @@ void RessarinRenderer::regenerateParticlesIfNeeded() {
         for (double y = g / 2; y < size.height; y += g) grid.push_back({x, y, 0, false});
     particles_ = std::move(grid);
     lastGridSize_ = size;
+    gridSpacing_ = g;
+    // Nothing drawn so far was drawn for this grid.
+    needleInk_.clear();
+    plan_.valid = false;
+}
+
+bool RessarinRenderer::squaresApart(double scale) const {
+    // A square reaches a needle's length and a pixel beyond it on every
+    // side, and up to a pixel more where it is rounded out to whole pixels.
+    return gridSpacing_ * scale >= 2 * kNeedleReach * scale + 4;
+}
+
+std::size_t RessarinRenderer::stateBytes() const {
+    return particles_.capacity() * sizeof(Particle) + needleInk_.capacity() * sizeof(NeedleInk) +
+           footprints_.capacity() * sizeof(Footprint) + squares_.capacity() * sizeof(kit::Rect) +
+           triangles_.capacity() * sizeof(Triangle) + plan_.moved.capacity() * sizeof(Triangle) +
+           damage_.capacity() * sizeof(kit::Rect) + maskSlots_.capacity() * sizeof(MaskSlot) +
+           masks_.byteCount();
 }
 
 // --- tick --------------------------------------------------------------------------
 
 void RessarinRenderer::tick(kit::Date date) {
     currentDate_ = date;
-    setNeedsDisplay(inkArea());
+    damageWhatChanges();
+}
+
+bool RessarinRenderer::keepsLastPicture() const {
+    // Parts that reach a side of the view that is no whole number of pixels
+    // would be cleared, not kept.
+    const double scale = backingScaleFactor();
+    return draws_ > 0 && needleInk_.size() == particles_.size() && drawnBounds_ == bounds() &&
+           drawnScale_ == scale && onWholePixels(bounds(), 0) == bounds() && squaresApart(scale);
+}
+
+void RessarinRenderer::damageWhatChanges() {
+    regenerateParticlesIfNeeded();
+    if (!keepsLastPicture()) {
+        setNeedsDisplay(inkArea());
+        return;
+    }
+    // The next draw comes at the same bounds and scale, so under the same
+    // transform as the last.
+    planFrame(inkTransform_);
+    const std::vector<kit::Rect>& squares = needleSquares(inkTransform_);
+    damage_.clear();
+    // Needles that move next to each other up a column go as one part: the
+    // gap between their squares is kept as it is all the same, and fewer
+    // parts cost the host less to gather and send.
+    for (std::size_t k = 0; k < plan_.moved.size(); ++k) {
+        const std::size_t i = plan_.moved[k].needle;
+        if (k > 0 && plan_.moved[k - 1].needle + 1 == i && particles_[i].x == particles_[i - 1].x)
+            damage_.back() = damage_.back().unionWith(squares[i]);
+        else
+            damage_.push_back(squares[i]);
+    }
+    if (plan_.labelsChange) {
+        const std::array<kit::Rect, 3>&lastRects = lastLabelRects_, &nextRects = plan_.labelRects;
+        for (const std::array<kit::Rect, 3>* rects : {&lastRects, &nextRects})
+            for (const kit::Rect& label : *rects)
+                if (!label.isNull()) damage_.push_back(label);
+        // The needles under them are painted again whole.
+        kit::Rect labelArea = kit::Rect::null();
+        for (const std::array<kit::Rect, 3>* rects : {&lastRects, &nextRects})
+            for (const kit::Rect& label : *rects) labelArea = labelArea.unionWith(label);
+        std::size_t moved = 0;
+        for (std::size_t i = 0; !labelArea.isNull() && i < squares.size(); ++i) {
+            if (!labelArea.intersects(squares[i])) continue;
+            while (moved < plan_.moved.size() && plan_.moved[moved].needle < i) ++moved;
+            if (moved < plan_.moved.size() && plan_.moved[moved].needle == i) continue;
+            if (meetsLabels(squares[i], lastLabelRects_, plan_.labelRects)) damage_.push_back(squares[i]);
+        }
+    }
+    if (damage_.empty()) return;
+    // Parts that add up to much of the view cost the host more to gather
+    // and send one by one than the pixels they spare: then the rect around
+    // them goes, which the frame still paints only where needles moved.
+    double area = 0;
+    kit::Rect around = kit::Rect::null();
+    for (const kit::Rect& part : damage_) {
+        area += part.width() * part.height();
+        around = around.unionWith(part);
+    }
+    if (area >= kPartsShare * bounds().width() * bounds().height())
+        setNeedsDisplay(around);
+    else
+        setNeedsDisplay(damage_);
 }
 
 // --- theme -------------------------------------------------------------------------
@@ -245,7 +350,7 @@ RessarinRenderer::NeedleInk RessarinRenderer::needleInk(const kit::AffineTransfo
                                                         const std::array<kit::Point, 3>& corners) {
     // Cairo rounds each corner to 1/256 of a device pixel; one that lies
     // within a hair of a rounding boundary may fall either way, so such a
-    // needle counts as unknown and is always drawn. Cairo's sums differ
+    // needle is undecided, filled rather than stamped. Cairo's sums differ
     // from these by a few units in the last place, a tiny fraction of the
     // hair; a wider one only sent more needles to be filled one by one.
     constexpr double kGrid = 256, kHair = 1.0 / 4096;
@@ -257,7 +362,8 @@ RessarinRenderer::NeedleInk RessarinRenderer::needleInk(const kit::AffineTransfo
         const std::array<double, 2> fixed{device.x * kGrid, device.y * kGrid};
         for (std::size_t j = 0; j < 2; ++j) {
             const double v = fixed[j], whole = std::floor(v), part = v - whole;
-            if (!(std::fabs(v) < kLargest) || std::fabs(part - 0.5) < kHair) return {};
+            if (!(std::fabs(v) < kLargest) || std::fabs(part - 0.5) < kHair)
+                return {NeedleInk::State::undecided};
             // Clear of a half, to the nearest as llround would.
             ink.corners[2 * i + j] = (long long)whole + (part > 0.5);
         }
@@ -326,53 +432,132 @@ const std::vector<kit::Rect>& RessarinRenderer::needleSquares(const kit::AffineT
     return squares_;
 }
 
+RessarinRenderer::Triangle RessarinRenderer::needleTriangle(std::size_t index,
+                                                            const kit::AffineTransform& ctm) const {
+    const Particle& needle = particles_[index];
+    Triangle triangle;
+    triangle.needle = index;
+    if (needle.hidden) {
+        triangle.ink.state = NeedleInk::State::hidden;
+        return triangle;
+    }
+    const kit::Point p{needle.x, needle.y};
+    const double dx = std::cos(needle.angle), dy = std::sin(needle.angle);
+    const kit::Point tail{p.x - kNeedleHalfLength * dx, p.y - kNeedleHalfLength * dy};
+    triangle.corners = {kit::Point{p.x + kNeedleHalfLength * dx, p.y + kNeedleHalfLength * dy},
+                        kit::Point{tail.x - kNeedleHalfWidth * dy, tail.y + kNeedleHalfWidth * dx},
+                        kit::Point{tail.x + kNeedleHalfWidth * dy, tail.y - kNeedleHalfWidth * dx}};
+    triangle.ink = needleInk(ctm, triangle.corners);
+    if (triangle.ink.state == NeedleInk::State::undecided) triangle.ink.angle = needle.angle;
+    return triangle;
+}
+
+void RessarinRenderer::planFrame(const kit::AffineTransform& ctm) {
+    const std::array<Magnet, 3> field = magnets(bounds().size, currentDate_);
+    plan_.moved.clear();
+    // A needle's corners on the pixel grid decide its pixels: one whose
+    // corners land where the last draw left them is left be.
+    const bool compared = needleInk_.size() == particles_.size();
+    for (std::size_t i = 0; i < particles_.size(); ++i) {
+        Particle& needle = particles_[i];
+        const NeedleField pull = needleField({needle.x, needle.y}, field);
+        needle.angle = pull.angle;
+        needle.hidden = pull.cleared;
+        const Triangle triangle = needleTriangle(i, ctm);
+        if (compared && triangle.ink.state != NeedleInk::State::unknown && triangle.ink == needleInk_[i])
+            continue;
+        plan_.moved.push_back(triangle);
+    }
+
+    plan_.texts = labels(currentDate_);
+    bool change = !labelsDrawn_;
+    for (int i = 0; i < 3; ++i) {
+        const kit::TextLine& line = labelLine(i, plan_.texts[i]);
+        plan_.origins[i] = labelOrigin(line, field[i]);
+        const kit::Rect ink = inkOf(line, plan_.origins[i]);
+        plan_.labelRects[i] = ink.isNull() ? ink : onWholePixels(ink);
+        change = change || plan_.texts[i] != drawnTexts_[i] || !(plan_.origins[i] == drawnOrigins_[i]);
+    }
+    // A needle painted again over a label's edge would leave it cut: the
+    // label is painted again after it.
+    if (!change) {
+        const std::vector<kit::Rect>& squares = needleSquares(ctm);
+        for (const Triangle& triangle : plan_.moved)
+            if (meetsLabels(squares[triangle.needle], lastLabelRects_, plan_.labelRects)) {
+                change = true;
+                break;
+            }
+    }
+    plan_.labelsChange = change;
+    plan_.date = currentDate_;
+    plan_.ctm = ctm;
+    plan_.afterDraw = draws_;
+    plan_.valid = true;
+}
+
 void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
     regenerateParticlesIfNeeded();
     const kit::Size size = bounds().size;
     const kit::Rect whole(0, 0, size.width, size.height);
     const kit::AffineTransform ctm = context.ctm();
-    auto covers = [](const kit::Rect& outer, const kit::Rect& inner) {
-        return !outer.isNull() && !inner.isNull() && outer.minX() <= inner.minX() &&
-               outer.minY() <= inner.minY() && outer.maxX() >= inner.maxX() && outer.maxY() >= inner.maxY();
-    };
+    // Parts asked for alone: the pixels between them must stay as they are.
+    const std::vector<kit::Rect>& parts = partsBeingDrawn();
+    auto onPixels = [&](const kit::Rect& r) { return onWholePixels(r, 0) == r; };
     // A partial frame is drawn over the last picture, which the view keeps
     // in place where the frame is on whole pixels: there only what changed
     // needs painting. Anything else (a first or whole frame, a new grid or
     // transform) paints all of it.
-    const bool overLastPicture = !context.isCTMSingular() && ctm == inkTransform_ &&
-                                 needleInk_.size() == particles_.size() && !covers(dirty, whole) &&
-                                 onWholePixels(dirty, 0) == dirty;
+    const bool keeps = !context.isCTMSingular() && ctm == inkTransform_ &&
+                       needleInk_.size() == particles_.size() && squaresApart(backingScaleFactor());
+    const bool overLastPicture = keeps && (parts.empty() ? !covers(dirty, whole) && onPixels(dirty)
+                                                         : std::all_of(parts.begin(), parts.end(), onPixels));
+    if (!parts.empty() && !overLastPicture) {
+        // All of it, but inside the parts alone.
+        std::vector<kit::Rect> device;
+        for (const kit::Rect& part : parts) device.push_back(ctm.applyToRect(part));
+        context.clipToDeviceRects(device);
+    }
+    // Whether a square was painted whole, so that what is noted of its
+    // needle is what the picture holds.
+    auto paintedWhole = [&](const kit::Rect& square) {
+        if (parts.empty()) return covers(dirty, square);
+        return std::any_of(parts.begin(), parts.end(),
+                           [&](const kit::Rect& part) { return covers(part, square); });
+    };
+    auto painted = [&](const kit::Rect& square) {
+        if (parts.empty()) return dirty.intersects(square);
+        return std::any_of(parts.begin(), parts.end(),
+                           [&](const kit::Rect& part) { return part.intersects(square); });
+    };
     context.setFillColor(kBackground);
     if (!overLastPicture) context.fillRect(whole);
+    // What the tick found, unless the picture or the moment moved on since.
+    const bool planned =
+        plan_.valid && plan_.afterDraw == draws_ && plan_.date == currentDate_ && plan_.ctm == ctm;
+    if (!planned && size.width > 0 && size.height > 0) planFrame(ctm);
+    ++draws_;
     needleInk_.resize(particles_.size());
     footprints_.resize(particles_.size());
     inkTransform_ = ctm;
+    drawnBounds_ = bounds();
+    drawnScale_ = backingScaleFactor();
     if (!(size.width > 0) || !(size.height > 0)) return;
 
-    const std::array<Magnet, 3> field = magnets(size, currentDate_);
-    const std::array<std::string, 3> texts = labels(currentDate_);
-    std::array<kit::Point, 3> origins;
-    std::array<kit::Rect, 3> labelRects;
-    for (int i = 0; i < 3; ++i) {
-        const kit::TextLine& line = labelLine(i, texts[i]);
-        origins[i] = labelOrigin(line, field[i]);
-        const kit::Rect ink = inkOf(line, origins[i]);
-        labelRects[i] = ink.isNull() ? ink : onWholePixels(ink);
-    }
     // Where labels were and will be, the background is painted again: a
     // label drawn over itself would darken its edges.
+    const bool paintLabels = !overLastPicture || plan_.labelsChange;
+    const std::array<kit::Rect, 3>& labelRects = plan_.labelRects;
+    const std::array<kit::Rect, 3>& lastRects = lastLabelRects_;
     kit::Rect labelArea = kit::Rect::null();
-    for (const std::array<kit::Rect, 3>* rects : {&labelRects, &lastLabelRects_})
-        for (const kit::Rect& label : *rects) labelArea = labelArea.unionWith(label);
+    if (paintLabels)
+        for (const std::array<kit::Rect, 3>* rects : {&labelRects, &lastRects})
+            for (const kit::Rect& label : *rects) labelArea = labelArea.unionWith(label);
     auto underLabels = [&](const kit::Rect& r) {
         // Most squares lie well away from all of them.
         if (labelArea.isNull() || r.minX() >= labelArea.maxX() || r.maxX() <= labelArea.minX() ||
             r.minY() >= labelArea.maxY() || r.maxY() <= labelArea.minY())
             return false;
-        for (const std::array<kit::Rect, 3>* rects : {&labelRects, &lastLabelRects_})
-            for (const kit::Rect& label : *rects)
-                if (!label.isNull() && label.intersects(r)) return true;
-        return false;
+        return meetsLabels(r, lastLabelRects_, labelRects);
     };
 
     // Every needle is drawn on the background: what its square held is
@@ -384,32 +569,24 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
     // what cannot be painted over needle by needle.
     std::vector<kit::Rect> bare;
     const std::vector<kit::Rect>& squares = needleSquares(ctm);
+    std::size_t nextMoved = 0;
     for (std::size_t i = 0; i < particles_.size(); ++i) {
-        Particle& needle = particles_[i];
-        const kit::Point p{needle.x, needle.y};
-        const NeedleField pull = needleField(p, field);
-        needle.angle = pull.angle;
-        needle.hidden = pull.cleared;
-        Triangle triangle;
-        NeedleInk& ink = triangle.ink;
-        if (needle.hidden) {
-            ink.state = NeedleInk::State::hidden;
-        } else {
-            const double dx = std::cos(needle.angle), dy = std::sin(needle.angle);
-            const kit::Point tail{p.x - kNeedleHalfLength * dx, p.y - kNeedleHalfLength * dy};
-            triangle.corners = {kit::Point{p.x + kNeedleHalfLength * dx, p.y + kNeedleHalfLength * dy},
-                                kit::Point{tail.x - kNeedleHalfWidth * dy, tail.y + kNeedleHalfWidth * dx},
-                                kit::Point{tail.x + kNeedleHalfWidth * dy, tail.y - kNeedleHalfWidth * dx}};
-            ink = needleInk(ctm, triangle.corners);
-        }
+        const bool moved = nextMoved < plan_.moved.size() && plan_.moved[nextMoved].needle == i;
         // Every turn of the needle inks inside this square, and no other
         // needle's square meets it.
         const kit::Rect& square = squares[i];
         Footprint& footprint = footprints_[i];
+        Triangle triangle;
         if (overLastPicture) {
-            const bool same = ink.state != NeedleInk::State::unknown && ink == needleInk_[i];
-            const bool labelled = underLabels(square);
-            if (same && !labelled) continue;
+            const bool labelled = paintLabels && underLabels(square);
+            if (!moved && !labelled) continue;
+            // Outside the parts the picture stays; the needle is found
+            // changed again at the next tick.
+            if (!planned && !parts.empty() && !paintedWhole(square)) {
+                nextMoved += moved;
+                continue;
+            }
+            triangle = moved ? plan_.moved[nextMoved++] : needleTriangle(i, ctm);
             // Outside the labels the square holds the background and what
             // the needle's last stamp left, if anything.
             if (labelled || !footprint.known)
@@ -421,21 +598,32 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
                                                             : ctm.inverted().applyToRect(footprint.box));
                 triangle.clear = kit::Rect::null();
             }
+        } else {
+            // A square the frame leaves alone keeps the needle the last
+            // picture has there, as noted.
+            if (keeps && !painted(square)) {
+                nextMoved += moved;
+                continue;
+            }
+            triangle = moved ? plan_.moved[nextMoved++] : needleTriangle(i, ctm);
         }
-        // Drawn only in part, the needle must be drawn whole next time.
-        const bool whole = covers(dirty, square);
-        needleInk_[i] = whole ? ink : NeedleInk{};
-        footprint = {kit::Rect::null(), whole && needle.hidden};
-        triangle.needle = i;
-        if (!needle.hidden || !triangle.clear.isNull()) triangles.push_back(triangle);
+        // Drawn only in part, the needle must be drawn whole next time. A
+        // square past the view's side has no pixels there to draw. The
+        // squares a tick asked for are parts of their own.
+        const bool drawnWhole =
+            (overLastPicture && planned && !parts.empty()) || paintedWhole(square.intersection(bounds()));
+        const bool hidden = triangle.ink.state == NeedleInk::State::hidden;
+        needleInk_[i] = drawnWhole ? triangle.ink : NeedleInk{};
+        footprint = {kit::Rect::null(), drawnWhole && hidden};
+        if (!hidden || !triangle.clear.isNull()) triangles.push_back(triangle);
     }
-    if (overLastPicture) {
-        for (const std::array<kit::Rect, 3>* rects : {&lastLabelRects_, &labelRects})
+    if (overLastPicture && paintLabels) {
+        for (const std::array<kit::Rect, 3>* rects : {&lastRects, &labelRects})
             for (const kit::Rect& label : *rects)
                 if (!label.isNull()) bare.push_back(label);
-        // Written as rectangles of pixels, with no path to rasterise.
-        kit::fillRectsOnPixels(context, bare);
     }
+    // Written as rectangles of pixels, with no path to rasterise.
+    if (!bare.empty()) kit::fillRectsOnPixels(context, bare);
 
     // Found ahead of the stamps, each search and mask on its way from
     // memory while the next is sought.
@@ -474,13 +662,17 @@ void RessarinRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
         context.fillPath(kit::FillRule::winding);
     }
 
+    if (!paintLabels) return;
     kit::Rect labelInk = kit::Rect::null();
     for (int i = 0; i < 3; ++i) {
-        labelLine(i, texts[i]).draw(context, origins[i]);
+        labelLine(i, plan_.texts[i]).draw(context, plan_.origins[i]);
         labelInk = labelInk.unionWith(labelRects[i]);
     }
     lastLabelRects_ = labelRects;
     lastLabels_ = labelInk;
+    drawnTexts_ = plan_.texts;
+    drawnOrigins_ = plan_.origins;
+    labelsDrawn_ = true;
 }
 
 }  // namespace tindrel

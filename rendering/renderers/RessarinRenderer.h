@@ -68,11 +68,15 @@ public:
         const std::vector<Particle>& particles;
         const kit::Size& lastGridSize;
         const kit::Date& currentDate;
+        // Bytes held for the grid, what each needle's last drawing left and
+        // the needle masks made so far.
+        std::size_t stateBytes;
     };
-    Testing testing() const { return {particles_, lastGridSize_, currentDate_}; }
+    Testing testing() const { return {particles_, lastGridSize_, currentDate_, stateBytes()}; }
 
 private:
     void regenerateParticlesIfNeeded();
+    std::size_t stateBytes() const;
     const kit::Font& labelFont(int index);
 
     std::vector<Particle> particles_;
@@ -88,22 +92,33 @@ private:
     std::array<std::optional<kit::TextLine>, 3> labelLines_;
     std::array<std::string, 3> labelTexts_;
 
-    // Where a frame can change the picture: around the needles and the
-    // labels' last and present ink, on whole device pixels. A frame redraws
-    // only there, in place: the margin that never changes is neither drawn
-    // again nor compared.
+    // Where a frame can change the picture when there is no last picture to
+    // hold it against: around the needles and the labels' last and present
+    // ink, on whole device pixels. The margin that never changes is neither
+    // drawn again nor compared.
     kit::Rect inkArea();
+    // Asks for a redraw of what the moment just ticked changes: the squares
+    // of the needles that land on other pixels, and the labels where they
+    // were and are with the needles under them.
+    void damageWhatChanges();
+    // Whether the next draw finds the last picture in place, on the pixel
+    // grid and for the grid of needles its ink was taken on.
+    bool keepsLastPicture() const;
     kit::Rect lastLabels_ = kit::Rect::null();
 
     // What the last draw left of each needle: its corners on the 1/256 device
     // pixel grid that Cairo fills paths on. A needle whose corners land there
     // again comes out in the same pixels, so a frame drawn over the last
     // picture leaves it be, background and all; most needles far from the
-    // magnets keep their corners from one frame to the next.
+    // magnets keep their corners from one frame to the next. A corner too
+    // near a rounding boundary to tell which way Cairo takes it still lands
+    // the same way for the same path: such a needle (undecided) is known by
+    // its angle alone, under the transform the frame is drawn with.
     struct NeedleInk {
-        enum class State { unknown, hidden, shown };
+        enum class State { unknown, hidden, shown, undecided };
         State state = State::unknown;
         std::array<long long, 6> corners{};
+        double angle = 0;  // undecided only
         friend bool operator==(const NeedleInk&, const NeedleInk&) = default;
     };
     static NeedleInk needleInk(const kit::AffineTransform& ctm, const std::array<kit::Point, 3>& corners);
@@ -160,8 +175,49 @@ private:
         kit::Rect clear = kit::Rect::null();
         StampedNeedle stamp{std::nullopt, 0, 0};
     };
+    // Needle `index` as the angle and clearance it holds make it, its
+    // corners taken under `ctm`.
+    Triangle needleTriangle(std::size_t index, const kit::AffineTransform& ctm) const;
     // Kept from frame to frame for its room alone.
     std::vector<Triangle> triangles_;
+
+    // What a frame at the present moment changes against the last picture,
+    // found once by the tick that asks for it and drawn by the draw after.
+    struct Plan {
+        bool valid = false;
+        kit::Date date;
+        kit::AffineTransform ctm;
+        // The draw it follows: any other draw leaves other ink behind.
+        std::uint64_t afterDraw = 0;
+        // The needles whose corners are not where the last draw left them
+        // (or were left unknown), in grid order.
+        std::vector<Triangle> moved;
+        // Whether the labels must be painted again, with what lies under them.
+        bool labelsChange = true;
+        std::array<std::string, 3> texts;
+        std::array<kit::Point, 3> origins;
+        // Each label's ink on whole device pixels; null for none.
+        std::array<kit::Rect, 3> labelRects{kit::Rect::null(), kit::Rect::null(), kit::Rect::null()};
+    };
+    // Sets every needle's angle and clearance for the present moment and
+    // finds what changed; `ctm` is the transform the frame is drawn under.
+    void planFrame(const kit::AffineTransform& ctm);
+    Plan plan_;
+    // Kept from tick to tick for its room alone.
+    std::vector<kit::Rect> damage_;
+    std::uint64_t draws_ = 0;
+    // The spacing the grid was laid at, in points.
+    double gridSpacing_ = 0;
+    // Whether needle squares of that spacing keep apart at `scale`: only
+    // then does redrawing one needle's square leave its neighbours be.
+    bool squaresApart(double scale) const;
+    // The bounds and scale the last picture was drawn for.
+    kit::Rect drawnBounds_ = kit::Rect::null();
+    double drawnScale_ = 0;
+    // What the labels of the last picture read and where they stood.
+    std::array<std::string, 3> drawnTexts_;
+    std::array<kit::Point, 3> drawnOrigins_;
+    bool labelsDrawn_ = false;
     // Packed together, so that a stamp reads its mask from a few cache lines
     // rather than from three blocks spread over the heap.
     kit::PackedMasks masks_;

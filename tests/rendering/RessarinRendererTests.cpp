@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "RendererFixture.h"
 #include "faces/Theme.h"
@@ -366,4 +369,171 @@ TEST(RessarinRenderer, SmallAndEmptyViews) {
     empty.frameAfter(1.0 / 60);
     EXPECT_TRUE(empty.renderer->testing().particles.empty());
     EXPECT_EQ(empty.renderer->testing().lastGridSize, (kit::Size{0, 0}));
+}
+
+namespace {
+
+// Pixels of a picture `width` wide, rows from the top, marked by hand.
+struct PixelMask {
+    int width, height;
+    std::vector<char> marked;
+    PixelMask(int width, int height) : width(width), height(height), marked(std::size_t(width) * height) {}
+    // Marks the pixels a rect of view points (y up) touches at `scale`, or
+    // the square tiles `tile` pixels a side that it touches.
+    void mark(const kit::Rect& r, double scale, int tile = 1) {
+        const int x0 = std::max(0, int(std::floor(r.minX() * scale)) / tile * tile);
+        const int x1 = std::min(width, (int(std::ceil(r.maxX() * scale)) + tile - 1) / tile * tile);
+        const int y0 = std::max(0, int(std::floor(height - r.maxY() * scale)) / tile * tile);
+        const int y1 = std::min(height, (int(std::ceil(height - r.minY() * scale)) + tile - 1) / tile * tile);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) marked[std::size_t(y) * width + x] = 1;
+    }
+    // The first pixel of `region` not marked, as "x,y"; "" for none.
+    std::string firstUnmarked(const kit::PixelRegion& region) const {
+        for (const kit::PixelRect& r : region.rects())
+            for (int y = r.y; y < r.maxY(); ++y)
+                for (int x = r.x; x < r.maxX(); ++x)
+                    if (!marked[std::size_t(y) * width + x])
+                        return std::to_string(x) + "," + std::to_string(y);
+        return "";
+    }
+};
+
+// Where a needle at `p` inks, whatever its turn, with the pixel each side
+// its redraw takes.
+kit::Rect needleReach(kit::Point p, double scale) {
+    const double reach = std::hypot(9, 1.8) + 2 / scale;
+    return {p.x - reach, p.y - reach, 2 * reach, 2 * reach};
+}
+
+}  // namespace
+
+// A frame costs what moves: a tick of the same moment damages nothing, a
+// needle left cut by a redraw of a part of it is then the one thing redrawn,
+// and a moment later only the needles that turned and the labels with the
+// needles around them are damaged, far less than the view, and the picture
+// is still a whole redraw of its moment.
+TEST(RessarinRenderer, AFrameDamagesOnlyTheNeedlesThatTurnAndTheLabels) {
+    const kit::Size size{640, 480};
+    for (const double scale : {1.0, 2.0}) {
+        Shown shown(FixedClocks::utc(10, 8, 42), size, scale);
+        const std::string label = "@" + std::to_string(scale);
+        auto frame = [&](double seconds) -> const kit::PixelRegion& {
+            shown.clocks.media = shown.start + seconds;
+            shown.host->fire(shown.clocks.media);
+            return shown.host->drawFrame(shown.clocks.media);
+        };
+        for (int i = 0; i <= 30; ++i) frame(i / 60.0);
+
+        // The same moment again: not a pixel to redraw.
+        shown.renderer->tick(shown.renderer->testing().currentDate);
+        EXPECT_TRUE(shown.host->drawFrame(shown.clocks.media).isEmpty()) << label;
+
+        // A needle far from the magnets, redrawn in part off the pixel grid.
+        const auto& needles = shown.renderer->testing().particles;
+        const Magnets field = RessarinRenderer::magnets(size, shown.renderer->testing().currentDate);
+        std::size_t cut = needles.size();
+        for (std::size_t i = 0; i < needles.size() && cut == needles.size(); ++i) {
+            bool far = true;
+            for (const auto& m : field) far = far && distance({needles[i].x, needles[i].y}, at(m)) > 120;
+            if (far && needles[i].x > 100 && needles[i].y > 100) cut = i;
+        }
+        ASSERT_LT(cut, needles.size()) << label;
+        const kit::Point p{needles[cut].x, needles[cut].y};
+        shown.renderer->setNeedsDisplay(kit::Rect(p.x - 2.3, p.y - 2.3, 4.1, 4.1));
+        shown.renderer->displayIfNeeded();
+        shown.renderer->tick(shown.renderer->testing().currentDate);
+        const kit::PixelRegion redrawn = shown.host->drawFrame(shown.clocks.media);
+        const int width = int(std::lround(size.width * scale)),
+                  height = int(std::lround(size.height * scale));
+        PixelMask around(width, height);
+        around.mark(needleReach(p, scale), scale);
+        EXPECT_FALSE(redrawn.isEmpty()) << label;
+        EXPECT_EQ(around.firstUnmarked(redrawn), "") << label;
+
+        // The next frame: only around the needles that land on other
+        // pixels, far fewer than all, and the labels.
+        const std::vector<RessarinRenderer::Particle> before = needles;
+        const Magnets was = RessarinRenderer::magnets(size, shown.renderer->testing().currentDate);
+        // Two milliseconds on, as a host faster than the display may draw.
+        const kit::PixelRegion& damage = frame(30 / 60.0 + 0.002);
+        const Magnets is = RessarinRenderer::magnets(size, shown.renderer->testing().currentDate);
+        PixelMask allowed(width, height);
+        for (std::size_t i = 0; i < needles.size(); ++i)
+            if (needles[i].angle != before[i].angle || needles[i].hidden != before[i].hidden)
+                allowed.mark(needleReach({needles[i].x, needles[i].y}, scale), scale);
+        for (const Magnets* magnets : {&was, &is})
+            for (const auto& m : *magnets) {
+                // The label inside the clear zone, and the needles just outside it.
+                const double reach = m.clearRadius + 2 * std::hypot(9, 1.8) + 4 / scale;
+                allowed.mark({m.x - reach, m.y - reach, 2 * reach, 2 * reach}, scale);
+            }
+        // A region of many rects lays them on tiles and may run over the
+        // gaps between them: each of its rects holds some of what changed.
+        int meets = 0;
+        for (const kit::PixelRect& r : damage.rects()) {
+            bool any = false;
+            for (int y = r.y; y < r.maxY() && !any; ++y)
+                for (int x = r.x; x < r.maxX() && !any; ++x) any = allowed.marked[std::size_t(y) * width + x];
+            meets += any;
+        }
+        EXPECT_EQ(meets, int(damage.rects().size())) << label;
+        EXPECT_FALSE(damage.isEmpty()) << label;
+        EXPECT_LT(damage.area(), static_cast<long long>(width) * height / 3) << label;
+        EXPECT_EQ(tindrel::testing::firstDifferingPixel(shown.host->frameImage(), shown.redrawnWhole()), "")
+            << label;
+    }
+}
+
+// A window larger than the host's pixel budget gets a picture of the budget's
+// pixels, stretched; the needle grid is held to the same budget, so that
+// neither the grid nor what is kept of each needle grows with the window,
+// and within the budget the grid is as it always was.
+TEST(RessarinRenderer, TheGridKeepsToTheHostsPixelBudget) {
+    constexpr std::int64_t budget = 1920 * 1080;
+    const struct {
+        kit::Size size;
+        double scale;         // as the host gives it: its own, times the budget's fit
+        std::size_t needles;  // 0: within the budget's bound, else exactly
+    } cases[] = {
+        {{1920, 1080}, 1, 64 * 36},
+        {{960, 540}, 2, 16 * 9},
+        {{16384, 16384}, std::sqrt(double(budget) / (16384.0 * 16384)), 0},
+        {{32767, 32767}, std::sqrt(double(budget) / (32767.0 * 32767)), 0},
+        {{32767, 120}, std::sqrt(double(budget) / (32767.0 * 120)), 0},
+    };
+    for (const auto& c : cases) {
+        FixedClocks clocks;
+        auto renderer = std::make_shared<RessarinRenderer>(clocks.provider(FixedClocks::utc(10, 8, 42)));
+        auto host = kit::ManualViewHost::make(c.size, c.scale);
+        host->setPixelBudget(budget);
+        host->setContentView(renderer);
+        renderer->displayIfNeeded();
+        const std::string label = std::to_string(c.size.width) + "x" + std::to_string(c.size.height);
+        const RessarinRenderer::Testing t = renderer->testing();
+        if (c.needles) {
+            EXPECT_EQ(t.particles.size(), c.needles) << label;
+        } else {
+            // One needle to 30 x 30 pixels of the budget, and a row and a
+            // column more where the grid stops short of the edges.
+            const double perSide = std::sqrt(double(budget)) / 30;
+            EXPECT_LE(double(t.particles.size()), budget / 900.0 + 2 * perSide * 2 + 1) << label;
+            EXPECT_GT(double(t.particles.size()), budget / 900.0 / 2) << label;
+        }
+        // Within the bytes of the picture itself.
+        EXPECT_LT(t.stateBytes, std::size_t(budget) * 4) << label;
+
+        // Frames drawn over the last picture still make a whole redraw's.
+        for (int i = 1; i <= 20; ++i) {
+            clocks.media = i / 60.0;
+            host->fire(clocks.media);
+            host->drawFrame(clocks.media);
+        }
+        const kit::Image framed = host->snapshot(kit::RenderMode::model());
+        renderer->setNeedsDisplay();
+        renderer->displayIfNeeded();
+        EXPECT_EQ(tindrel::testing::firstDifferingPixel(framed, host->snapshot(kit::RenderMode::model())), "")
+            << label;
+        host->setContentView(nullptr);
+    }
 }
