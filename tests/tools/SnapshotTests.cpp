@@ -208,7 +208,7 @@ TEST_F(Snapshot, AnOptionsFileThatCannotBeReadAsOptionsIsRefused) {
         {"missing.json", "-", 2,
          "cannot read --options \"" + folder / "missing.json" + "\": there is no such file"},
         {"folder.json", "-", 2,
-         "cannot read --options \"" + folder / "folder.json" + "\": it is not a regular file"},
+         "cannot read --options \"" + folder / "folder.json" + "\": it is a folder"},
         {"/dev/zero", "-", 2, "cannot read --options \"/dev/zero\": it is not a regular file"},
         {"fifo.json", "-", 2, "cannot read --options \"" + fifo + "\": it is not a regular file"},
         {"large.json", std::string(5 * 1024 * 1024, ' ') + "{}", 2, "it is larger than 4 MB"},
