@@ -68,10 +68,11 @@ int onXError(Display*, XErrorEvent* error) {
 void (*connectionLostHandler)() = nullptr;
 
 // The connection is gone with the server: there is nothing left to draw into
-// and nothing to save, so leave as a finished screen saver would.
+// and nothing to save, but nobody asked the program to end, so it ends as a
+// failure.
 int onXIOError(Display*) {
     if (connectionLostHandler) connectionLostHandler();
-    std::_Exit(0);
+    std::_Exit(1);
 }
 
 // What a stop signal leaves for the host. The handler may run on any thread
