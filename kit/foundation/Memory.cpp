@@ -40,7 +40,8 @@ void* Memory::allocateLarge(std::size_t bytes) {
     // failing it; one beyond the machine's memory fails here instead, as a
     // mapping would.
     const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && pageSize > 0 && bytes / static_cast<std::size_t>(pageSize) >= static_cast<std::size_t>(pages))
+    if (pages > 0 && pageSize > 0 &&
+        bytes / static_cast<std::size_t>(pageSize) >= static_cast<std::size_t>(pages))
         return nullptr;
     void* block = nullptr;
     if (posix_memalign(&block, kHugePage, bytes) != 0) return nullptr;

@@ -33,12 +33,15 @@ TEST(ClockAppArguments, HelpAndVersionPrintAndSucceedAndAnythingElseIsRefusedWit
         } cases[] = {
             {"--help", 0, "usage: " + program + " [--help | --version]"},
             {"--version", 0, program + " (tindrel) " + TINDREL_VERSION},
-            {"-h", 2, program + ": \"-h\" is not understood; " + program +
-                          " takes no arguments but --help and --version"},
-            {"--bogus", 2, program + ": \"--bogus\" is not understood; " + program +
-                               " takes no arguments but --help and --version"},
-            {"notes.txt", 2, program + ": \"notes.txt\" is not understood; " + program +
-                                 " takes no arguments but --help and --version"},
+            {"-h", 2,
+             program + ": \"-h\" is not understood; " + program +
+                 " takes no arguments but --help and --version"},
+            {"--bogus", 2,
+             program + ": \"--bogus\" is not understood; " + program +
+                 " takes no arguments but --help and --version"},
+            {"notes.txt", 2,
+             program + ": \"notes.txt\" is not understood; " + program +
+                 " takes no arguments but --help and --version"},
         };
         for (const auto& c : cases) {
             const std::string label = program + " " + c.argument;

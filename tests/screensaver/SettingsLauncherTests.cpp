@@ -68,7 +68,8 @@ TEST(SettingsLauncher, AFailureNamesTheFoldersLookedInOrTheProgramThatWouldNotSt
         // A folder's name from outside stays on one printable line.
         {{"", 0, {"/odd\nname/tindrel-settings"}},
          "cannot find the settings program tindrel-settings in \"/odd?name\""},
-        {{"", 0, {}}, "cannot find the settings program tindrel-settings: the location of tindrel itself is unknown"},
+        {{"", 0, {}},
+         "cannot find the settings program tindrel-settings: the location of tindrel itself is unknown"},
         {{"/usr/libexec/tindrel/tindrel-settings", EACCES, {"/usr/libexec/tindrel/tindrel-settings"}},
          "cannot start the settings program \"/usr/libexec/tindrel/tindrel-settings\": Permission denied"},
     };

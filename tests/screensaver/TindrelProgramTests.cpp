@@ -550,8 +550,8 @@ TEST(TindrelProgramArguments, SettingsNamesTheFoldersItLookedInOrTheProgramThatW
          1,
          "tindrel: cannot find the settings program tindrel-settings in \"@/build/" SETTINGS_INSTALL_DIR
          "\" or \"@/build/screensaver\""},
-        {"the build tree", "build/screensaver/tindrel", "build/screensaver/tindrel-settings", kStandIn, true, 7,
-         "started with -root"},
+        {"the build tree", "build/screensaver/tindrel", "build/screensaver/tindrel-settings", kStandIn, true,
+         7, "started with -root"},
     };
     for (const auto& c : cases) {
         TemporaryFolder folder;
@@ -560,10 +560,10 @@ TEST(TindrelProgramArguments, SettingsNamesTheFoldersItLookedInOrTheProgramThatW
         std::filesystem::copy_file(TINDREL_PROGRAM, saver);
         if (c.settings) {
             folder.write(c.settings, c.content);
-            std::filesystem::permissions(folder / c.settings,
-                                         c.executable ? std::filesystem::perms::owner_all
-                                                      : std::filesystem::perms::owner_read |
-                                                            std::filesystem::perms::owner_write);
+            using std::filesystem::perms;
+            std::filesystem::permissions(folder / c.settings, c.executable
+                                                                  ? perms::owner_all
+                                                                  : perms::owner_read | perms::owner_write);
         }
         ChildProcess program({saver, "-root", "-settings"},
                              {.environment = {{"XDG_CONFIG_HOME", folder / "config"}}});
@@ -599,8 +599,8 @@ TEST(TindrelProgramEnd, ALostServerIsStatus1AndADestroyedWindowStatus0) {
         Saver saver({"-window-id", std::to_string(window)}, {{"DISPLAY", screen.name()}});
         // Connected and drawing: the window shows the background of the hour.
         const unsigned long background = grey(backgroundGrey(localHour()));
-        EXPECT_TRUE(waitUntil(
-            [&] { return !saver.running() || x->pixel(window, 0, 0) == background; }, kFirstFrameTimeout))
+        EXPECT_TRUE(waitUntil([&] { return !saver.running() || x->pixel(window, 0, 0) == background; },
+                              kFirstFrameTimeout))
             << label;
         ASSERT_TRUE(saver.running()) << label << ": " << saver.output();
         if (c.loseServer) {
