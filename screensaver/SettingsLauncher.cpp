@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
+#include "kit/foundation/Messages.h"
 #include "kit/foundation/Paths.h"
 
 namespace tindrel {
@@ -32,16 +34,33 @@ std::vector<std::string> SettingsLauncher::candidates(const std::string& saverPa
 
 SettingsLauncher::Failure SettingsLauncher::exec(const std::vector<std::string>& arguments) {
     Failure failure;
-    for (const std::string& path : candidates(kit::executablePath(), TINDREL_SETTINGS_INSTALL_DIR)) {
+    failure.candidates = candidates(kit::executablePath(), TINDREL_SETTINGS_INSTALL_DIR);
+    for (const std::string& path : failure.candidates) {
         if (access(path.c_str(), F_OK) != 0) continue;
         std::vector<char*> argv{const_cast<char*>(path.c_str())};
         for (const std::string& argument : arguments)
             if (!isSettingsFlag(argument)) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         execv(path.c_str(), argv.data());
-        failure = {path, errno};
+        failure.path = path;
+        failure.error = errno;
     }
     return failure;
+}
+
+std::string SettingsLauncher::describe(const Failure& failure) {
+    if (!failure.path.empty())
+        return "cannot start the settings program " + kit::quotedForMessage(failure.path) + ": " +
+               std::strerror(failure.error);
+    std::string message = std::string("cannot find the settings program ") + programName;
+    // Only a saver that cannot tell where it is itself looks nowhere.
+    if (failure.candidates.empty()) return message + ": the location of tindrel itself is unknown";
+    message += " in ";
+    for (std::size_t i = 0; i < failure.candidates.size(); ++i) {
+        if (i > 0) message += i + 1 == failure.candidates.size() ? " or " : ", ";
+        message += kit::quotedForMessage(kit::parentFolder(failure.candidates[i]));
+    }
+    return message;
 }
 
 }  // namespace tindrel

@@ -25,14 +25,20 @@ struct SettingsLauncher {
     static std::vector<std::string> candidates(const std::string& saverPath, const std::string& installDir);
 
     // Why the settings program could not be started: the path tried last and
-    // execv's errno, or no path when none of the candidates exists.
+    // execv's errno, or no path when none of the candidates exists; and the
+    // candidates looked at.
     struct Failure {
         std::string path;
         int error = 0;
+        std::vector<std::string> candidates;
     };
     // Replaces this process with the settings program, given `arguments`
     // (the saver's, less the settings flags). Returns only when it cannot.
     static Failure exec(const std::vector<std::string>& arguments);
+
+    // The failure in one line for the user: the folders looked in when the
+    // program was in none of them, else the program that would not start.
+    static std::string describe(const Failure& failure);
 };
 
 }  // namespace tindrel

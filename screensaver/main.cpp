@@ -5,11 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "kit/foundation/MediaTime.h"
+#include "kit/foundation/Messages.h"
 #include "kit/x11/X11ViewHost.h"
 #include "screensaver/SettingsLauncher.h"
 #include "screensaver/TindrelView.h"
@@ -22,6 +22,7 @@ constexpr double kPreviewMaxHeight = 240;
 
 constexpr int kUsageStatus = 2;
 constexpr int kCannotStartStatus = 1;
+constexpr int kLostDisplayStatus = 1;
 
 constexpr const char* kUsage =
     "usage: tindrel [-window-id ID | -root | -window] [-preview]\n"
@@ -43,20 +44,16 @@ int fail(int status, const std::string& message) {
 
 // `tindrel -settings`: the settings program in this process's place.
 int startSettings(const std::vector<std::string>& args) {
-    const tindrel::SettingsLauncher::Failure failure = tindrel::SettingsLauncher::exec(args);
-    if (failure.path.empty())
-        return fail(kCannotStartStatus, std::string("cannot find the settings program ") +
-                                            tindrel::SettingsLauncher::programName + " beside tindrel");
-    return fail(kCannotStartStatus, "cannot start the settings program " +
-                                        kit::quotedForMessage(failure.path) + ": " +
-                                        std::strerror(failure.error));
+    return fail(kCannotStartStatus,
+                tindrel::SettingsLauncher::describe(tindrel::SettingsLauncher::exec(args)));
 }
 
-// The server went away or closed the connection: nothing is left to draw
-// into, and the program ends as a finished screen saver does.
+// The server went away or closed the connection under the saver: nothing is
+// left to draw into, and nobody asked it to stop, so it is an error (unlike
+// a handed window destroyed, which is how daemons stop a saver).
 [[noreturn]] void connectionLost() {
     std::fputs("tindrel: lost the connection to the X display\n", stderr);
-    std::_Exit(0);
+    std::_Exit(kLostDisplayStatus);
 }
 
 // Ends the program by `signal` with its default action, as Unix programs do

@@ -11,10 +11,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "kit/foundation/MainQueue.h"
 #include "kit/gtk/ApplicationActivity.h"
 #include "shell/ClockAbout.h"
+#include "shell/ClockCommandLine.h"
 
 namespace tindrel {
 
@@ -66,6 +69,24 @@ std::string ClockApplication::applicationID(const std::string& clockID) {
 int ClockApplication::main(const ClockScene& scene, int argc, char** argv) {
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "clock";
     if (const char* slash = std::strrchr(program, '/')) program = slash + 1;
+    // Before the display: --help needs none, and a refusal is about the
+    // arguments, whatever the display.
+    const ClockCommandLine line = ClockCommandLine::parse(
+        std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)));
+    switch (line.action) {
+        case ClockCommandLine::Action::help:
+            std::fputs(ClockCommandLine::usage(program, ClockAbout::name(scene.clockID)).c_str(), stdout);
+            return 0;
+        case ClockCommandLine::Action::version:
+            std::fputs(ClockCommandLine::versionText(program, ClockAbout::version(TINDREL_VERSION)).c_str(),
+                       stdout);
+            return 0;
+        case ClockCommandLine::Action::refuse:
+            std::fprintf(stderr, "%s\n", ClockCommandLine::refusal(program, line.refused).c_str());
+            return ClockCommandLine::refusedStatus;
+        case ClockCommandLine::Action::run:
+            break;
+    }
     if (!kit::openDisplay()) {
         std::fprintf(
             stderr,
@@ -74,7 +95,7 @@ int ClockApplication::main(const ClockScene& scene, int argc, char** argv) {
         return 1;
     }
     kit::preferCairoRendererOnX11();
-    // The program takes no arguments; GTK would read them as files to open.
+    // None are left for GTK, which would read them as files to open.
     char* arguments[] = {argc > 0 ? argv[0] : const_cast<char*>(program), nullptr};
     return create(scene)->run(1, arguments);
 }

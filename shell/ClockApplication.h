@@ -30,8 +30,10 @@ public:
     static constexpr int defaultHeight = 800;
 
     static Glib::RefPtr<ClockApplication> create(ClockScene scene);
-    // The program: status 1 with a one-line message when no display can be
-    // opened, else the application's status (0 once the last window closed).
+    // The program: --help and --version print and end it with status 0, any
+    // other argument with a one-line refusal and status 2; status 1 with a
+    // one-line message when no display can be opened; else the application's
+    // status (0 once the last window closed).
     static int main(const ClockScene& scene, int argc, char** argv);
     // The D-Bus name the instances of one clock's program share.
     static std::string applicationID(const std::string& clockID);

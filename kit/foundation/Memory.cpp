@@ -2,9 +2,22 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+
+// AddressSanitizer watches the allocator's blocks, not mapped pages: built
+// with it, large blocks come from the allocator, so that running past the
+// end of a whole screen's pixels is caught as it is for any other buffer.
+#if defined(__SANITIZE_ADDRESS__)
+#define KIT_LARGE_FROM_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIT_LARGE_FROM_ALLOCATOR 1
+#endif
+#endif
 
 namespace kit {
 
@@ -13,15 +26,42 @@ namespace {
 // The huge page of x86-64 and of most 64-bit ARM kernels.
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
-std::size_t wholeHugePages(std::size_t bytes) {
-    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
-}
-
 }  // namespace
 
 void Memory::returnFreePages() {
     malloc_trim(0);
 }
+
+#ifdef KIT_LARGE_FROM_ALLOCATOR
+
+void* Memory::allocateLarge(std::size_t bytes) {
+    if (bytes < kHugePage) return std::calloc(bytes > 0 ? bytes : 1, 1);
+    // The sanitizer ends the program on a request it cannot meet rather than
+    // failing it; one beyond the machine's memory fails here instead, as a
+    // mapping would.
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0 &&
+        bytes / static_cast<std::size_t>(pageSize) >= static_cast<std::size_t>(pages))
+        return nullptr;
+    void* block = nullptr;
+    if (posix_memalign(&block, kHugePage, bytes) != 0) return nullptr;
+    std::memset(block, 0, bytes);
+    return block;
+}
+
+void Memory::freeLarge(void* block, std::size_t) {
+    std::free(block);
+}
+
+#else
+
+namespace {
+
+std::size_t wholeHugePages(std::size_t bytes) {
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+}  // namespace
 
 void* Memory::allocateLarge(std::size_t bytes) {
     if (bytes < kHugePage) return std::calloc(bytes > 0 ? bytes : 1, 1);
@@ -49,5 +89,7 @@ void Memory::freeLarge(void* block, std::size_t bytes) {
     else
         munmap(block, wholeHugePages(bytes));
 }
+
+#endif
 
 }  // namespace kit

@@ -18,8 +18,9 @@ public:
     // whole screen, a store of masks), or null. A block of a huge page or
     // more is mapped on its own, on huge-page boundaries, and asks for huge
     // pages: the kernel then sets it up, and above all tears it down when
-    // the program ends, in a few steps rather than page by page. Freed with
-    // freeLarge and the same size.
+    // the program ends, in a few steps rather than page by page. Built with
+    // AddressSanitizer, every block comes from the allocator (aligned alike),
+    // where the sanitizer sees it. Freed with freeLarge and the same size.
     static void* allocateLarge(std::size_t bytes);
     static void freeLarge(void* block, std::size_t bytes);
 };

@@ -68,10 +68,11 @@ int onXError(Display*, XErrorEvent* error) {
 void (*connectionLostHandler)() = nullptr;
 
 // The connection is gone with the server: there is nothing left to draw into
-// and nothing to save, so leave as a finished screen saver would.
+// and nothing to save, but nobody asked the program to end, so it ends as a
+// failure.
 int onXIOError(Display*) {
     if (connectionLostHandler) connectionLostHandler();
-    std::_Exit(0);
+    std::_Exit(1);
 }
 
 // What a stop signal leaves for the host. The handler may run on any thread
@@ -320,9 +321,13 @@ X11ViewHost::~X11ViewHost() {
     // The picture lets go of the memory before it goes.
     setFrameMemory(nullptr, 0, 0, 0);
     if (x_->converter) cairo_surface_destroy(x_->converter);
+    // The GC's server side would go with the connection, but Xlib keeps a
+    // record of it on ours that only XFreeGC releases; the request is
+    // queued, and costs no round trip.
+    if (x_->gc) XFreeGC(x_->display, x_->gc);
     // Closing the connection frees all the server holds for us (our window,
-    // the GC, the cursor, the segment's attachment) with one round trip,
-    // rather than one for each.
+    // the cursor, the segment's attachment) with one round trip, rather than
+    // one for each.
     XCloseDisplay(x_->display);
     // The server is done with the segment now.
     if (x_->segmentAttached) shmdt(x_->segment.shmaddr);

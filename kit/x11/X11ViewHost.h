@@ -81,7 +81,7 @@ public:
 
     // Called when the connection to the server breaks (the server ended or
     // dropped it). Xlib lets no program carry on from there: the handler
-    // ends the process, and without one it ends with status 0.
+    // ends the process, and without one it ends with status 1.
     static void setConnectionLostHandler(void (*handler)());
     // For a program with nothing to clean up on a stop signal: the signal
     // then ends it by its default action as soon as it comes, from the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -48,4 +49,29 @@ TEST(SettingsLauncher, TheFlagIsAskedForAnywhereWithOneOrTwoDashes) {
     for (const auto& c : cases)
         EXPECT_EQ(SettingsLauncher::asksForSettings(c.arguments), c.asks)
             << (c.arguments.empty() ? "(none)" : c.arguments.back());
+}
+
+TEST(SettingsLauncher, AFailureNamesTheFoldersLookedInOrTheProgramThatWouldNotStart) {
+    using Failure = SettingsLauncher::Failure;
+    const struct {
+        Failure failure;
+        const char* said;
+    } cases[] = {
+        {{"", 0, {"/usr/libexec/tindrel/tindrel-settings", "/usr/bin/tindrel-settings"}},
+         "cannot find the settings program tindrel-settings in \"/usr/libexec/tindrel\" or \"/usr/bin\""},
+        {{"", 0, {"/work/build/screensaver/tindrel-settings"}},
+         "cannot find the settings program tindrel-settings in \"/work/build/screensaver\""},
+        {{"", 0, {"/libexec/tindrel/tindrel-settings", "/tindrel-settings"}},
+         "cannot find the settings program tindrel-settings in \"/libexec/tindrel\" or \"/\""},
+        {{"", 0, {"/a/tindrel-settings", "/b/tindrel-settings", "/c/tindrel-settings"}},
+         "cannot find the settings program tindrel-settings in \"/a\", \"/b\" or \"/c\""},
+        // A folder's name from outside stays on one printable line.
+        {{"", 0, {"/odd\nname/tindrel-settings"}},
+         "cannot find the settings program tindrel-settings in \"/odd?name\""},
+        {{"", 0, {}},
+         "cannot find the settings program tindrel-settings: the location of tindrel itself is unknown"},
+        {{"/usr/libexec/tindrel/tindrel-settings", EACCES, {"/usr/libexec/tindrel/tindrel-settings"}},
+         "cannot start the settings program \"/usr/libexec/tindrel/tindrel-settings\": Permission denied"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SettingsLauncher::describe(c.failure), c.said);
 }

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -32,6 +33,7 @@
 #include "tests/rendering/ScratchOptions.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FaketimeClock.h"
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/QuorletHourHand.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TemporaryFolder.h"
@@ -41,6 +43,7 @@
 
 using tindrel::testing::ChildProcess;
 using tindrel::testing::FaketimeClock;
+using tindrel::testing::PrivateDisplay;
 using tindrel::testing::TemporaryFolder;
 using tindrel::testing::waitUntil;
 using tindrel::testing::XDisplay;
@@ -600,6 +603,106 @@ TEST(TindrelProgramArguments, SettingsWithoutTheSettingsProgramIsOneLineAndStatu
         const std::string error = program.output();
         EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
         EXPECT_NE(error.find("tindrel-settings"), std::string::npos) << error;
+    }
+}
+
+// Where `tindrel -settings` looked, as the user's install has it: the
+// prefix's libexec folder, then beside the saver. The saver is a copy, put
+// where each case says; the settings program there is absent, cannot be
+// run, or is a script standing in for it.
+TEST(TindrelProgramArguments, SettingsNamesTheFoldersItLookedInOrTheProgramThatWouldNotStart) {
+    constexpr const char* kStandIn = "#!/bin/sh\necho \"started with $*\" >&2\nexit 7\n";
+    const struct {
+        const char* label;
+        const char* saver;     // within the folder
+        const char* settings;  // within the folder, or none
+        const char* content;
+        bool executable;
+        int status;
+        const char* said;  // with @ for the folder
+    } cases[] = {
+        {"installed, the settings program missing", "bin/tindrel", nullptr, nullptr, false, 1,
+         "tindrel: cannot find the settings program tindrel-settings in \"@/" SETTINGS_INSTALL_DIR
+         "\" or \"@/bin\""},
+        {"installed, the settings program not executable", "bin/tindrel",
+         SETTINGS_INSTALL_DIR "/tindrel-settings", kStandIn, false, 1,
+         "tindrel: cannot start the settings program \"@/" SETTINGS_INSTALL_DIR
+         "/tindrel-settings\": Permission denied"},
+        {"installed", "bin/tindrel", SETTINGS_INSTALL_DIR "/tindrel-settings", kStandIn, true, 7,
+         "started with -root"},
+        {"the build tree, the settings program missing", "build/screensaver/tindrel", nullptr, nullptr, false,
+         1,
+         "tindrel: cannot find the settings program tindrel-settings in \"@/build/" SETTINGS_INSTALL_DIR
+         "\" or \"@/build/screensaver\""},
+        {"the build tree", "build/screensaver/tindrel", "build/screensaver/tindrel-settings", kStandIn, true,
+         7, "started with -root"},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        const std::string saver = folder / c.saver;
+        std::filesystem::create_directories(std::filesystem::path(saver).parent_path());
+        std::filesystem::copy_file(TINDREL_PROGRAM, saver);
+        if (c.settings) {
+            folder.write(c.settings, c.content);
+            using std::filesystem::perms;
+            std::filesystem::permissions(folder / c.settings, c.executable
+                                                                  ? perms::owner_all
+                                                                  : perms::owner_read | perms::owner_write);
+        }
+        ChildProcess program({saver, "-root", "-settings"},
+                             {.environment = {{"XDG_CONFIG_HOME", folder / "config"}}});
+        const std::optional<int> status = program.waitForExit(kExitTimeout);
+        ASSERT_TRUE(status.has_value()) << c.label;
+        EXPECT_EQ(*status, c.status) << c.label;
+        std::string expected = c.said;
+        for (std::size_t at; (at = expected.find('@')) != std::string::npos;)
+            expected.replace(at, 1, folder.path());
+        EXPECT_EQ(program.output(), expected + "\n") << c.label;
+    }
+}
+
+// A saver whose X server goes away under it has failed: nobody asked it to
+// stop. A daemon destroying the window it handed over is how it stops a
+// saver, and that is a clean end.
+TEST(TindrelProgramEnd, ALostServerIsStatus1AndADestroyedWindowStatus0) {
+    const struct {
+        bool loseServer;
+        int status;
+        const char* said;
+    } cases[] = {
+        {true, 1, "tindrel: lost the connection to the X display"},
+        {false, 0, "tindrel: the window 0x@ was destroyed"},
+    };
+    for (const auto& c : cases) {
+        const char* label = c.loseServer ? "server lost" : "window destroyed";
+        PrivateDisplay screen("800x600x24");
+        if (!screen.isOpen()) GTEST_SKIP() << "no private display (Xvfb and openbox)";
+        auto x = std::make_unique<XDisplay>(screen.name());
+        ASSERT_TRUE(x->isOpen()) << label;
+        const Window window = x->makeWindow(0, 0, 640, 480);
+        Saver saver({"-window-id", std::to_string(window)}, {{"DISPLAY", screen.name()}});
+        // Connected and drawing: the window shows the background of the hour.
+        const unsigned long background = grey(backgroundGrey(localHour()));
+        EXPECT_TRUE(waitUntil([&] { return !saver.running() || x->pixel(window, 0, 0) == background; },
+                              kFirstFrameTimeout))
+            << label;
+        ASSERT_TRUE(saver.running()) << label << ": " << saver.output();
+        if (c.loseServer) {
+            // Ours goes first, or the test would lose its connection too.
+            x.reset();
+            screen.endServer();
+        } else {
+            XDestroyWindow(x->get(), window);
+            XSync(x->get(), False);
+        }
+        const std::optional<int> status = saver.waitForExit(kExitTimeout);
+        ASSERT_TRUE(status.has_value()) << label << ": still running";
+        EXPECT_EQ(*status, c.status) << label;
+        char id[32];
+        std::snprintf(id, sizeof id, "%lx", window);
+        std::string expected = c.said;
+        if (const std::size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, id);
+        EXPECT_EQ(saver.output(), expected + "\n") << label;
     }
 }
 

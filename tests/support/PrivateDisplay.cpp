@@ -88,6 +88,10 @@ PrivateDisplay::PrivateDisplay(const std::string& screen) {
     }
 }
 
+void PrivateDisplay::endServer() {
+    if (server_) server_->end();
+}
+
 PrivateDisplay::~PrivateDisplay() {
     // The window manager first, while its display is still there.
     windowManager_.reset();

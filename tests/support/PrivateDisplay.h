@@ -22,6 +22,10 @@ public:
     // ":150" and so on.
     const std::string& name() const { return name_; }
 
+    // Ends the server under its clients, by its process id, as a server
+    // that stops or fails does; the display is gone from then on.
+    void endServer();
+
 private:
     std::unique_ptr<ChildProcess> server_;
     std::unique_ptr<ChildProcess> windowManager_;

@@ -7,6 +7,17 @@
 
 #include "kit/foundation/Memory.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TESTS_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESTS_UNDER_ASAN 1
+#endif
+#endif
+#ifdef TESTS_UNDER_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace kit {
 namespace {
 
@@ -44,6 +55,20 @@ TEST(Memory, AContainerOnTheLargeAllocatorKeepsItsContentsAsItGrowsPastAHugePage
     // More than the machine has: a failure the caller sees, not a crash.
     EXPECT_THROW(values.reserve(values.max_size()), std::bad_alloc);
 }
+
+#ifdef TESTS_UNDER_ASAN
+TEST(Memory, UnderAddressSanitizerTheByteAfterALargeBlockIsWatched) {
+    // A screen's pixels, and a block that ends exactly on a huge page, where
+    // a mapping would have no spare bytes after it.
+    for (const std::size_t bytes : {std::size_t(1920) * 1080 * 4, 2 * kHugePage}) {
+        auto* block = static_cast<std::uint8_t*>(Memory::allocateLarge(bytes));
+        ASSERT_NE(block, nullptr) << bytes;
+        EXPECT_FALSE(__asan_address_is_poisoned(block + bytes - 1)) << bytes;
+        EXPECT_TRUE(__asan_address_is_poisoned(block + bytes)) << bytes;
+        Memory::freeLarge(block, bytes);
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace kit
