@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "faces/Theme.h"
@@ -58,33 +59,27 @@ private:
     YarrowetFace face_;
     ThemeTransition theme_;
 
-    // The device pixels of the view, in square tiles counted from its
-    // bottom-left corner, that hold ink: what a frame must redraw is where
-    // the ink was and is.
-    struct InkTiles {
-        int columns = 0;
-        int rows = 0;
-        // One byte a tile, 1 for ink: rows of them are walked and merged
-        // every frame, a word at a time where they are bare.
-        std::vector<std::uint8_t> marked;
-        // The device pixels the ink may touch, from the same corner.
-        kit::Rect extent = kit::Rect::null();
-
-        // The marked tiles as rects of a view with these bounds, runs along
-        // each row stacked into one rect where rows repeat them.
-        std::vector<kit::Rect> rects(const kit::Rect& bounds, double side) const;
-    };
-    InkTiles inkTiles() const;
-    // Asks for a redraw of the tiles the cables and dots covered and cover
-    // now; all of the view while the greys fade.
+    // The rect of the view (on whole device pixels) that the ink of the
+    // cables and dots may touch as they lie now; null before a layout.
+    kit::Rect inkExtent() const;
+    // Asks for a redraw of where the ink was and is; all of the view while
+    // the greys fade.
     void redrawInk();
+    // What a partial redraw changed: the pixels the last ink was wiped from
+    // and the new ink drawn on, as rects of the view, each a band of rows
+    // across the stretches of ink that lie close together in it.
+    std::vector<kit::Rect> changedParts(const kit::DrawnPixels& wiped, const kit::DrawnPixels& drawn);
 
-    InkTiles lastInk_;
-    // The tiles of the ink that the view's picture holds: what a partial
-    // redraw fills with the background again, unless the context noted the
-    // very pixels that ink changed, a narrower band along each cable.
-    InkTiles drawnInk_;
+    // Where the ink of the latest tick may lie: with the extent before it,
+    // what the next redraw covers.
+    kit::Rect lastExtent_ = kit::Rect::null();
+    // The pixels the ink in the view's picture changed: what a partial
+    // redraw wipes with the background, rather than all it covers.
     std::optional<kit::DrawnPixels> drawnPixels_;
+    // For changedParts(), kept for their memory: each band's first and
+    // past-last changed row, and its changed cells, a bit each.
+    std::vector<std::pair<int, int>> bandRows_;
+    std::vector<std::uint64_t> bandCells_;
 };
 
 struct YarrowetOptions {
