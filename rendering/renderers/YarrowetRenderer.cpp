@@ -112,40 +112,39 @@ void YarrowetRenderer::redrawInk() {
     setNeedsDisplay(either);
 }
 
-std::vector<kit::Rect> YarrowetRenderer::changedParts(const kit::DrawnPixels& wiped,
-                                                      const kit::DrawnPixels& drawn) {
+void YarrowetRenderer::gather(const kit::DrawnPixels& pixels, InkCells& cells) {
+    cells.width = std::max(pixels.width, 0);
+    cells.height = std::max(pixels.height, 0);
+    const int bands = (cells.height + kBandRows - 1) / kBandRows;
+    cells.words = ((cells.width + kCell - 1) / kCell + 63) / 64;
+    cells.rows.assign(static_cast<std::size_t>(bands), {cells.height, 0});
+    cells.bits.assign(static_cast<std::size_t>(bands) * cells.words, 0);
+    for (const kit::DrawnPixels::Run& run : pixels.runs) {
+        const int from = std::max(run.from, 0), to = std::min(run.to, cells.width);
+        if (run.row < 0 || run.row >= cells.height || from >= to) continue;
+        const auto band = static_cast<std::size_t>(run.row / kBandRows);
+        auto& [first, end] = cells.rows[band];
+        first = std::min(first, run.row);
+        end = std::max(end, run.row + 1);
+        std::uint64_t* bits = &cells.bits[band * cells.words];
+        // Cells `cell` to `last`, a word at a time.
+        for (int cell = from / kCell, last = (to - 1) / kCell; cell <= last;) {
+            const int bit = cell % 64, through = std::min(last - cell, 63 - bit);
+            bits[cell / 64] |= (~std::uint64_t{0} >> (63 - through)) << bit;
+            cell += through + 1;
+        }
+    }
+}
+
+std::vector<kit::Rect> YarrowetRenderer::changedParts(const InkCells& wiped, const InkCells& drawn) const {
     const kit::Rect b = bounds();
     const double scale = backingScaleFactor();
-    const int width = drawn.width, height = drawn.height;
-    const int bandCount = (height + kBandRows - 1) / kBandRows;
-    const int cells = (width + kCell - 1) / kCell;
-    const int words = (cells + 63) / 64;
-    if (bandCount <= 0 || cells <= 0) return {};
-    // Each band: the rows that changed, and a bit for each cell of its row
-    // that did. Only the cells are walked, never the pixels, and the bits
-    // go back to zero as they are read.
-    bandRows_.assign(static_cast<std::size_t>(bandCount), {height, 0});
-    bandCells_.resize(static_cast<std::size_t>(bandCount) * words);
-    for (const kit::DrawnPixels* pixels : {&wiped, &drawn})
-        for (const kit::DrawnPixels::Run& run : pixels->runs) {
-            const int from = std::max(run.from, 0), to = std::min(run.to, width);
-            if (run.row < 0 || run.row >= height || from >= to) continue;
-            const int band = run.row / kBandRows;
-            auto& [first, end] = bandRows_[static_cast<std::size_t>(band)];
-            first = std::min(first, run.row);
-            end = std::max(end, run.row + 1);
-            std::uint64_t* bits = &bandCells_[static_cast<std::size_t>(band) * words];
-            for (int cell = from / kCell, last = (to - 1) / kCell; cell <= last;) {
-                const int bit = cell % 64, count = std::min(last - cell + 1, 64 - bit);
-                bits[cell / 64] |= (count == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << count) - 1))
-                                   << bit;
-                cell += count;
-            }
-        }
+    const int width = drawn.width, height = drawn.height, words = drawn.words;
     std::vector<kit::Rect> parts;
     constexpr int joined = kJoinedGap / kCell;
-    for (int band = 0; band < bandCount; ++band) {
-        const auto [first, end] = bandRows_[static_cast<std::size_t>(band)];
+    for (std::size_t band = 0; band < drawn.rows.size(); ++band) {
+        const int first = std::min(wiped.rows[band].first, drawn.rows[band].first);
+        const int end = std::max(wiped.rows[band].second, drawn.rows[band].second);
         if (first >= end) continue;
         // Rows count from the top, the view's y from its bottom.
         const double y = b.minY() + (height - end) / scale, h = (end - first) / scale;
@@ -155,10 +154,10 @@ std::vector<kit::Rect> YarrowetRenderer::changedParts(const kit::DrawnPixels& wi
         };
         // The stretch of cells being gathered, [start, stop).
         int start = -1, stop = -1;
-        std::uint64_t* bits = &bandCells_[static_cast<std::size_t>(band) * words];
+        const std::uint64_t* was = &wiped.bits[band * words];
+        const std::uint64_t* is = &drawn.bits[band * words];
         for (int w = 0; w < words; ++w) {
-            std::uint64_t word = bits[w];
-            bits[w] = 0;
+            std::uint64_t word = was[w] | is[w];
             while (word) {
                 const int bit = std::countr_zero(word);
                 const int length = std::countr_one(word >> bit);
@@ -198,7 +197,15 @@ void YarrowetRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
     context.beginNotingDrawnPixels();
     face_.paintInk(context, b, std::nullopt, greys.background, greys.foreground);
     drawnPixels_ = context.endNotingDrawnPixels();
-    if (wiped && drawnPixels_) setPartsChanged(changedParts(*wiped, *drawnPixels_));
+    if (drawnPixels_)
+        gather(*drawnPixels_, newCells_);
+    else
+        newCells_.width = newCells_.height = 0;
+    // The cells of the wiped ink were gathered when it was drawn.
+    if (wiped && drawnPixels_ && drawnCells_.width == newCells_.width &&
+        drawnCells_.height == newCells_.height)
+        setPartsChanged(changedParts(drawnCells_, newCells_));
+    std::swap(drawnCells_, newCells_);
 }
 
 YarrowetRenderer::Greys YarrowetRenderer::blendedTheme() const {

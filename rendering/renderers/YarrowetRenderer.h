@@ -65,21 +65,36 @@ private:
     // Asks for a redraw of where the ink was and is; all of the view while
     // the greys fade.
     void redrawInk();
-    // What a partial redraw changed: the pixels the last ink was wiped from
-    // and the new ink drawn on, as rects of the view, each a band of rows
-    // across the stretches of ink that lie close together in it.
-    std::vector<kit::Rect> changedParts(const kit::DrawnPixels& wiped, const kit::DrawnPixels& drawn);
+    // The pixels some ink changed, a bit for each cell of a few pixels
+    // along the rows of each band of rows: what tells a redraw's changes
+    // from the rest of the picture, gathered once for each ink drawn.
+    struct InkCells {
+        // Of the bitmap the ink was drawn in; 0 when nothing was gathered.
+        int width = 0;
+        int height = 0;
+        // The words of a band's bits.
+        int words = 0;
+        // Each band's first and past-last row (from the top) the ink
+        // changed; first >= end where it changed none.
+        std::vector<std::pair<int, int>> rows;
+        std::vector<std::uint64_t> bits;
+    };
+    static void gather(const kit::DrawnPixels& pixels, InkCells& cells);
+    // What a partial redraw changed, where the last ink was wiped and the
+    // new ink drawn, as rects of the view: in each band, one for each
+    // stretch of cells either changed, stretches close together joined.
+    std::vector<kit::Rect> changedParts(const InkCells& wiped, const InkCells& drawn) const;
 
     // Where the ink of the latest tick may lie: with the extent before it,
     // what the next redraw covers.
     kit::Rect lastExtent_ = kit::Rect::null();
     // The pixels the ink in the view's picture changed: what a partial
-    // redraw wipes with the background, rather than all it covers.
+    // redraw wipes with the background, rather than all it covers; and
+    // their cells.
     std::optional<kit::DrawnPixels> drawnPixels_;
-    // For changedParts(), kept for their memory: each band's first and
-    // past-last changed row, and its changed cells, a bit each.
-    std::vector<std::pair<int, int>> bandRows_;
-    std::vector<std::uint64_t> bandCells_;
+    InkCells drawnCells_;
+    // The cells of the ink being drawn, kept for their memory.
+    InkCells newCells_;
 };
 
 struct YarrowetOptions {
