@@ -55,6 +55,10 @@ protected:
     void contentNeedsDisplay() override {
         if (widget_) widget_->requestFrame();
     }
+    void willChangeFramePixels() override {
+        // The picture may be the memory the server reads the last one from.
+        if (widget_ && widget_->sender_) widget_->sender_->awaitServer();
+    }
 
 private:
     ViewHostWidget* widget_;  // cleared by the widget's destructor
@@ -337,8 +341,6 @@ double ViewHostWidget::pictureTime() const {
 }
 
 const PixelRegion& ViewHostWidget::drawPicture(double time) {
-    // The picture may be the memory the server reads the last one from.
-    if (sender_) sender_->awaitServer();
     const PixelRegion& damage = host_->drawFrame(time);
     // What is drawn now does not wake a sleeping widget.
     wakeSourceOf(wakeSource_).generation = LayerTree::generation();

@@ -225,7 +225,9 @@ void X11FrameSender::send(const std::uint8_t* pixels, int width, int height, int
             XDestroyImage(plain);
         }
     }
-    XFlush(display);
+    // Not flushed here: GDK flushes the connection before its main loop
+    // waits, with what its frame clock asked of the server in the same
+    // frame, and the server then wakes once a frame rather than twice.
     gdk_x11_display_error_trap_pop_ignored(x_->gdkDisplay);
 }
 

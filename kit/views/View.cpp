@@ -371,7 +371,8 @@ void View::updateBackingStore() {
     context.translate(-b.origin.x, -b.origin.y);
     const Rect cleared = reachingBitmapEdges(dirty, b, context, scale);
     for (Rect& part : parts) part = reachingBitmapEdges(part, b, context, scale);
-    if (!isOpaque() || !(cleared == dirty)) {
+    const bool clearedFirst = !isOpaque() || !(cleared == dirty);
+    if (clearedFirst) {
         if (parts.empty()) context.clearRect(cleared);
         for (const Rect& part : parts) context.clearRect(part);
     }
@@ -379,15 +380,29 @@ void View::updateBackingStore() {
     // Clipped to the union, so that paths inside it come out as in a whole
     // redraw; the view keeps to the parts itself.
     partsBeingDrawn_ = std::move(parts);
+    partsChanged_.reset();
     draw(context, dirty);
     parts = std::move(partsBeingDrawn_);
     partsBeingDrawn_.clear();
+    std::optional<std::vector<Rect>> changed = std::move(partsChanged_);
+    partsChanged_.reset();
     context.restore();
+    // Pixels cleared before the draw changed wherever the draw left them.
+    if (clearedFirst) changed.reset();
+    if (changed) {
+        // Nothing outside what was asked for changed: the clip kept it so.
+        std::erase_if(*changed, [&](Rect& part) {
+            part = part.intersection(cleared);
+            return part.isNull() || part.isEmpty();
+        });
+    }
 
     const Image picture = context.makeSharedImage();
     Transaction::withoutActions([&] {
         if (stale)
             layer_->setContents(picture);
+        else if (changed && !(dirty == b))
+            layer_->updateContents(picture, *changed);
         else if (!parts.empty())
             layer_->updateContents(picture, parts);
         else

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "kit/geometry/Geometry.h"
@@ -126,6 +127,11 @@ public:
     void drawPartApart(Context& context, const Rect& part, const std::function<void(Context&)>& paint) const;
     // During draw(): the parts it redraws when it redraws parts alone, else empty.
     const std::vector<Rect>& partsBeingDrawn() const { return partsBeingDrawn_; }
+    // During draw() of less than all of the view: where it changed pixels
+    // (bounds coordinates), when it knows that to be less than it was asked
+    // to redraw. The layer then reports only these parts of what was asked
+    // as changed; none, when nothing changed.
+    void setPartsChanged(std::vector<Rect> parts) { partsChanged_ = std::move(parts); }
     bool needsDisplay() const { return needsDisplay_; }
     // Layout of this subtree, then a redraw of every stale backing store in it.
     void displayIfNeeded();
@@ -195,6 +201,7 @@ private:
     std::vector<Rect> dirtyParts_;
     bool dirtyAsParts_ = false;
     std::vector<Rect> partsBeingDrawn_;
+    std::optional<std::vector<Rect>> partsChanged_;
 
     std::weak_ptr<View> superview_;
     std::vector<std::shared_ptr<View>> subviews_;

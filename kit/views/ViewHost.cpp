@@ -286,6 +286,8 @@ void ViewHost::displayLinksDidChange() {}
 
 void ViewHost::contentNeedsDisplay() {}
 
+void ViewHost::willChangeFramePixels() {}
+
 void ViewHost::contentChanged() {
     frame_->needsDisplay = true;
     contentNeedsDisplay();
@@ -445,6 +447,7 @@ const PixelRegion& ViewHost::drawFrame(double time) {
     f.needsDisplay = false;
     f.drawnGeneration = LayerTree::generation();
     if (f.changed.isEmpty()) return f.changed;
+    willChangeFramePixels();
 
     // Most of the picture changed: drawing all of it costs little more than
     // drawing the parts and copying them.
@@ -482,6 +485,7 @@ std::vector<std::uint32_t> ViewHost::drawFramePixels(double time, const std::vec
     if (!placement.isInvertible()) layer.reset();
     RenderMode mode = RenderMode::presented(time);
     mode.stop = stopFlag_;
+    willChangeFramePixels();
     // Clipped to the pixels: a path that crosses one may come out a shade
     // off there, which a caller looking for the background does not mind.
     f.paint(f.surface.get(), rects, layer.get(), placement, size, mode, true);

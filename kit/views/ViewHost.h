@@ -136,6 +136,10 @@ protected:
     virtual void displayLinksDidChange();
     // Something in the tree asked for layout or display: schedule a frame.
     virtual void contentNeedsDisplay();
+    // A frame is about to change pixels of the kept picture: a host whose
+    // display server may still be reading them waits for it here, and a
+    // frame that changes none waits for nothing.
+    virtual void willChangeFramePixels();
 
     // Memory the host keeps alive for the kept picture (shared with a display
     // server), `width` x `height` pixels with `stride` bytes a row; the

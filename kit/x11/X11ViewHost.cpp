@@ -837,14 +837,19 @@ void X11ViewHost::awaitServer() {
     }
 }
 
-void X11ViewHost::draw(double targetTime) {
+void X11ViewHost::willChangeFramePixels() {
     awaitServer();
+}
+
+void X11ViewHost::draw(double targetTime) {
     if (errorState().windowGone) return;
     const PixelRect picture = framePixelBounds();
     if (framesSent_ == 0) showBackdrop(targetTime);
     ensureImage(picture.width, picture.height);
     PixelRegion changed = drawFrame(targetTime);
-    if (stopIfSignalled()) return;
+    // The wait for the server before drawing over the picture may have
+    // found the window gone.
+    if (stopIfSignalled() || errorState().windowGone) return;
     if (!x_->unsent.isEmpty()) {
         // Lost pixels of a stretched picture come from all over it.
         if (fit_ < 1)
@@ -862,9 +867,9 @@ void X11ViewHost::showBackdrop(double targetTime) {
     // as it is, and a pixel of the picture one of the window's.
     const Visual* visual = x_->visual;
     const PixelRect picture = framePixelBounds();
-    if (!visual || visual->c_class != TrueColor || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 ||
-        visual->blue_mask != 0xff || picture.width != pixelWidth_ || picture.height != pixelHeight_ ||
-        picture.isEmpty())
+    if (!visual || visual->c_class != TrueColor || visual->red_mask != 0xff0000 ||
+        visual->green_mask != 0xff00 || visual->blue_mask != 0xff || picture.width != pixelWidth_ ||
+        picture.height != pixelHeight_ || picture.isEmpty())
         return;
     const int right = picture.width - 1, bottom = picture.height - 1;
     const std::vector<std::uint32_t> edge = drawFramePixels(targetTime, {{0, 0},

@@ -96,6 +96,7 @@ public:
 protected:
     void displayLinksDidChange() override;
     void contentNeedsDisplay() override;
+    void willChangeFramePixels() override;
 
 private:
     bool connect(const X11WindowRequest& request, std::string& error);

@@ -1,8 +1,9 @@
 #include "rendering/renderers/YarrowetRenderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <optional>
 
 #include "faces/FaceContext.h"
@@ -15,11 +16,19 @@ namespace {
 const char* const kRimKey = "rim";
 const char* const kCableKey = "cable";
 
-// Device pixels on a side of a tile of ink: small enough to follow a thin
-// cable closely, large enough to keep the tiles of a frame quick to walk.
-constexpr int kTile = 8;
 // Device pixels around the ink's geometry that its antialiasing may touch.
 constexpr int kInkMargin = 2;
+// Rows of device pixels in a band of what a redraw changed: each stretch of
+// ink in a band is sent as one rect, the band's rows high. Thin bands follow
+// a slanted cable closely; thick ones make fewer rects for the host to copy
+// and send, each costing as much as some thousand pixels.
+constexpr int kBandRows = 8;
+// Stretches of a band closer than this many device pixels are one rect:
+// where cables lie dense, a rect across them all costs less than a rect
+// each.
+constexpr int kJoinedGap = 16;
+// Device pixels on a side of the cells a band's changes are gathered in.
+constexpr int kCell = 4;
 
 }  // namespace
 
@@ -52,7 +61,7 @@ YarrowetSim::RimMode YarrowetRenderer::rimMode(const std::string& text) {
 
 void YarrowetRenderer::layout() {
     DisplayLinkView::layout();
-    lastInk_ = {};
+    lastExtent_ = kit::Rect::null();
     const kit::Date date = timeProvider()->wallTime(mediaNow());
     if (face_.layout(bounds().size, date)) setNeedsDisplay(bounds());
 }
@@ -68,146 +77,135 @@ void YarrowetRenderer::themeDidChange(Theme theme) {
     setNeedsDisplay(bounds());
 }
 
-YarrowetRenderer::InkTiles YarrowetRenderer::inkTiles() const {
+kit::Rect YarrowetRenderer::inkExtent() const {
     const kit::Rect b = bounds();
     const double scale = backingScaleFactor();
-    InkTiles tiles;
-    tiles.columns = static_cast<int>(std::ceil(b.width() * scale / kTile));
-    tiles.rows = static_cast<int>(std::ceil(b.height() * scale / kTile));
-    if (tiles.columns <= 0 || tiles.rows <= 0) return {};
-    tiles.marked.assign(static_cast<std::size_t>(tiles.columns) * tiles.rows, 0);
-    const auto tile = [](double pixel, int count) {
-        return std::clamp(static_cast<int>(std::floor(pixel / kTile)), 0, count - 1);
-    };
+    // In device pixels from the view's bottom-left corner.
+    double left = HUGE_VAL, bottom = HUGE_VAL, right = -HUGE_VAL, top = -HUGE_VAL;
     for (const YarrowetFace::InkStroke& s : face_.inkStrokes(b, std::nullopt)) {
-        const double x0 = (s.from.x - b.minX()) * scale, y0 = (s.from.y - b.minY()) * scale;
-        const double x1 = (s.to.x - b.minX()) * scale, y1 = (s.to.y - b.minY()) * scale;
         const double reach = s.reach * scale + kInkMargin;
-        const double left = std::floor(std::min(x0, x1) - reach), right = std::ceil(std::max(x0, x1) + reach);
-        const double bottom = std::floor(std::min(y0, y1) - reach), top = std::ceil(std::max(y0, y1) + reach);
-        tiles.extent = tiles.extent.unionWith(kit::Rect(left, bottom, right - left, top - bottom));
-        for (int y = tile(bottom, tiles.rows), last = tile(top - 1, tiles.rows); y <= last; ++y) {
-            // The stretch of the segment within reach of this row of tiles.
-            double from = std::min(x0, x1), to = std::max(x0, x1);
-            if (std::fabs(y1 - y0) > 1e-9) {
-                double t0 = (y * kTile - reach - y0) / (y1 - y0),
-                       t1 = ((y + 1) * kTile + reach - y0) / (y1 - y0);
-                if (t0 > t1) std::swap(t0, t1);
-                t0 = std::max(t0, 0.0);
-                t1 = std::min(t1, 1.0);
-                if (t0 > t1) continue;
-                from = x0 + (x1 - x0) * t0;
-                to = x0 + (x1 - x0) * t1;
-                if (from > to) std::swap(from, to);
-            }
-            const int first = tile(std::floor(from - reach), tiles.columns);
-            const int end = tile(std::ceil(to + reach) - 1, tiles.columns);
-            for (int x = first; x <= end; ++x)
-                tiles.marked[static_cast<std::size_t>(y) * tiles.columns + x] = 1;
-        }
+        left = std::min(left, (std::min(s.from.x, s.to.x) - b.minX()) * scale - reach);
+        right = std::max(right, (std::max(s.from.x, s.to.x) - b.minX()) * scale + reach);
+        bottom = std::min(bottom, (std::min(s.from.y, s.to.y) - b.minY()) * scale - reach);
+        top = std::max(top, (std::max(s.from.y, s.to.y) - b.minY()) * scale + reach);
     }
-    return tiles;
-}
-
-std::vector<kit::Rect> YarrowetRenderer::InkTiles::rects(const kit::Rect& bounds, double side) const {
-    // Runs of tiles along each row, a run stacked on the same run of the row
-    // below growing into one rect.
-    std::vector<kit::Rect> parts;
-    struct Open {
-        int from, to;
-        std::size_t part;
-    };
-    std::vector<Open> below, here;
-    for (int y = 0; y < rows; ++y) {
-        here.clear();
-        const std::size_t row = static_cast<std::size_t>(y) * columns;
-        for (int x = 0; x < columns;) {
-            if (std::uint64_t eight; x + 8 <= columns) {
-                std::memcpy(&eight, &marked[row + x], sizeof eight);
-                if (!eight) {
-                    x += 8;
-                    continue;
-                }
-            }
-            if (!marked[row + x]) {
-                ++x;
-                continue;
-            }
-            const int from = x;
-            while (x < columns && marked[row + x]) ++x;
-            const auto same = std::find_if(below.begin(), below.end(),
-                                           [&](const Open& o) { return o.from == from && o.to == x; });
-            if (same != below.end()) {
-                parts[same->part].size.height += side;
-                here.push_back({from, x, same->part});
-            } else {
-                parts.emplace_back(bounds.minX() + from * side, bounds.minY() + y * side, (x - from) * side,
-                                   side);
-                here.push_back({from, x, parts.size() - 1});
-            }
-        }
-        std::swap(below, here);
-    }
-    return parts;
+    if (!(left <= right && bottom <= top)) return kit::Rect::null();
+    left = std::floor(left);
+    bottom = std::floor(bottom);
+    return kit::Rect(b.minX() + left / scale, b.minY() + bottom / scale, (std::ceil(right) - left) / scale,
+                     (std::ceil(top) - bottom) / scale)
+        .intersection(b);
 }
 
 void YarrowetRenderer::redrawInk() {
     const kit::Rect b = bounds();
-    InkTiles ink = inkTiles();
-    const bool paired = !ink.marked.empty() && ink.columns == lastInk_.columns && ink.rows == lastInk_.rows;
-    const bool fading = theme_.greysChanged(mediaNow());
-    if (fading || !paired) {
-        lastInk_ = std::move(ink);
+    const kit::Rect extent = inkExtent();
+    const kit::Rect last = lastExtent_;
+    lastExtent_ = extent;
+    if (theme_.greysChanged(mediaNow()) || extent.isNull() || last.isNull()) {
         setNeedsDisplay(b);
         return;
     }
-    // The tiles where the ink was or is.
-    InkTiles either = ink;
-    for (std::size_t i = 0; i < either.marked.size(); ++i) either.marked[i] |= lastInk_.marked[i];
-    std::vector<kit::Rect> parts = either.rects(b, kTile / backingScaleFactor());
-    // Tiles reach past the ink at its edges, and the last ones of a row or
-    // column past the view: kept to both, a frame whose ink stays clear of
-    // the view's edges is not taken for a redraw of all of it.
-    const double scale = backingScaleFactor();
-    const kit::Rect extent = ink.extent.unionWith(lastInk_.extent);
-    const kit::Rect inkArea = kit::Rect(b.minX() + extent.minX() / scale, b.minY() + extent.minY() / scale,
-                                        extent.width() / scale, extent.height() / scale)
-                                  .intersection(b);
-    lastInk_ = std::move(ink);
-    std::erase_if(parts, [&](kit::Rect& part) {
-        part = part.intersection(inkArea);
-        return part.isNull() || part.isEmpty();
-    });
-    if (parts.empty()) return;
-    setNeedsDisplay(parts);
+    // Where the ink was and is; the redraw says which of its pixels changed.
+    const kit::Rect either = extent.unionWith(last);
+    if (either.isEmpty()) return;
+    setNeedsDisplay(either);
 }
 
-void YarrowetRenderer::draw(kit::Context& context, const kit::Rect&) {
+void YarrowetRenderer::gather(const kit::DrawnPixels& pixels, InkCells& cells) {
+    cells.width = std::max(pixels.width, 0);
+    cells.height = std::max(pixels.height, 0);
+    const int bands = (cells.height + kBandRows - 1) / kBandRows;
+    cells.words = ((cells.width + kCell - 1) / kCell + 63) / 64;
+    cells.rows.assign(static_cast<std::size_t>(bands), {cells.height, 0});
+    cells.bits.assign(static_cast<std::size_t>(bands) * cells.words, 0);
+    for (const kit::DrawnPixels::Run& run : pixels.runs) {
+        const int from = std::max(run.from, 0), to = std::min(run.to, cells.width);
+        if (run.row < 0 || run.row >= cells.height || from >= to) continue;
+        const auto band = static_cast<std::size_t>(run.row / kBandRows);
+        auto& [first, end] = cells.rows[band];
+        first = std::min(first, run.row);
+        end = std::max(end, run.row + 1);
+        std::uint64_t* bits = &cells.bits[band * cells.words];
+        // Cells `cell` to `last`, a word at a time.
+        for (int cell = from / kCell, last = (to - 1) / kCell; cell <= last;) {
+            const int bit = cell % 64, through = std::min(last - cell, 63 - bit);
+            bits[cell / 64] |= (~std::uint64_t{0} >> (63 - through)) << bit;
+            cell += through + 1;
+        }
+    }
+}
+
+std::vector<kit::Rect> YarrowetRenderer::changedParts(const InkCells& wiped, const InkCells& drawn) const {
+    const kit::Rect b = bounds();
+    const double scale = backingScaleFactor();
+    const int width = drawn.width, height = drawn.height, words = drawn.words;
+    std::vector<kit::Rect> parts;
+    constexpr int joined = kJoinedGap / kCell;
+    for (std::size_t band = 0; band < drawn.rows.size(); ++band) {
+        const int first = std::min(wiped.rows[band].first, drawn.rows[band].first);
+        const int end = std::max(wiped.rows[band].second, drawn.rows[band].second);
+        if (first >= end) continue;
+        // Rows count from the top, the view's y from its bottom.
+        const double y = b.minY() + (height - end) / scale, h = (end - first) / scale;
+        const auto add = [&](int from, int to) {
+            const double x0 = from * kCell, x1 = std::min(to * kCell, width);
+            parts.emplace_back(b.minX() + x0 / scale, y, (x1 - x0) / scale, h);
+        };
+        // The stretch of cells being gathered, [start, stop).
+        int start = -1, stop = -1;
+        const std::uint64_t* was = &wiped.bits[band * words];
+        const std::uint64_t* is = &drawn.bits[band * words];
+        for (int w = 0; w < words; ++w) {
+            std::uint64_t word = was[w] | is[w];
+            while (word) {
+                const int bit = std::countr_zero(word);
+                const int length = std::countr_one(word >> bit);
+                const int cell = w * 64 + bit;
+                if (start >= 0 && cell - stop <= joined) {
+                    stop = cell + length;
+                } else {
+                    if (start >= 0) add(start, stop);
+                    start = cell;
+                    stop = cell + length;
+                }
+                word = length + bit >= 64 ? 0 : word & ~(((std::uint64_t{1} << length) - 1) << bit);
+            }
+        }
+        if (start >= 0) add(start, stop);
+    }
+    return parts;
+}
+
+void YarrowetRenderer::draw(kit::Context& context, const kit::Rect& dirty) {
+    // Nothing at all before the first layout, as the face paints.
+    if (!(face_.sim().width() > 0)) return;
     const Greys greys = blendedTheme();
-    const std::vector<kit::Rect>& parts = partsBeingDrawn();
-    const bool erasable =
-        !drawnInk_.marked.empty() && drawnInk_.columns == lastInk_.columns && drawnInk_.rows == lastInk_.rows;
-    if (parts.empty()) {
-        face_.paint(context, bounds(), std::nullopt, greys.background, greys.foreground);
-        drawnInk_ = lastInk_;
-        drawnPixels_.reset();
-        return;
-    }
-    // Where no cable was, the picture is the background already: only the
-    // pixels the ink last drawn changed are filled again, or the tiles of
-    // that ink, then the new ink, which lies inside the parts. Both lie on
-    // whole pixels, and are written so, with no path to rasterise.
+    const kit::Rect b = bounds();
+    context.setShouldAntialias(true);
     context.setFillColor(greys.background.cgColor());
-    if (!(erasable && drawnPixels_ && kit::fillDrawnPixels(context, *drawnPixels_))) {
-        if (erasable)
-            kit::fillRectsOnPixels(context, drawnInk_.rects(bounds(), kTile / backingScaleFactor()));
-        else
-            kit::fillRectsOnPixels(context, parts);
-    }
+    // Where no cable was, the picture is the background already: a partial
+    // redraw fills only the pixels the last ink changed, then draws the new
+    // ink, which lies inside what it was asked to redraw.
+    std::optional<kit::DrawnPixels> wiped;
+    if (dirty == b)
+        context.fillRect(b);
+    else if (drawnPixels_ && kit::fillDrawnPixels(context, *drawnPixels_))
+        wiped = std::move(drawnPixels_);
+    else
+        kit::fillRectsOnPixels(context, {dirty});
     context.beginNotingDrawnPixels();
-    face_.paintInk(context, bounds(), std::nullopt, greys.background, greys.foreground);
+    face_.paintInk(context, b, std::nullopt, greys.background, greys.foreground);
     drawnPixels_ = context.endNotingDrawnPixels();
-    drawnInk_ = lastInk_;
+    if (drawnPixels_)
+        gather(*drawnPixels_, newCells_);
+    else
+        newCells_.width = newCells_.height = 0;
+    // The cells of the wiped ink were gathered when it was drawn.
+    if (wiped && drawnPixels_ && drawnCells_.width == newCells_.width &&
+        drawnCells_.height == newCells_.height)
+        setPartsChanged(changedParts(drawnCells_, newCells_));
+    std::swap(drawnCells_, newCells_);
 }
 
 YarrowetRenderer::Greys YarrowetRenderer::blendedTheme() const {

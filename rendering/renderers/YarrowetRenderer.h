@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "faces/Theme.h"
@@ -58,33 +59,42 @@ private:
     YarrowetFace face_;
     ThemeTransition theme_;
 
-    // The device pixels of the view, in square tiles counted from its
-    // bottom-left corner, that hold ink: what a frame must redraw is where
-    // the ink was and is.
-    struct InkTiles {
-        int columns = 0;
-        int rows = 0;
-        // One byte a tile, 1 for ink: rows of them are walked and merged
-        // every frame, a word at a time where they are bare.
-        std::vector<std::uint8_t> marked;
-        // The device pixels the ink may touch, from the same corner.
-        kit::Rect extent = kit::Rect::null();
-
-        // The marked tiles as rects of a view with these bounds, runs along
-        // each row stacked into one rect where rows repeat them.
-        std::vector<kit::Rect> rects(const kit::Rect& bounds, double side) const;
-    };
-    InkTiles inkTiles() const;
-    // Asks for a redraw of the tiles the cables and dots covered and cover
-    // now; all of the view while the greys fade.
+    // The rect of the view (on whole device pixels) that the ink of the
+    // cables and dots may touch as they lie now; null before a layout.
+    kit::Rect inkExtent() const;
+    // Asks for a redraw of where the ink was and is; all of the view while
+    // the greys fade.
     void redrawInk();
+    // The pixels some ink changed, a bit for each cell of a few pixels
+    // along the rows of each band of rows: what tells a redraw's changes
+    // from the rest of the picture, gathered once for each ink drawn.
+    struct InkCells {
+        // Of the bitmap the ink was drawn in; 0 when nothing was gathered.
+        int width = 0;
+        int height = 0;
+        // The words of a band's bits.
+        int words = 0;
+        // Each band's first and past-last row (from the top) the ink
+        // changed; first >= end where it changed none.
+        std::vector<std::pair<int, int>> rows;
+        std::vector<std::uint64_t> bits;
+    };
+    static void gather(const kit::DrawnPixels& pixels, InkCells& cells);
+    // What a partial redraw changed, where the last ink was wiped and the
+    // new ink drawn, as rects of the view: in each band, one for each
+    // stretch of cells either changed, stretches close together joined.
+    std::vector<kit::Rect> changedParts(const InkCells& wiped, const InkCells& drawn) const;
 
-    InkTiles lastInk_;
-    // The tiles of the ink that the view's picture holds: what a partial
-    // redraw fills with the background again, unless the context noted the
-    // very pixels that ink changed, a narrower band along each cable.
-    InkTiles drawnInk_;
+    // Where the ink of the latest tick may lie: with the extent before it,
+    // what the next redraw covers.
+    kit::Rect lastExtent_ = kit::Rect::null();
+    // The pixels the ink in the view's picture changed: what a partial
+    // redraw wipes with the background, rather than all it covers; and
+    // their cells.
     std::optional<kit::DrawnPixels> drawnPixels_;
+    InkCells drawnCells_;
+    // The cells of the ink being drawn, kept for their memory.
+    InkCells newCells_;
 };
 
 struct YarrowetOptions {

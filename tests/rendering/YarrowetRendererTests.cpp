@@ -185,23 +185,6 @@ TEST_F(YarrowetRendererTest, ThemeChangeFadesThePaintedGreysAlongASmoothstep) {
     EXPECT_EQ(shown.renderer->layer()->backgroundColor(), night.background().cgColor());
 }
 
-namespace {
-
-// A renderer that notes the share of its view each draw() repaints.
-class PartCounting : public YarrowetRenderer {
-public:
-    using YarrowetRenderer::YarrowetRenderer;
-    void draw(kit::Context& context, const kit::Rect& dirty) override {
-        double area = 0;
-        for (const kit::Rect& part : partsBeingDrawn()) area += part.width() * part.height();
-        drawnShare = partsBeingDrawn().empty() ? 1 : area / (bounds().width() * bounds().height());
-        YarrowetRenderer::draw(context, dirty);
-    }
-    double drawnShare = 0;
-};
-
-}  // namespace
-
 TEST_F(YarrowetRendererTest, RedrawingOnlyWhereTheCablesWereAndAreGivesTheWholePicture) {
     const struct {
         kit::Size size;
@@ -209,7 +192,14 @@ TEST_F(YarrowetRendererTest, RedrawingOnlyWhereTheCablesWereAndAreGivesTheWholeP
     } cases[] = {{{640, 480}, 1}, {{500, 300}, 2}};
     for (const auto& c : cases) {
         // Through the first theme's half-second, then on its own.
-        tindrel::testing::ShownRunning<PartCounting> shown(FixedClocks::utc(10, 8, 42), c.size, c.scale);
+        tindrel::testing::ShownRunning<YarrowetRenderer> shown(FixedClocks::utc(10, 8, 42), c.size, c.scale);
+        // The share of the host's picture a frame redraws and sends: what
+        // the view said it changed.
+        const auto frameAfter = [&](double seconds) {
+            shown.frameAfter(seconds);
+            return double(shown.host->drawFrame(shown.clocks.media).area()) /
+                   (c.size.width * c.size.height * c.scale * c.scale);
+        };
         const auto drawnWhole = [&] {
             const YarrowetRenderer::Testing t = shown.renderer->testing();
             kit::BitmapContext whole(c.size, c.scale);
@@ -219,10 +209,10 @@ TEST_F(YarrowetRendererTest, RedrawingOnlyWhereTheCablesWereAndAreGivesTheWholeP
                                                               whole.makeImage()) == 0;
         };
         for (int i = 1; i <= 50; ++i) {
-            shown.frameAfter(i * kFrame);
+            const double share = frameAfter(i * kFrame);
             ASSERT_TRUE(drawnWhole()) << c.size.width << " at " << c.scale << ", frame " << i;
             if (i > 40) {
-                EXPECT_LT(shown.renderer->drawnShare, 0.6) << "frame " << i;
+                EXPECT_LT(share, 0.6) << "frame " << i;
             }
         }
         // Five hours on the bundle settles afresh; then frames a quarter of a
@@ -230,8 +220,7 @@ TEST_F(YarrowetRendererTest, RedrawingOnlyWhereTheCablesWereAndAreGivesTheWholeP
         // out of tiles they held a frame before.
         int partial = 0;
         for (int i = 0; i < 12; ++i) {
-            shown.frameAfter(5 * 3600 + i * 0.25);
-            partial += shown.renderer->drawnShare < 1;
+            partial += frameAfter(5 * 3600 + i * 0.25) < 1;
             ASSERT_TRUE(drawnWhole()) << c.size.width << " at " << c.scale << ", after the jump, frame " << i;
         }
         EXPECT_GT(partial, 6) << c.size.width << " at " << c.scale;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,59 @@ TEST(ViewDrawTest, PartsAskedForTogetherAreDrawnAndReportedAlone) {
     EXPECT_TRUE(view->parts.empty());
     EXPECT_EQ(view->given, Rect(5, 5, 85, 55));
     EXPECT_TRUE(same(host->frameImage().pixel(50, 40), Patches::colour(2)));
+}
+
+// Asked for a rect, it fills only a square inside it, and says so unless
+// told not to; transparent, its backing store is cleared before each draw.
+class Dot : public View {
+public:
+    explicit Dot(bool opaque) : opaque_(opaque) {}
+    bool wantsDraw() const override { return true; }
+    bool isOpaque() const override { return opaque_; }
+    void draw(Context& context, const Rect& dirty) override {
+        context.setFillColor(Color::white());
+        if (dirty == bounds()) context.fillRect(bounds());
+        if (dot) {
+            context.setFillColor(kRed);
+            context.fillRect(*dot);
+        }
+        // A part outside what it was asked for is no change.
+        if (says) setPartsChanged(dot ? std::vector<Rect>{*dot, {-50, -50, 10, 10}} : std::vector<Rect>{});
+    }
+    std::optional<Rect> dot;
+    bool says = true;
+
+private:
+    bool opaque_;
+};
+
+TEST(ViewDrawTest, ADrawThatNamesWhatItChangedDamagesOnlyThatOfWhatItWasAsked) {
+    const struct {
+        const char* name;
+        bool opaque, says;
+        std::optional<Rect> dot;
+        PixelRegion damage;
+    } cases[] = {
+        {"a part it names", true, true, Rect(12, 20, 4, 4), PixelRegion({2 * 12, 200 - 2 * 24, 8, 8})},
+        {"nothing it names", true, true, std::nullopt, PixelRegion()},
+        {"all it was asked, unnamed", true, false, Rect(12, 20, 4, 4),
+         PixelRegion({2 * 10, 200 - 2 * 30, 40, 40})},
+        {"all it was asked, cleared first", false, true, Rect(12, 20, 4, 4),
+         PixelRegion({2 * 10, 200 - 2 * 30, 40, 40})},
+    };
+    for (const auto& c : cases) {
+        auto host = ManualViewHost::make({200, 100}, 2.0);
+        auto view = std::make_shared<Dot>(c.opaque);
+        host->setContentView(view);
+        host->drawFrame(1);
+        view->dot = c.dot;
+        view->says = c.says;
+        view->setNeedsDisplay(Rect(10, 10, 20, 20));
+        EXPECT_EQ(host->drawFrame(2).bounds(), c.damage.bounds()) << c.name;
+        if (c.dot) {
+            EXPECT_EQ(host->frameImage().pixel(2 * 13, 200 - 2 * 21), kRed) << c.name;
+        }
+    }
 }
 
 // Asked to redraw all of itself, it moves one small square.
