@@ -1,11 +1,6 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "RendererFixture.h"
@@ -14,14 +9,13 @@
 #include "faces/VelmarchFace.h"
 #include "kit/graphics/BitmapContext.h"
 #include "rendering/ClockBundleRegistry.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/TemporaryFolder.h"
+#include "tests/support/WithoutFonts.h"
 
 using namespace tindrel;
-using tindrel::testing::ChildProcess;
 using tindrel::testing::FixedClocks;
 using tindrel::testing::kFrame;
-using tindrel::testing::TemporaryFolder;
+using tindrel::testing::runWithoutFonts;
+using tindrel::testing::WithoutFontsRun;
 
 namespace {
 
@@ -68,32 +62,27 @@ constexpr int kRingsOfNumerals = 500;
 // Velmarch's labels and readout beside its plot. The fonts are looked up in
 // a forked copy of the test that has not yet read fontconfig's configuration.
 TEST(NoFonts, SaidOnceAndTheShippedFontsStandIn) {
-    const TemporaryFolder folder;
-    const std::string config = folder.write("fonts.conf", "<fontconfig></fontconfig>\n");
-    const std::string errors = folder / "errors";
-    ChildProcess child = ChildProcess::fork([&] {
-        const int stream = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (stream < 0 || dup2(stream, STDERR_FILENO) < 0) return 64;
-        setenv("FONTCONFIG_FILE", config.c_str(), 1);
-        int failed = 0;
-        const kit::Size size{400, 300};
-        if (inkedPixels(clockPicture("lumbrook", size)) < kRingsOfNumerals) failed |= 1;
-        if (inkedPixels(facePicture<LumbrookFace>(size)) < kRingsOfNumerals) failed |= 2;
-        // Left of the plot, by the labels' offset, lie the minute labels.
-        const double unit = 0.8 * std::min(size.width, size.height) / 640;
-        const auto labels = [&](double unit) {
-            return int(VelmarchFace::plot(size, unit).square.minX() - 10 * unit);
-        };
-        if (inkedPixels(clockPicture("velmarch", size), labels(1)) == 0) failed |= 4;
-        if (inkedPixels(facePicture<VelmarchFace>(size), labels(unit)) == 0) failed |= 8;
-        // Every clock, and the message still said once.
-        for (const std::string& id : ClockBundleRegistry::registeredClockIDs())
-            (void)clockPicture(id, {160, 120});
-        return failed;
-    });
-    EXPECT_EQ(child.waitForExit(120), 0);
-    std::ifstream file(errors);
-    const std::string said((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const WithoutFontsRun run = runWithoutFonts(
+        [] {
+            int failed = 0;
+            const kit::Size size{400, 300};
+            if (inkedPixels(clockPicture("lumbrook", size)) < kRingsOfNumerals) failed |= 1;
+            if (inkedPixels(facePicture<LumbrookFace>(size)) < kRingsOfNumerals) failed |= 2;
+            // Left of the plot, by the labels' offset, lie the minute labels.
+            const double unit = 0.8 * std::min(size.width, size.height) / 640;
+            const auto labels = [&](double unit) {
+                return int(VelmarchFace::plot(size, unit).square.minX() - 10 * unit);
+            };
+            if (inkedPixels(clockPicture("velmarch", size), labels(1)) == 0) failed |= 4;
+            if (inkedPixels(facePicture<VelmarchFace>(size), labels(unit)) == 0) failed |= 8;
+            // Every clock, and the message still said once.
+            for (const std::string& id : ClockBundleRegistry::registeredClockIDs())
+                (void)clockPicture(id, {160, 120});
+            return failed;
+        },
+        120);
+    EXPECT_EQ(run.status, 0);
+    const std::string& said = run.said;
     EXPECT_EQ(said.find("fontconfig found no fonts"), said.rfind("fontconfig found no fonts")) << said;
     EXPECT_NE(said.find("fontconfig found no fonts"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
