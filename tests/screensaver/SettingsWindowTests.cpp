@@ -1001,9 +1001,10 @@ TEST_F(SettingsWindow, TheTilesCornersShowTheSheetAfterEverySwitchOfClock) {
     for (const std::string& id : ids) {
         root.list().clickRow(id);
         ASSERT_EQ(root.preview().currentID, id);
-        // The new clock's picture has gone to the window.
+        // The new clock's picture has gone to the window; generous, as a
+        // clock's first frame can take seconds in a sanitizer build.
         const std::uint64_t drawn = tile.framesDrawn();
-        EXPECT_TRUE(runLoopUntil([&] { return tile.framesDrawn() > drawn; })) << id;
+        EXPECT_TRUE(runLoopUntil([&] { return tile.framesDrawn() > drawn; }, 60)) << id;
         runLoopFor(0.3);
         // The two pixels at each corner that lie wholly outside its rounding.
         for (const auto& [x, y] : {std::pair{0, 0},

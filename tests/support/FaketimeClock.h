@@ -5,6 +5,7 @@
 #pragma once
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -55,10 +56,19 @@ public:
 
     // For the programs that follow this clock.
     ChildProcess::Environment environment() const {
-        return {{"LD_PRELOAD", library},
-                {"FAKETIME_TIMESTAMP_FILE", path()},
-                {"FAKETIME_NO_CACHE", "1"},
-                {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}};
+        ChildProcess::Environment environment = {{"LD_PRELOAD", library},
+                                                 {"FAKETIME_TIMESTAMP_FILE", path()},
+                                                 {"FAKETIME_NO_CACHE", "1"},
+                                                 {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}};
+#if defined(__SANITIZE_ADDRESS__)
+        // A preloaded library comes before AddressSanitizer's runtime, which
+        // then refuses to start unless told that this order is meant.
+        const char* options = getenv("ASAN_OPTIONS");
+        environment.emplace_back("ASAN_OPTIONS", std::string(options ? options : "") +
+                                                     (options && *options ? ":" : "") +
+                                                     "verify_asan_link_order=0");
+#endif
+        return environment;
     }
 
 private:
